@@ -1,0 +1,30 @@
+# quillara_add_test(<name> LABEL <unit|model|desktop|wine> SOURCES <files...> [LIBS <targets...>]
+#                   [QT] [ENV <VAR=value...>])
+# Adds a GoogleTest program whose tests ctest lists one by one, each carrying the label.
+# QT: the program has its own main() (Qt Test or a QCoreApplication around GoogleTest).
+include(CTest)
+if(QUILLARA_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+function(quillara_add_test name)
+  if(NOT QUILLARA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "QT" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_LABEL)
+    message(FATAL_ERROR "quillara_add_test(${name}): LABEL is required")
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock quillara_warnings)
+  if(NOT T_QT)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE QUILLARA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QUILLARA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV}")
+endfunction()

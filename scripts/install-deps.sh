@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes a fresh Debian 12 machine ready to build and test Quillara: Debian packages, then llama.cpp.
+# Idempotent and non-interactive; safe to run on every build.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+packages=(
+  build-essential cmake ninja-build pkg-config git ca-certificates curl python3 python3-pip
+  libpcre2-dev
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-speech-dev libqt6opengl6-dev
+  libgl-dev libxkbcommon-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nodejs
+  libx11-dev libxtst-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
+  xvfb xdotool xauth x11-utils
+  mingw-w64 wine64
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  echo "installing: ${missing[*]}"
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+"$here/build-llama.sh"

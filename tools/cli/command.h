@@ -1,0 +1,25 @@
+// Sub-commands of quillara-cli. Each command registers itself from its own source file:
+//
+//   static const quillara::cli::Command kStep{"step", "run pure text steps over JSON lines", runStep};
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quillara::cli {
+
+// Runs a sub-command. `args` holds the arguments after the command's name (UTF-8, as given).
+// Returns the process exit status.
+using CommandFn = int (*)(const std::vector<std::string>& args);
+
+struct Command {
+    Command(const char* name, const char* summary, CommandFn run);
+    const char* name;
+    const char* summary;
+    CommandFn run;
+};
+
+// Every registered command, sorted by name.
+std::vector<const Command*> commands();
+
+}  // namespace quillara::cli

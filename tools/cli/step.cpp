@@ -1,0 +1,155 @@
+#include "step.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <cmath>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "command.h"
+
+namespace quillara::cli {
+
+namespace {
+
+std::map<std::string, const Step*>& steps() {
+    static std::map<std::string, const Step*> all;
+    return all;
+}
+
+std::u16string toU16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+QString toQ(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string line(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
+
+std::string errorLine(const std::string& message) {
+    return line(QJsonObject{{"error", QString::fromStdString(message)}});
+}
+
+int runStep(const std::vector<std::string>& args) {
+    if (!args.empty() && (args[0] == "--list" || args[0] == "-l")) {
+        for (const auto& [name, step] : steps()) std::cout << name << '\n';
+        return 0;
+    }
+    if (!args.empty()) {
+        std::cerr << "usage: quillara-cli step [--list] < requests.jsonl\n";
+        return 2;
+    }
+    std::ios::sync_with_stdio(false);
+    std::string input;
+    while (std::getline(std::cin, input)) {
+        if (!input.empty() && input.back() == '\r') input.pop_back();
+        if (input.find_first_not_of(" \t") == std::string::npos) continue;
+        std::cout << runStepLine(input) << '\n';
+        std::cout.flush();
+    }
+    return 0;
+}
+
+const Command kStepCommand{"step", "run pure text steps over JSON lines on standard input", runStep};
+
+}  // namespace
+
+Step::Step(const char* name_, StepFn run_) : name(name_), run(std::move(run_)) { steps()[name] = this; }
+
+void Args::expect(int min, int max) const {
+    if (size() < min || size() > max) {
+        throw StepError(min == max ? "expected " + std::to_string(min) + " arguments"
+                                   : "expected " + std::to_string(min) + " to " + std::to_string(max) + " arguments");
+    }
+}
+
+QJsonValue Args::at(int i) const {
+    if (i >= size()) throw StepError("missing argument " + std::to_string(i + 1));
+    return m_values.at(i);
+}
+
+const QJsonValue Args::raw(int i) const { return at(i); }
+
+std::u16string Args::text(int i) const {
+    auto v = at(i);
+    if (!v.isString()) throw StepError("argument " + std::to_string(i + 1) + " must be a string");
+    return toU16(v.toString());
+}
+
+bool Args::boolean(int i) const {
+    auto v = at(i);
+    if (!v.isBool()) throw StepError("argument " + std::to_string(i + 1) + " must be true or false");
+    return v.toBool();
+}
+
+double Args::number(int i) const {
+    auto v = at(i);
+    if (!v.isDouble()) throw StepError("argument " + std::to_string(i + 1) + " must be a number");
+    return v.toDouble();
+}
+
+int Args::integer(int i) const {
+    double d = number(i);
+    if (d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0)
+        throw StepError("argument " + std::to_string(i + 1) + " must be an integer");
+    return static_cast<int>(d);
+}
+
+std::vector<std::u16string> Args::texts(int i) const {
+    auto v = at(i);
+    if (!v.isArray()) throw StepError("argument " + std::to_string(i + 1) + " must be an array of strings");
+    std::vector<std::u16string> out;
+    for (const auto& e : v.toArray()) {
+        if (!e.isString()) throw StepError("argument " + std::to_string(i + 1) + " must be an array of strings");
+        out.push_back(toU16(e.toString()));
+    }
+    return out;
+}
+
+TextPairs Args::pairs(int i) const {
+    auto v = at(i);
+    const std::string bad = "argument " + std::to_string(i + 1) + " must be an array of [text, text] pairs";
+    if (!v.isArray()) throw StepError(bad);
+    TextPairs out;
+    for (const auto& e : v.toArray()) {
+        auto pair = e.toArray();
+        if (!e.isArray() || pair.size() != 2 || !pair[0].isString() || !pair[1].isString()) throw StepError(bad);
+        out.emplace_back(toU16(pair[0].toString()), toU16(pair[1].toString()));
+    }
+    return out;
+}
+
+QJsonValue json(const std::u16string& text) { return toQ(text); }
+QJsonValue json(const std::optional<std::u16string>& text) { return text ? json(*text) : QJsonValue(QJsonValue::Null); }
+QJsonValue json(bool value) { return value; }
+QJsonValue json(int value) { return value; }
+QJsonValue json(double value) { return value; }
+QJsonValue json(const std::vector<std::u16string>& texts) {
+    QJsonArray a;
+    for (const auto& t : texts) a.append(toQ(t));
+    return a;
+}
+QJsonValue json(const TextPairs& pairs) {
+    QJsonArray a;
+    for (const auto& [x, y] : pairs) a.append(QJsonArray{toQ(x), toQ(y)});
+    return a;
+}
+
+std::string runStepLine(const std::string& input) {
+    QJsonParseError err{};
+    auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(input), &err);
+    if (err.error != QJsonParseError::NoError) return errorLine("bad JSON: " + err.errorString().toStdString());
+    if (!doc.isObject()) return errorLine("bad request: expected an object");
+    auto request = doc.object();
+    auto fn = request.value("fn");
+    if (!fn.isString()) return errorLine("bad request: \"fn\" must be a string");
+    auto args = request.value("args");
+    if (!args.isUndefined() && !args.isArray()) return errorLine("bad request: \"args\" must be an array");
+    auto found = steps().find(fn.toString().toStdString());
+    if (found == steps().end()) return errorLine("unknown function: " + fn.toString().toStdString());
+    try {
+        return line(QJsonObject{{"ok", found->second->run(Args(args.toArray()))}});
+    } catch (const std::exception& e) {
+        return errorLine(fn.toString().toStdString() + ": " + e.what());
+    }
+}
+
+}  // namespace quillara::cli
