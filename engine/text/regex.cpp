@@ -1,0 +1,648 @@
+#include "text/regex.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+
+#include "text/text.h"
+
+namespace quillara::text {
+
+namespace {
+
+// Backtracking budget of one search. Rule patterns need a few thousand steps on real text; a
+// pattern that needs more than this on some input is treated as "no match" for that input.
+constexpr uint32_t kMatchLimit = 1'000'000;
+constexpr uint32_t kDepthLimit = 10'000;
+constexpr std::size_t kJitStackMax = 1 << 20;
+
+constexpr std::size_t npos = std::u16string::npos;
+
+// ECMAScript's \s: WhiteSpace (TAB, VT, FF, SP, NBSP, ZWNBSP, the Zs category) and
+// LineTerminator (LF, CR, LS, PS). Not U+0085, which ECMAScript does not count.
+constexpr std::u16string_view kSpaceItems =
+    u"\\t\\n\\u000B\\f\\r\\u0020\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF";
+// Its complement as class items, for \S inside a class (code units / code points).
+constexpr std::u16string_view kNonSpaceItems =
+    u"\\u0000-\\u0008\\u000E-\\u001F\\u0021-\\u009F\\u00A1-\\u167F\\u1681-\\u1FFF\\u200B-\\u2027"
+    u"\\u202A-\\u202E\\u2030-\\u205E\\u2060-\\u2FFF\\u3001-\\uFEFE\\uFF00-\\uFFFF";
+constexpr std::u16string_view kNonSpaceAstral = u"\\u{10000}-\\u{10FFFF}";
+constexpr std::u16string_view kLineEnds = u"\\n\\r\\u2028\\u2029";
+
+bool isHex(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isDigit(char16_t c) { return c >= '0' && c <= '9'; }
+bool isAsciiLetter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiAlnum(char16_t c) { return isAsciiLetter(c) || isDigit(c); }
+
+unsigned hexValue(std::u16string_view s) {
+    unsigned v = 0;
+    for (char16_t c : s) v = v * 16 + (isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+    return v;
+}
+
+bool isHexRun(std::u16string_view p, std::size_t at, std::size_t n) {
+    if (at + n > p.size()) return false;
+    for (std::size_t k = 0; k < n; ++k)
+        if (!isHex(p[at + k])) return false;
+    return true;
+}
+
+std::u16string hex4(unsigned v) {
+    static const char16_t* digits = u"0123456789ABCDEF";
+    std::u16string out = u"\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(digits[(v >> shift) & 0xF]);
+    return out;
+}
+
+std::u16string hexBraced(unsigned v) {
+    static const char16_t* digits = u"0123456789ABCDEF";
+    std::u16string h;
+    do {
+        h.insert(h.begin(), digits[v & 0xF]);
+        v >>= 4;
+    } while (v);
+    return u"\\u{" + h + u"}";
+}
+
+std::string utf8(std::u16string_view s) { return toUtf8(s); }
+
+// Rewrites an ECMAScript pattern into a PCRE2 pattern with the same meaning under the compile
+// options below. Throws std::invalid_argument for syntax the layer cannot carry over.
+class Translator {
+public:
+    Translator(std::u16string_view p, unsigned options)
+        : m_p(p), m_unicode(options & kUnicode), m_multiline(options & kMultiline) {}
+
+    std::u16string run() {
+        m_out.reserve(m_p.size() * 2);
+        while (m_i < m_p.size()) {
+            const char16_t c = m_p[m_i];
+            if (c == '\\') {
+                escape();
+            } else if (m_inClass) {
+                classChar(c);
+            } else {
+                outsideChar(c);
+            }
+        }
+        return std::move(m_out);
+    }
+
+private:
+    void outsideChar(char16_t c) {
+        ++m_i;
+        switch (c) {
+            case '[':
+                m_inClass = true;
+                m_out.push_back('[');
+                if (m_i < m_p.size() && m_p[m_i] == '^') {
+                    m_out.push_back('^');
+                    ++m_i;
+                }
+                return;
+            case '.':
+                m_out += u"[^";
+                m_out += kLineEnds;
+                m_out += u"]";
+                return;
+            case '^':
+                if (m_multiline) {
+                    m_out += u"(?:^|(?<=[";
+                    m_out += kLineEnds;
+                    m_out += u"]))";
+                } else {
+                    m_out.push_back('^');
+                }
+                return;
+            case '$':
+                if (m_multiline) {
+                    m_out += u"(?=[";
+                    m_out += kLineEnds;
+                    m_out += u"]|\\z)";
+                } else {
+                    m_out.push_back('$');  // PCRE2_DOLLAR_ENDONLY: the very end only
+                }
+                return;
+            default:
+                m_out.push_back(c);
+        }
+    }
+
+    void classChar(char16_t c) {
+        ++m_i;
+        const bool afterClassEscape = m_lastWasClassEscape;
+        m_lastWasClassEscape = false;
+        switch (c) {
+            case ']':
+                m_inClass = false;
+                m_out.push_back(']');
+                return;
+            case '[':
+                // A literal in ECMAScript; PCRE2 would read "[:" as the start of a POSIX class.
+                m_out += u"\\[";
+                return;
+            case '-':
+                // ECMAScript reads a '-' next to a class escape (\d, \s, \p{…}) as a literal;
+                // PCRE2 rejects such a range.
+                if (afterClassEscape || nextIsClassEscape()) {
+                    m_out += u"\\-";
+                    return;
+                }
+                m_out.push_back('-');
+                return;
+            default:
+                m_out.push_back(c);
+        }
+    }
+
+    bool nextIsClassEscape() const {
+        if (m_i + 1 >= m_p.size() || m_p[m_i] != '\\') return false;
+        const char16_t e = m_p[m_i + 1];
+        return e == 'd' || e == 'D' || e == 'w' || e == 'W' || e == 's' || e == 'S' ||
+               (m_unicode && (e == 'p' || e == 'P'));
+    }
+
+    void emitClassEscape(std::u16string_view inClass, std::u16string_view outside) {
+        m_out += m_inClass ? inClass : outside;
+        if (m_inClass) m_lastWasClassEscape = true;
+    }
+
+    void escape() {
+        const std::size_t start = m_i;
+        ++m_i;  // the backslash
+        if (m_i >= m_p.size()) throw std::invalid_argument("\\ at end of pattern");
+        const char16_t e = m_p[m_i++];
+        m_lastWasClassEscape = false;
+        switch (e) {
+            case 's': {
+                std::u16string outside = u"[";
+                outside += kSpaceItems;
+                outside += u"]";
+                emitClassEscape(kSpaceItems, outside);
+                return;
+            }
+            case 'S': {
+                std::u16string inClass(kNonSpaceItems);
+                if (m_unicode) inClass += kNonSpaceAstral;
+                std::u16string outside = u"[^";
+                outside += kSpaceItems;
+                outside += u"]";
+                emitClassEscape(inClass, outside);
+                return;
+            }
+            case 'd':
+            case 'D':
+            case 'w':
+            case 'W': {
+                const std::u16string esc{u'\\', e};
+                emitClassEscape(esc, esc);
+                return;
+            }
+            case 'v':  // ECMAScript: VT only (PCRE2's \v is all vertical space)
+                m_out += u"\\u000B";
+                return;
+            case 'b':
+            case 'B':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
+                m_out.push_back('\\');
+                m_out.push_back(e);
+                return;
+            case 'c':
+                if (m_i < m_p.size() && isAsciiLetter(m_p[m_i])) {
+                    m_out += hex4(m_p[m_i++] % 32);
+                } else {
+                    m_out += u"\\\\c";  // ECMAScript reads a lone \c as a backslash and "c"
+                }
+                return;
+            case '0':
+                if (m_i < m_p.size() && isDigit(m_p[m_i]) && m_unicode)
+                    throw std::invalid_argument("octal escape");
+                if (m_i < m_p.size() && isDigit(m_p[m_i]))
+                    throw std::invalid_argument("octal escapes are not supported");
+                m_out += u"\\u0000";
+                return;
+            case 'x':
+                if (isHexRun(m_p, m_i, 2)) {
+                    m_out += hex4(hexValue(m_p.substr(m_i, 2)));
+                    m_i += 2;
+                } else {
+                    literal(u'x');
+                }
+                return;
+            case 'u':
+                unicodeEscape();
+                return;
+            case 'p':
+            case 'P':
+                if (m_unicode) {
+                    property(e);
+                    if (m_inClass) m_lastWasClassEscape = true;
+                } else {
+                    literal(e);
+                }
+                return;
+            case 'k':
+                if (m_i < m_p.size() && m_p[m_i] == '<') {
+                    const std::size_t close = m_p.find('>', m_i);
+                    if (close == npos) throw std::invalid_argument("unterminated \\k<name>");
+                    m_out += m_p.substr(start, close + 1 - start);
+                    m_i = close + 1;
+                } else {
+                    literal(u'k');
+                }
+                return;
+            default:
+                break;
+        }
+        if (isDigit(e)) {  // back-reference \1 … \99
+            std::size_t end = m_i;
+            while (end < m_p.size() && isDigit(m_p[end])) ++end;
+            if (m_inClass) throw std::invalid_argument("back-reference inside a character class");
+            m_out += u"\\g{";
+            m_out += m_p.substr(start + 1, end - start - 1);
+            m_out += u"}";
+            m_i = end;
+            return;
+        }
+        // Identity escape: the character itself.
+        literal(e);
+    }
+
+    // A character that stands for itself, written so that PCRE2 reads it literally too.
+    void literal(char16_t c) {
+        if (isAsciiAlnum(c)) {
+            m_out.push_back(c);
+        } else if (c < 0x80) {
+            m_out.push_back('\\');
+            m_out.push_back(c);
+        } else {
+            m_out.push_back(c);
+        }
+    }
+
+    void unicodeEscape() {
+        if (m_unicode && m_i < m_p.size() && m_p[m_i] == '{') {
+            const std::size_t close = m_p.find('}', m_i);
+            if (close == npos || close == m_i + 1 || !isHexRun(m_p, m_i + 1, close - m_i - 1))
+                throw std::invalid_argument("bad \\u{…} escape");
+            const unsigned v = hexValue(m_p.substr(m_i + 1, close - m_i - 1));
+            if (v > 0x10FFFF) throw std::invalid_argument("\\u{…} above U+10FFFF");
+            m_out += hexBraced(v);
+            m_i = close + 1;
+            return;
+        }
+        if (!isHexRun(m_p, m_i, 4)) {
+            if (m_unicode) throw std::invalid_argument("bad \\u escape");
+            literal(u'u');
+            return;
+        }
+        unsigned v = hexValue(m_p.substr(m_i, 4));
+        m_i += 4;
+        if (m_unicode && v >= 0xD800 && v <= 0xDBFF && m_i + 6 <= m_p.size() && m_p[m_i] == '\\' &&
+            m_p[m_i + 1] == 'u' && isHexRun(m_p, m_i + 2, 4)) {
+            const unsigned lo = hexValue(m_p.substr(m_i + 2, 4));
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                m_i += 6;
+                m_out += hexBraced(0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00));
+                return;
+            }
+        }
+        if (m_unicode && v >= 0xD800 && v <= 0xDFFF)
+            throw std::invalid_argument("a lone surrogate escape never matches well-formed text");
+        m_out += hex4(v);
+    }
+
+    // \p{Name}, \p{Name=Value}: ECMAScript's property names in PCRE2's spelling. A bare script
+    // name in PCRE2 means Script_Extensions; ECMAScript's Script= is PCRE2's sc:.
+    void property(char16_t e) {
+        if (m_i >= m_p.size() || m_p[m_i] != '{') throw std::invalid_argument("\\p needs {…}");
+        const std::size_t close = m_p.find('}', m_i);
+        if (close == npos) throw std::invalid_argument("unterminated \\p{…}");
+        std::u16string_view body = m_p.substr(m_i + 1, close - m_i - 1);
+        m_i = close + 1;
+        std::u16string name;
+        const std::size_t eq = body.find('=');
+        if (eq == npos) {
+            name = body;
+        } else {
+            const std::u16string_view key = body.substr(0, eq), value = body.substr(eq + 1);
+            if (key == u"General_Category" || key == u"gc") {
+                name = value;
+            } else if (key == u"Script" || key == u"sc") {
+                name = u"sc:" + std::u16string(value);
+            } else if (key == u"Script_Extensions" || key == u"scx") {
+                name = u"scx:" + std::u16string(value);
+            } else {
+                throw std::invalid_argument("unknown property " + utf8(key));
+            }
+        }
+        m_out.push_back('\\');
+        m_out.push_back(e);
+        m_out.push_back('{');
+        m_out += name;
+        m_out.push_back('}');
+    }
+
+    std::u16string_view m_p;
+    bool m_unicode;
+    bool m_multiline;
+    std::size_t m_i = 0;
+    bool m_inClass = false;
+    bool m_lastWasClassEscape = false;
+    std::u16string m_out;
+};
+
+// Per-thread match state: PCRE2 match data, match context and JIT stack must not be shared
+// between threads that match at the same time.
+struct MatchState {
+    pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* jitStack = nullptr;
+    pcre2_match_data* data = nullptr;
+    uint32_t pairs = 0;
+
+    MatchState() {
+        context = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(context, kMatchLimit);
+        pcre2_set_depth_limit(context, kDepthLimit);
+        jitStack = pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr);
+        if (jitStack) pcre2_jit_stack_assign(context, nullptr, jitStack);
+    }
+    ~MatchState() {
+        if (data) pcre2_match_data_free(data);
+        if (jitStack) pcre2_jit_stack_free(jitStack);
+        pcre2_match_context_free(context);
+    }
+    pcre2_match_data* dataFor(uint32_t needPairs) {
+        if (needPairs > pairs) {
+            if (data) pcre2_match_data_free(data);
+            pairs = std::max<uint32_t>(needPairs, 16);
+            data = pcre2_match_data_create(pairs, nullptr);
+        }
+        return data;
+    }
+};
+
+MatchState& matchState() {
+    thread_local MatchState state;
+    return state;
+}
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<const Pattern*>& registry() {
+    static std::vector<const Pattern*> all;
+    return all;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+RegexMatch::RegexMatch(std::u16string_view subject, std::vector<std::size_t> offsets)
+    : m_subject(subject), m_offsets(std::move(offsets)) {}
+
+std::size_t RegexMatch::position(int g) const {
+    const std::size_t k = static_cast<std::size_t>(g) * 2;
+    return g >= 0 && k < m_offsets.size() ? m_offsets[k] : npos;
+}
+std::size_t RegexMatch::end(int g) const {
+    const std::size_t k = static_cast<std::size_t>(g) * 2 + 1;
+    return g >= 0 && k < m_offsets.size() ? m_offsets[k] : npos;
+}
+std::size_t RegexMatch::length(int g) const { return matched(g) ? end(g) - position(g) : 0; }
+bool RegexMatch::matched(int g) const { return position(g) != npos; }
+std::u16string_view RegexMatch::view(int g) const {
+    return matched(g) ? m_subject.substr(position(g), end(g) - position(g)) : std::u16string_view();
+}
+std::u16string RegexMatch::str(int g) const { return std::u16string(view(g)); }
+int RegexMatch::groupCount() const { return static_cast<int>(m_offsets.size() / 2) - 1; }
+
+// ---------------------------------------------------------------------------------------------
+
+struct Regex::Impl {
+    std::u16string source;
+    unsigned options;
+    std::once_flag once;
+    pcre2_code* code = nullptr;
+    uint32_t pairs = 0;  // capture groups + 1
+    std::string error;
+
+    ~Impl() {
+        if (code) pcre2_code_free(code);
+    }
+
+    void compile() {
+        std::u16string translated;
+        try {
+            translated = Translator(source, options).run();
+        } catch (const std::exception& e) {
+            error = "pattern /" + utf8(source) + "/: " + e.what();
+            return;
+        }
+        uint32_t flags = PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS |
+                         PCRE2_NEVER_BACKSLASH_C;
+        if (options & kUnicode) flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+        if (options & kIgnoreCase) flags |= PCRE2_CASELESS;
+        if (!(options & kMultiline)) flags |= PCRE2_DOLLAR_ENDONLY;
+        pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+        pcre2_set_compile_extra_options(cc, PCRE2_EXTRA_ALT_BSUX);
+        int code_ = 0;
+        PCRE2_SIZE offset = 0;
+        code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(), flags,
+                             &code_, &offset, cc);
+        pcre2_compile_context_free(cc);
+        if (!code) {
+            if (code_ == PCRE2_ERROR_LOOKBEHIND_NOT_FIXED_LENGTH) {
+                error = "pattern /" + utf8(source) +
+                        "/: a look-behind must match a fixed number of characters in each alternative "
+                        "(write it as alternatives of fixed length)";
+                return;
+            }
+            PCRE2_UCHAR buffer[256];
+            pcre2_get_error_message(code_, buffer, 256);
+            error = "pattern /" + utf8(source) + "/: " + utf8(reinterpret_cast<const char16_t*>(buffer));
+            return;
+        }
+        // Without JIT (an unsupported platform) the interpreter gives the same results, slower.
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        uint32_t groups = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
+        pairs = groups + 1;
+    }
+
+    const pcre2_code* compiled() {
+        std::call_once(once, [this] { compile(); });
+        return code;
+    }
+};
+
+namespace {
+
+enum class Found { kMatch, kNone, kLimit };
+
+// One search from `from`; on a match, ovector holds the offsets.
+Found search(const pcre2_code* code, uint32_t pairs, std::u16string_view text, std::size_t from,
+             PCRE2_SIZE** ovector) {
+    MatchState& st = matchState();
+    pcre2_match_data* md = st.dataFor(pairs);
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, md,
+                               st.context);
+    if (rc >= 0) {
+        *ovector = pcre2_get_ovector_pointer(md);
+        return Found::kMatch;
+    }
+    return rc == PCRE2_ERROR_NOMATCH ? Found::kNone : Found::kLimit;
+}
+
+bool isPairAt(std::u16string_view s, std::size_t i) {
+    return i + 1 < s.size() && s[i] >= 0xD800 && s[i] <= 0xDBFF && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF;
+}
+
+std::vector<std::size_t> offsetsOf(const PCRE2_SIZE* ov, uint32_t pairs) {
+    std::vector<std::size_t> out(pairs * 2);
+    for (uint32_t k = 0; k < pairs * 2; ++k) out[k] = ov[k] == PCRE2_UNSET ? npos : ov[k];
+    return out;
+}
+
+// ECMAScript's global scan: calls `each(ovector)` for every match left to right. Returns false
+// when a search hit a limit (the caller then discards what it collected).
+template <typename Each>
+bool scan(const pcre2_code* code, uint32_t pairs, bool unicode, std::u16string_view text, Each&& each) {
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        PCRE2_SIZE* ov = nullptr;
+        const Found f = search(code, pairs, text, at, &ov);
+        if (f == Found::kNone) return true;
+        if (f == Found::kLimit) return false;
+        const std::size_t start = ov[0], end = ov[1];
+        each(ov);
+        if (end > start) {
+            at = end;
+        } else {
+            at = end + (unicode && isPairAt(text, end) ? 2 : 1);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Regex::Regex(std::u16string_view pattern, unsigned options) : m_impl(std::make_unique<Impl>()) {
+    m_impl->source = pattern;
+    m_impl->options = options;
+}
+Regex::~Regex() = default;
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+
+bool Regex::ok() const { return m_impl->compiled() != nullptr; }
+
+std::string Regex::error() const {
+    m_impl->compiled();
+    return m_impl->error;
+}
+
+bool Regex::test(std::u16string_view text) const {
+    const pcre2_code* code = m_impl->compiled();
+    if (!code) return false;
+    PCRE2_SIZE* ov = nullptr;
+    return search(code, m_impl->pairs, text, 0, &ov) == Found::kMatch;
+}
+
+std::optional<RegexMatch> Regex::match(std::u16string_view text, std::size_t from) const {
+    const pcre2_code* code = m_impl->compiled();
+    if (!code || from > text.size()) return std::nullopt;
+    PCRE2_SIZE* ov = nullptr;
+    if (search(code, m_impl->pairs, text, from, &ov) != Found::kMatch) return std::nullopt;
+    return RegexMatch(text, offsetsOf(ov, m_impl->pairs));
+}
+
+std::vector<RegexMatch> Regex::matchAll(std::u16string_view text) const {
+    std::vector<RegexMatch> out;
+    const pcre2_code* code = m_impl->compiled();
+    if (!code) return out;
+    const uint32_t pairs = m_impl->pairs;
+    const bool ok = scan(code, pairs, m_impl->options & kUnicode, text,
+                         [&](const PCRE2_SIZE* ov) { out.emplace_back(text, offsetsOf(ov, pairs)); });
+    if (!ok) out.clear();
+    return out;
+}
+
+std::u16string Regex::replace(std::u16string_view text, std::u16string_view with) const {
+    const pcre2_code* code = m_impl->compiled();
+    if (!code) return std::u16string(text);
+    std::u16string out;
+    std::size_t copied = 0;
+    bool any = false;
+    const bool ok = scan(code, m_impl->pairs, m_impl->options & kUnicode, text, [&](const PCRE2_SIZE* ov) {
+        if (!any) out.reserve(text.size() + with.size());
+        any = true;
+        out.append(text.substr(copied, ov[0] - copied));
+        out.append(with);
+        copied = ov[1];
+    });
+    if (!ok || !any) return std::u16string(text);
+    out.append(text.substr(copied));
+    return out;
+}
+
+std::u16string Regex::replace(std::u16string_view text, const Replacer& fn) const {
+    const pcre2_code* code = m_impl->compiled();
+    if (!code) return std::u16string(text);
+    // The replacer may run other patterns on this thread, which reuses the thread's match data:
+    // collect the matches first, then call it.
+    const std::vector<RegexMatch> matches = matchAll(text);
+    if (matches.empty()) return std::u16string(text);
+    std::u16string out;
+    out.reserve(text.size());
+    std::size_t copied = 0;
+    for (const auto& m : matches) {
+        out.append(text.substr(copied, m.position() - copied));
+        out.append(fn(m));
+        copied = m.end();
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
+const std::u16string& Regex::pattern() const { return m_impl->source; }
+unsigned Regex::options() const { return m_impl->options; }
+
+std::u16string Regex::escape(std::u16string_view literal) {
+    std::u16string out;
+    out.reserve(literal.size() * 2);
+    for (char16_t c : literal) {
+        switch (c) {
+            case '^': case '$': case '\\': case '.': case '*': case '+': case '?':
+            case '(': case ')': case '[': case ']': case '{': case '}': case '|': case '/':
+                out.push_back('\\');
+                break;
+            default:
+                break;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Pattern::Pattern(std::u16string_view pattern, unsigned options) : Regex(pattern, options) {
+    std::lock_guard lock(registryMutex());
+    registry().push_back(this);
+}
+
+std::vector<const Pattern*> registeredPatterns() {
+    std::lock_guard lock(registryMutex());
+    return registry();
+}
+
+}  // namespace quillara::text
