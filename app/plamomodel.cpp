@@ -1,0 +1,463 @@
+#include "app/plamomodel.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace quillara {
+
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;  // read size for the body and for the digest
+constexpr int kMaxRedirects = 10;
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool isHttp(const QUrl& url) { return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0; }
+bool isHttps(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
+
+// A redirect may never lower the transport's safety: HTTPS targets are followed; a plain-HTTP
+// target only from a plain-HTTP loopback address (the test set-up) to another loopback address.
+bool allowedRedirect(const QUrl& from, const QUrl& to) {
+    if (!to.isValid() || to.host().isEmpty()) return false;
+    if (isHttps(to)) return true;
+    return isHttp(to) && isHttp(from) && isLoopbackHost(from.host()) && isLoopbackHost(to.host());
+}
+
+// The file's SHA-256 from the host's X-Linked-ETag header (quoted, maybe weak), or empty when the
+// header is missing or is not a SHA-256 (small files carry a git object id there).
+QString linkedDigest(const QNetworkReply* reply) {
+    QString value = QString::fromLatin1(reply->rawHeader("X-Linked-ETag")).trimmed();
+    if (value.startsWith(QLatin1String("W/"))) value = value.mid(2);
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
+    value = value.toLower();
+    if (value.size() != 64) return {};
+    for (QChar c : value) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return {};
+    }
+    return value;
+}
+
+QString seconds(std::chrono::milliseconds d) { return QString::number(double(d.count()) / 1000.0) + QLatin1String(" s"); }
+
+}  // namespace
+
+const char* plamoStatusName(PlamoStatus status) {
+    switch (status) {
+        case PlamoStatus::checking: return "checking";
+        case PlamoStatus::absent: return "absent";
+        case PlamoStatus::downloading: return "downloading";
+        case PlamoStatus::verifying: return "verifying";
+        case PlamoStatus::ready: return "ready";
+        case PlamoStatus::failed: return "failed";
+    }
+    return "?";
+}
+
+QString _modelFile() {
+    QString base = qEnvironmentVariable(kPlamoDataDirEnv);
+    if (base.isEmpty()) {
+        // GenericDataLocation is %LOCALAPPDATA% on Windows and $XDG_DATA_HOME (~/.local/share) on
+        // Linux; the program's own folder sits below it.
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/Quillara");
+    }
+    return QDir::cleanPath(base + QLatin1String("/plamo/") + QLatin1String(_kFile));
+}
+
+bool _allowedSource(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    return isHttps(url) || (isHttp(url) && isLoopbackHost(url.host()));
+}
+
+QUrl _sourceUrl(QString* error) {
+    const QString override = qEnvironmentVariable(kPlamoUrlEnv);
+    if (override.isEmpty()) return QUrl(QString::fromLatin1(kPlamoUrl));
+    const QUrl url(override, QUrl::StrictMode);
+    if (_allowedSource(url)) return url;
+    if (error) {
+        *error = QStringLiteral("%1 must be an HTTPS address or a plain-HTTP loopback address: %2")
+                     .arg(QLatin1String(kPlamoUrlEnv), override);
+    }
+    return {};
+}
+
+QString _sha256File(const QString& path, const std::atomic<bool>* stop) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (;;) {
+        if (stop && stop->load()) return {};
+        const qint64 n = file.read(buffer.data(), buffer.size());
+        if (n < 0) return {};
+        if (n == 0) break;
+        hash.addData(QByteArrayView(buffer.constData(), n));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+PlamoModel::PlamoModel(PlamoModelOptions options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {
+    m_modelFile = m_options.modelFile.isEmpty() ? _modelFile() : m_options.modelFile;
+    m_options.sha256 = m_options.sha256.toLower();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &PlamoModel::_onTimeout);
+    QTimer::singleShot(0, this, [this] {
+        if (!m_checked) _check();
+    });
+}
+
+PlamoModel::~PlamoModel() {
+    m_stopHash = true;
+    if (m_hasher.joinable()) m_hasher.join();
+    _dropReply();
+}
+
+void PlamoModel::_setState(PlamoStatus status, double progress) {
+    m_state = {status, std::clamp(progress, 0.0, 1.0)};
+    emit stateChanged(m_state);
+}
+
+double PlamoModel::_fraction(qint64 have) const {
+    return m_options.bytes > 0 ? double(have) / double(m_options.bytes) : 0.0;
+}
+
+qint64 PlamoModel::_partSize() const {
+    const QFileInfo part(partFile());
+    return part.isFile() ? part.size() : 0;
+}
+
+void PlamoModel::_check() {
+    m_checked = true;
+    const QFileInfo model(m_modelFile);
+    const QDir dir = model.absoluteDir();
+    // Earlier model versions (any other *.gguf* file in the folder) are removed.
+    if (dir.exists()) {
+        const QString part = model.fileName() + QLatin1String(".part");
+        const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo& entry : entries) {
+            const QString name = entry.fileName();
+            if (!name.contains(QLatin1String(".gguf")) || name == model.fileName() || name == part) continue;
+            if (!QFile::remove(entry.absoluteFilePath()))
+                qDebug().noquote() << "[plamo] cannot remove old model file" << entry.absoluteFilePath();
+        }
+    }
+    const bool ready = model.isFile() && model.size() == m_options.bytes;
+    if (ready) {
+        _setState(PlamoStatus::ready, 0.0);
+    } else {
+        _setState(PlamoStatus::absent, _fraction(_partSize()));
+    }
+}
+
+void PlamoModel::download() {
+    if (!m_checked) _check();
+    const PlamoStatus s = m_state.status;
+    if (s == PlamoStatus::downloading || s == PlamoStatus::verifying || s == PlamoStatus::ready) return;
+
+    m_cancel = false;
+    m_error.clear();
+    m_hostDigest.clear();
+    m_expected.clear();
+    m_redirects = 0;
+    m_phase = Phase::transfer;
+
+    const QString dir = QFileInfo(m_modelFile).absolutePath();
+    if (!QDir().mkpath(dir)) {
+        m_have = 0;
+        _fail(QStringLiteral("cannot create the folder %1").arg(dir));
+        return;
+    }
+    m_have = _partSize();
+    if (m_have > m_options.bytes) {
+        if (!QFile::remove(partFile())) {
+            _fail(QStringLiteral("cannot remove the oversized %1").arg(partFile()));
+            return;
+        }
+        m_have = 0;
+    }
+    _setState(PlamoStatus::downloading, _fraction(m_have));
+
+    QString error;
+    const QUrl url = m_options.url.isEmpty() ? _sourceUrl(&error) : m_options.url;
+    if (m_have < m_options.bytes || m_options.sha256.isEmpty()) {
+        if (url.isEmpty()) {
+            _fail(error);
+            return;
+        }
+        if (!_allowedSource(url)) {
+            _fail(QStringLiteral("not an HTTPS address: %1").arg(url.toString()));
+            return;
+        }
+        m_http = new QNetworkAccessManager(this);
+        // A complete ".part" needs no body; without a configured digest only the host's headers
+        // (a HEAD request) are fetched to learn what to verify against.
+        _send(url, m_have >= m_options.bytes);
+        return;
+    }
+    _verify();
+}
+
+bool PlamoModel::cancel() {
+    m_cancel = true;
+    // Not only between chunks: a stalled transfer stops at once instead of at its time-out.
+    if (m_phase == Phase::transfer) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_phase == Phase::transfer && m_cancel) _cancelled();
+        });
+    }
+    return true;
+}
+
+void PlamoModel::_send(const QUrl& url, bool headOnly) {
+    m_url = url;
+    m_headOnly = headOnly;
+    m_headersDone = false;
+    QNetworkRequest request(url);
+    // Redirects are followed by hand so that each target is checked and the hub's own headers
+    // (which carry the digest) are seen before the transfer moves to its storage host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The body must arrive byte for byte as stored, or ranges would not line up.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Quillara"));
+    if (!headOnly && m_have > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(m_have) + "-");
+    m_reply = headOnly ? m_http->head(request) : m_http->get(request);
+    m_reply->setReadBufferSize(kChunk);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &PlamoModel::_onHeaders);
+    connect(m_reply, &QNetworkReply::readyRead, this, &PlamoModel::_onChunk);
+    connect(m_reply, &QNetworkReply::finished, this, &PlamoModel::_onFinished);
+    m_timer.start(m_options.responseTimeout);
+}
+
+void PlamoModel::_onHeaders() {
+    if (m_headersDone || !m_reply) return;
+    const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!code.isValid()) return;  // no response yet (the finished handler reports the error)
+    m_headersDone = true;
+    m_timer.start(m_options.chunkTimeout);
+    const int status = code.toInt();
+    if (m_hostDigest.isEmpty()) m_hostDigest = linkedDigest(m_reply);
+
+    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+        const QUrl location = QUrl::fromEncoded(m_reply->rawHeader("Location"));
+        _redirect(m_url.resolved(location));
+        return;
+    }
+    if (m_headOnly) {
+        if (status / 100 != 2) {
+            _fail(QStringLiteral("plamo %1").arg(status));
+            return;
+        }
+        _dropReply();
+        _verify();
+        return;
+    }
+    QIODevice::OpenMode mode = QIODevice::WriteOnly;
+    if (status == 200) {
+        // The whole file follows (a server that ignores the range starts over from byte 0).
+        m_have = 0;
+        mode |= QIODevice::Truncate;
+    } else if (status == 206) {
+        mode |= QIODevice::Append;
+    } else {
+        _fail(QStringLiteral("plamo %1").arg(status));
+        return;
+    }
+    m_file.setFileName(partFile());
+    if (!m_file.open(mode)) {
+        _fail(QStringLiteral("cannot write %1: %2").arg(partFile(), m_file.errorString()));
+        return;
+    }
+    m_sinceReport.start();
+    _onChunk();
+}
+
+void PlamoModel::_onChunk() {
+    if (m_phase != Phase::transfer || !m_reply || !m_file.isOpen()) return;
+    if (m_cancel) {
+        _cancelled();
+        return;
+    }
+    while (m_reply->bytesAvailable() > 0) {
+        const QByteArray chunk = m_reply->read(kChunk);
+        if (chunk.isEmpty()) break;
+        // More than the file's size is never written: a host that keeps sending cannot fill the disk.
+        if (m_have + chunk.size() > m_options.bytes) {
+            _fail(QStringLiteral("size: the host sent more than %1 bytes").arg(m_options.bytes));
+            return;
+        }
+        if (m_file.write(chunk) != chunk.size()) {
+            _fail(QStringLiteral("cannot write %1: %2").arg(partFile(), m_file.errorString()));
+            return;
+        }
+        m_have += chunk.size();
+    }
+    m_timer.start(m_options.chunkTimeout);
+    if (m_sinceReport.elapsed() > m_options.progressInterval.count()) {
+        m_sinceReport.start();
+        _setState(PlamoStatus::downloading, _fraction(m_have));
+    }
+}
+
+void PlamoModel::_onFinished() {
+    if (m_phase != Phase::transfer || !m_reply) return;
+    m_timer.stop();
+    if (!m_headersDone) _onHeaders();
+    if (m_phase != Phase::transfer || !m_reply) return;  // handled as a redirect, HEAD or failure
+    if (!m_headersDone) {
+        _fail(QStringLiteral("network: %1").arg(m_reply->errorString()));
+        return;
+    }
+    _onChunk();  // whatever arrived before the end
+    if (m_phase != Phase::transfer) return;
+    const QNetworkReply::NetworkError error = m_reply->error();
+    const QString errorText = m_reply->errorString();
+    _dropReply();
+    if (error != QNetworkReply::NoError) {
+        _fail(QStringLiteral("network: %1").arg(errorText));
+        return;
+    }
+    const bool flushed = m_file.flush();
+    m_file.close();
+    if (!flushed) {
+        _fail(QStringLiteral("cannot write %1: %2").arg(partFile(), m_file.errorString()));
+        return;
+    }
+    const qint64 size = _partSize();
+    if (size != m_options.bytes) {
+        m_have = size;
+        _fail(QStringLiteral("size: %1 of %2 bytes").arg(size).arg(m_options.bytes));
+        return;
+    }
+    if (m_http) {
+        m_http->deleteLater();
+        m_http = nullptr;
+    }
+    _verify();
+}
+
+void PlamoModel::_onTimeout() {
+    if (m_phase != Phase::transfer) return;
+    _fail(m_headersDone ? QStringLiteral("timeout: no data for %1").arg(seconds(m_options.chunkTimeout))
+                        : QStringLiteral("timeout: no response within %1").arg(seconds(m_options.responseTimeout)));
+}
+
+void PlamoModel::_redirect(const QUrl& target) {
+    if (!allowedRedirect(m_url, target)) {
+        _fail(QStringLiteral("redirect refused (not HTTPS): %1").arg(target.toString()));
+        return;
+    }
+    if (++m_redirects > kMaxRedirects) {
+        _fail(QStringLiteral("too many redirects"));
+        return;
+    }
+    _dropReply();
+    _send(target, m_headOnly);
+}
+
+void PlamoModel::_dropReply() {
+    m_timer.stop();
+    if (!m_reply) return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void PlamoModel::_verify() {
+    if (m_options.sha256.isEmpty() && m_hostDigest.isEmpty()) {
+        // Nothing to check the bytes against: they are kept, but never called the model.
+        _fail(QStringLiteral("sha256: the host's response states no digest for the file"));
+        return;
+    }
+    const bool configured = !m_options.sha256.isEmpty();
+    m_expected = configured ? m_options.sha256 : m_hostDigest;
+    qDebug().noquote() << (configured ? "[plamo] verifying against the built-in SHA-256"
+                                      : "[plamo] verifying against the SHA-256 stated by the host (X-Linked-ETag)");
+    if (m_http) {
+        m_http->deleteLater();
+        m_http = nullptr;
+    }
+    m_phase = Phase::hashing;
+    _setState(PlamoStatus::verifying, 1.0);
+    m_stopHash = false;
+    m_hasher = std::thread([this, path = partFile()] {
+        QString hex = _sha256File(path, &m_stopHash);
+        QMetaObject::invokeMethod(this, [this, hex] { _onDigest(hex); }, Qt::QueuedConnection);
+    });
+}
+
+void PlamoModel::_onDigest(const QString& hex) {
+    if (m_hasher.joinable()) m_hasher.join();
+    m_phase = Phase::transfer;  // so that _fail/_end finish this download
+    if (hex.isEmpty()) {
+        m_have = _partSize();
+        _fail(QStringLiteral("sha256: cannot read %1").arg(partFile()));
+        return;
+    }
+    if (hex != m_expected) {
+        QFile::remove(partFile());
+        m_have = _partSize();
+        _fail(QStringLiteral("sha256: %1 instead of %2").arg(hex, m_expected));
+        return;
+    }
+    // Atomic replacement of any earlier (wrong-length) model file.
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(partFile().toStdU16String()),
+                            std::filesystem::path(m_modelFile.toStdU16String()), ec);
+    if (ec) {
+        m_have = _partSize();
+        _fail(QStringLiteral("cannot rename %1: %2").arg(partFile(), QString::fromStdString(ec.message())));
+        return;
+    }
+    _end(PlamoStatus::ready, 0.0);
+}
+
+void PlamoModel::_fail(const QString& description) {
+    m_error = description;
+    qDebug().noquote() << "[plamo] download failed: " + description;
+    if (m_file.isOpen()) {
+        m_file.flush();
+        m_file.close();
+    }
+    _end(PlamoStatus::failed, _fraction(_partSize()));
+}
+
+void PlamoModel::_cancelled() {
+    if (m_file.isOpen()) {
+        m_file.flush();
+        m_file.close();
+    }
+    _end(PlamoStatus::absent, _fraction(_partSize()));
+}
+
+void PlamoModel::_end(PlamoStatus status, double progress) {
+    _dropReply();
+    if (m_file.isOpen()) m_file.close();
+    if (m_http) {
+        m_http->deleteLater();
+        m_http = nullptr;
+    }
+    m_phase = Phase::idle;
+    _setState(status, progress);
+    emit downloadFinished();
+}
+
+}  // namespace quillara

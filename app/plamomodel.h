@@ -1,0 +1,153 @@
+// The translation model file: where it lives, whether it is there, and its download with resume,
+// progress, size check and SHA-256 check. `PlamoModel` is the observable state holder the screens
+// watch; everything runs on the thread that owns it (the application logic's main thread), except
+// the digest, which runs on a short-lived worker thread.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace quillara {
+
+// File name of the model, inside the model folder.
+inline constexpr char _kFile[] = "plamo-3-translate-2b-Q4_K_M.gguf";
+// Exact size of the published model file in bytes.
+inline constexpr qint64 kPlamoBytes = 1807203040;
+// Download source (HTTPS on the model hub).
+inline constexpr char kPlamoUrl[] =
+    "https://huggingface.co/pfnet/plamo-3-translate-2b-GGUF/resolve/main/plamo-3-translate-2b-Q4_K_M.gguf";
+// SHA-256 of the published model file as 64 lower-case hex digits, or empty while it is not known
+// here. When empty, a download is verified against the digest the hub states for the file in its
+// response (the X-Linked-ETag header it sends for large files); a response without one fails.
+inline constexpr char kPlamoSha256[] = "";
+
+// Environment variables for tests and development: QUILLARA_DATA_DIR replaces the program's per-user
+// data folder; QUILLARA_MODEL_URL replaces the download address (HTTPS, or plain HTTP to a loopback
+// address only).
+inline constexpr char kPlamoDataDirEnv[] = "QUILLARA_DATA_DIR";
+inline constexpr char kPlamoUrlEnv[] = "QUILLARA_MODEL_URL";
+
+enum class PlamoStatus { checking, absent, downloading, verifying, ready, failed };
+
+// Lower-case name of a status ("checking", "absent", ...).
+const char* plamoStatusName(PlamoStatus status);
+
+struct PlamoModelState {
+    PlamoStatus status = PlamoStatus::checking;
+    double progress = 0.0;  // the part of the file present, 0.0 to 1.0
+    bool operator==(const PlamoModelState&) const = default;
+};
+
+// Path of the model file (it may not exist): the program's per-user data folder
+// (%LOCALAPPDATA%\Quillara on Windows, $XDG_DATA_HOME/Quillara or ~/.local/share/Quillara on Linux,
+// or $QUILLARA_DATA_DIR when set), then "plamo/", then `_kFile`.
+QString _modelFile();
+
+// The download address: kPlamoUrl, or $QUILLARA_MODEL_URL when set. Returns an empty URL and sets
+// `error` when the override is not an HTTPS address or a plain-HTTP loopback address.
+QUrl _sourceUrl(QString* error = nullptr);
+
+// Whether a download may be fetched from `url`: HTTPS anywhere, plain HTTP only to a loopback host.
+bool _allowedSource(const QUrl& url);
+
+// SHA-256 of a file read as a stream, as 64 lower-case hex digits; empty when the file cannot be
+// read or `stop` turns true. Blocking: call it on a worker thread.
+QString _sha256File(const QString& path, const std::atomic<bool>* stop = nullptr);
+
+// Where the state holder keeps the file and how it downloads it. The defaults are the product's;
+// tests shrink the durations and point the holder at a small file on a loopback server.
+struct PlamoModelOptions {
+    QString modelFile;          // empty: _modelFile()
+    QUrl url;                   // empty: _sourceUrl()
+    qint64 bytes = kPlamoBytes;  // exact expected size
+    QString sha256 = QString::fromLatin1(kPlamoSha256);  // empty: the digest the host states
+    std::chrono::milliseconds responseTimeout{30000};  // request sent -> response begins
+    std::chrono::milliseconds chunkTimeout{30000};     // longest gap between body chunks
+    std::chrono::milliseconds progressInterval{250};   // least time between progress reports
+};
+
+class PlamoModel : public QObject {
+    Q_OBJECT
+
+public:
+    // Starts in (checking, 0.0) and runs `_check` from the event loop right away.
+    explicit PlamoModel(PlamoModelOptions options = {}, QObject* parent = nullptr);
+    ~PlamoModel() override;
+
+    PlamoModelState state() const { return m_state; }
+    QString modelFile() const { return m_modelFile; }
+    QString partFile() const { return m_modelFile + QStringLiteral(".part"); }
+    qint64 expectedBytes() const { return m_options.bytes; }
+    // Description of the last failed download ("plamo 404", "size", "sha256 ..."); empty otherwise.
+    QString lastError() const { return m_error; }
+
+    // Starts a download (resuming from the ".part" file) unless one is running or the file is
+    // ready. Returns at once; `downloadFinished` follows when it has ended in any way, and the
+    // outcome is visible only in the state.
+    void download();
+    // Asks a running download to stop, keeping the ".part" file for a later resume. Has no effect
+    // while the digest is computed. Answers true.
+    bool cancel();
+
+signals:
+    void stateChanged(quillara::PlamoModelState state);
+    void downloadFinished();
+
+private:
+    enum class Phase { idle, transfer, hashing };
+
+    void _check();
+    void _setState(PlamoStatus status, double progress);
+    double _fraction(qint64 have) const;
+    qint64 _partSize() const;
+    void _send(const QUrl& url, bool headOnly);
+    void _onHeaders();
+    void _onChunk();
+    void _onFinished();
+    void _onTimeout();
+    void _redirect(const QUrl& target);
+    void _dropReply();
+    void _verify();
+    void _onDigest(const QString& hex);
+    void _fail(const QString& description);
+    void _cancelled();
+    void _end(PlamoStatus status, double progress);
+
+    PlamoModelOptions m_options;
+    QString m_modelFile;
+    PlamoModelState m_state;
+    bool m_checked = false;
+    bool m_cancel = false;
+    QString m_error;
+
+    Phase m_phase = Phase::idle;
+    QNetworkAccessManager* m_http = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    bool m_headOnly = false;
+    bool m_headersDone = false;
+    int m_redirects = 0;
+    QUrl m_url;
+    QFile m_file;
+    qint64 m_have = 0;
+    QTimer m_timer;
+    QElapsedTimer m_sinceReport;
+    QString m_hostDigest;  // from the host's X-Linked-ETag, when it sent one
+    QString m_expected;
+    std::thread m_hasher;
+    std::atomic<bool> m_stopHash{false};
+};
+
+}  // namespace quillara
