@@ -1,0 +1,495 @@
+// PlamoModel against a real HTTP server on loopback: the disk check, every state transition, resume,
+// the host's misbehaviours, cancel, digest sources and the address rules.
+#include "app/plamomodel.h"
+#include "modeltestserver.h"
+#include "plamomodel_testing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillara;
+using namespace quillara::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 kSize = 3'000'017;  // a few chunks, not a multiple of any buffer size
+
+class PlamoModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        debugLog().clear();
+    }
+
+    QString modelFile() const { return dir.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile); }
+    QString partFile() const { return modelFile() + QStringLiteral(".part"); }
+
+    PlamoModelOptions options(const ModelTestServer& server, const QString& path = QStringLiteral("/model.gguf")) const {
+        PlamoModelOptions o;
+        o.modelFile = modelFile();
+        o.url = QUrl(server.url(path.toLatin1().constData()));
+        o.bytes = body.size();
+        o.sha256.clear();  // the host's X-Linked-ETag decides, as with an unknown built-in digest
+        o.responseTimeout = 2000ms;
+        o.chunkTimeout = 2000ms;
+        o.progressInterval = 0ms;
+        return o;
+    }
+
+    // Writes `bytes` as a file, making the folder.
+    void put(const QString& path, const std::string& bytes) const {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    }
+
+    bool holdsBody(const QString& path) const { return fileBytes(path) == body.bytes(0, body.size()); }
+
+    QTemporaryDir dir;
+    Body body{kSize, 7};
+};
+
+TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
+    struct Case {
+        const char* what;
+        qint64 bytes;          // expected size
+        qint64 model, part;    // file lengths, -1 for none
+        PlamoStatus status;
+        double progress;
+    };
+    const Case cases[] = {
+        {"nothing there", 1000, -1, -1, PlamoStatus::absent, 0.0},
+        {"a 1 000 000-byte part of the real file", kPlamoBytes, -1, 1'000'000, PlamoStatus::absent, 1e6 / double(kPlamoBytes)},
+        {"model of the exact size", 1000, 1000, -1, PlamoStatus::ready, 0.0},
+        {"model of the wrong length", 1000, 999, -1, PlamoStatus::absent, 0.0},
+        {"wrong-length model beside a half part", 1000, 1001, 500, PlamoStatus::absent, 0.5},
+        {"part longer than the file", 1000, -1, 1500, PlamoStatus::absent, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir d;
+        const QString model = d.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile);
+        if (c.model >= 0) put(model, std::string(std::size_t(c.model), 'm'));
+        if (c.part >= 0) put(model + QStringLiteral(".part"), std::string(std::size_t(c.part), 'p'));
+        PlamoModelOptions o;
+        o.modelFile = model;
+        o.bytes = c.bytes;
+        PlamoModel m(o);
+        EXPECT_EQ(m.state().status, PlamoStatus::checking);
+        waitForCheck(m);
+        EXPECT_EQ(m.state().status, c.status);
+        EXPECT_NEAR(m.state().progress, c.progress, 1e-9);
+    }
+}
+
+TEST_F(PlamoModelTest, CheckRemovesOtherModelFilesOnly) {
+    const QString folder = dir.path() + QStringLiteral("/plamo/");
+    const QStringList doomed = {"plamo-2-translate.gguf", "old.gguf.part", "x.gguf.bak"};
+    const QStringList kept = {QLatin1String(_kFile), QLatin1String(_kFile) + ".part", "notes.txt"};
+    for (const QString& name : doomed + kept) put(folder + name, "x");
+    PlamoModelOptions o;
+    o.modelFile = modelFile();
+    o.bytes = 1000;
+    PlamoModel m(o);
+    waitForCheck(m);
+    for (const QString& name : doomed) EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(QFile::exists(folder + name)) << name.toStdString();
+}
+
+TEST_F(PlamoModelTest, FreshDownloadGoesThroughEveryState) {
+    ModelTestServer server(&body, body.sha256());
+    PlamoModel m(options(server));
+    StateLog states(m);
+    ASSERT_TRUE(runDownload(m));
+
+    ASSERT_GE(states.size(), 5u);
+    EXPECT_EQ(states.at(0), (PlamoModelState{PlamoStatus::absent, 0.0}));
+    EXPECT_EQ(states.at(1), (PlamoModelState{PlamoStatus::downloading, 0.0}));
+    double last = 0;
+    for (std::size_t i = 1; i + 2 < states.size(); ++i) {
+        EXPECT_EQ(states.at(i).status, PlamoStatus::downloading);
+        EXPECT_GE(states.at(i).progress, last);
+        last = states.at(i).progress;
+    }
+    EXPECT_GT(last, 0.0);
+    EXPECT_EQ(states.at(states.size() - 2), (PlamoModelState{PlamoStatus::verifying, 1.0}));
+    EXPECT_EQ(states.last(), (PlamoModelState{PlamoStatus::ready, 0.0}));
+
+    EXPECT_TRUE(holdsBody(modelFile()));
+    EXPECT_FALSE(QFile::exists(partFile()));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].range, "");
+    EXPECT_TRUE(logHas("X-Linked-ETag"));
+    EXPECT_TRUE(m.lastError().isEmpty());
+
+    // Ready is final: another download does nothing.
+    const std::size_t seen = states.size();
+    m.download();
+    EXPECT_EQ(states.size(), seen);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(PlamoModelTest, ResumesFromTheExactByte) {
+    put(partFile(), body.bytes(0, 1'000'000));
+    ModelTestServer server(&body, body.sha256());
+    PlamoModel m(options(server));
+    waitForCheck(m);
+    EXPECT_NEAR(m.state().progress, 1e6 / double(kSize), 1e-9);
+    ASSERT_TRUE(runDownload(m));
+    EXPECT_EQ(m.state().status, PlamoStatus::ready);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].range, "bytes=1000000-");
+    EXPECT_TRUE(holdsBody(modelFile()));
+}
+
+TEST_F(PlamoModelTest, PartsThatCannotBeResumedStartOver) {
+    struct Case {
+        const char* what;
+        std::string part;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"server ignores the range", body.bytes(0, 1'000'000), {Fault::ignoreRange}},
+        {"part longer than the file", body.bytes(0, kSize) + "tail", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(partFile(), c.part);
+        QFile::remove(modelFile());
+        ModelTestServer server(&body, body.sha256());
+        server.script({c.fault});
+        PlamoModel m(options(server));
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(m.state().status, PlamoStatus::ready);
+        EXPECT_TRUE(holdsBody(modelFile()));
+    }
+}
+
+TEST_F(PlamoModelTest, CompletePartIsVerifiedWithoutTheBody) {
+    ModelTestServer server(&body, body.sha256());
+    {
+        SCOPED_TRACE("built-in digest: no network at all");
+        put(partFile(), body.bytes(0, kSize));
+        auto o = options(server);
+        o.sha256 = QString::fromStdString(body.sha256()).toUpper();  // compared case-insensitively
+        PlamoModel m(o);
+        StateLog states(m);
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(states.last().status, PlamoStatus::ready);
+        EXPECT_EQ(states.at(1), (PlamoModelState{PlamoStatus::downloading, 1.0}));
+        EXPECT_EQ(states.at(2), (PlamoModelState{PlamoStatus::verifying, 1.0}));
+        EXPECT_TRUE(server.requests().empty());
+        EXPECT_TRUE(holdsBody(modelFile()));
+        EXPECT_TRUE(logHas("built-in SHA-256"));
+    }
+    QFile::remove(modelFile());
+    {
+        SCOPED_TRACE("no built-in digest: only the host's headers");
+        put(partFile(), body.bytes(0, kSize));
+        PlamoModel m(options(server));
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(m.state().status, PlamoStatus::ready);
+        ASSERT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.requests()[0].method, "HEAD");
+        EXPECT_TRUE(holdsBody(modelFile()));
+    }
+}
+
+TEST_F(PlamoModelTest, HttpErrorsFailAndKeepThePart) {
+    for (int code : {404, 500, 416}) {
+        SCOPED_TRACE(code);
+        debugLog().clear();
+        put(partFile(), body.bytes(0, 4096));
+        ModelTestServer server(&body, body.sha256());
+        server.script({{Fault::status, 0, code}});
+        PlamoModel m(options(server));
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(m.state().status, PlamoStatus::failed);
+        EXPECT_NEAR(m.state().progress, 4096.0 / double(kSize), 1e-9);
+        EXPECT_EQ(m.lastError(), QStringLiteral("plamo %1").arg(code));
+        EXPECT_TRUE(logHas(QStringLiteral("[plamo] download failed: plamo %1").arg(code)));
+        EXPECT_EQ(fileBytes(partFile()), body.bytes(0, 4096));
+        EXPECT_FALSE(QFile::exists(modelFile()));
+    }
+}
+
+TEST_F(PlamoModelTest, BrokenTransfersFailThenResume) {
+    struct Case {
+        const char* what;
+        Fault fault;
+        std::int64_t kept;  // bytes in the part afterwards
+        const char* error;
+    };
+    const Case cases[] = {
+        {"connection closed mid-body", {Fault::closeAfter, 1'234'567}, 1'234'567, "network"},
+        {"stall before the response", {Fault::stallHeaders, 0, 0, 1500}, 0, "timeout: no response within 0.3 s"},
+        {"stall mid-body", {Fault::stallAfter, 500'000, 0, 1500}, 500'000, "timeout: no data for 0.3 s"},
+        {"short file", {Fault::shorter, 2'000'000}, 2'000'000, "size: 2000000 of 3000017 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(partFile());
+        ModelTestServer server(&body, body.sha256());
+        server.script({c.fault});
+        auto o = options(server);
+        o.responseTimeout = o.chunkTimeout = 300ms;
+        PlamoModel m(o);
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(m.state().status, PlamoStatus::failed);
+        EXPECT_TRUE(m.lastError().startsWith(QLatin1String(c.error))) << m.lastError().toStdString();
+        EXPECT_EQ(QFileInfo(partFile()).size(), c.kept);
+        EXPECT_NEAR(m.state().progress, double(c.kept) / double(kSize), 1e-9);
+        EXPECT_FALSE(QFile::exists(modelFile()));
+
+        // The next download resumes from what is there (the short file's server now sends it all).
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(m.state().status, PlamoStatus::ready) << m.lastError().toStdString();
+        EXPECT_EQ(server.requests().back().range, c.kept ? "bytes=" + std::to_string(c.kept) + "-" : "");
+        EXPECT_TRUE(holdsBody(modelFile()));
+        QFile::remove(modelFile());
+    }
+}
+
+TEST_F(PlamoModelTest, OverlongBodyIsCutAtTheExpectedSize) {
+    ModelTestServer server(&body, body.sha256());
+    server.script({{Fault::longer, 5'000'000}});
+    PlamoModel m(options(server));
+    ASSERT_TRUE(runDownload(m));
+    EXPECT_EQ(m.state().status, PlamoStatus::failed);
+    EXPECT_TRUE(m.lastError().startsWith(QLatin1String("size"))) << m.lastError().toStdString();
+    EXPECT_LE(QFileInfo(partFile()).size(), kSize);
+    EXPECT_FALSE(QFile::exists(modelFile()));
+}
+
+TEST_F(PlamoModelTest, DigestMismatchDeletesThePart) {
+    ModelTestServer server(&body, body.sha256());
+    server.script({{Fault::wrongByte, 2'000'000}});
+    PlamoModel m(options(server));
+    StateLog states(m);
+    ASSERT_TRUE(runDownload(m));
+    EXPECT_EQ(states.at(states.size() - 2).status, PlamoStatus::verifying);
+    EXPECT_EQ(m.state(), (PlamoModelState{PlamoStatus::failed, 0.0}));
+    EXPECT_TRUE(m.lastError().startsWith(QLatin1String("sha256"))) << m.lastError().toStdString();
+    EXPECT_FALSE(QFile::exists(partFile()));
+    EXPECT_FALSE(QFile::exists(modelFile()));
+
+    ASSERT_TRUE(runDownload(m));  // starts from zero
+    EXPECT_EQ(m.state().status, PlamoStatus::ready);
+    EXPECT_EQ(server.requests().back().range, "");
+    EXPECT_TRUE(holdsBody(modelFile()));
+}
+
+TEST_F(PlamoModelTest, DigestSources) {
+    const std::string wrong(64, 'a');
+    struct Case {
+        const char* what;
+        std::string hostDigest;  // X-Linked-ETag sent by the server
+        bool builtIn;            // whether the right digest is configured
+        PlamoStatus status;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"host states nothing, none built in", "", false, PlamoStatus::failed, "download failed: sha256"},
+        {"host states a git id, not a SHA-256", std::string(40, 'b'), false, PlamoStatus::failed, "download failed: sha256"},
+        {"built-in digest wins over the host's", wrong, true, PlamoStatus::ready, "built-in SHA-256"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        debugLog().clear();
+        QFile::remove(modelFile());
+        QFile::remove(partFile());
+        ModelTestServer server(&body, c.hostDigest);
+        auto o = options(server);
+        if (c.builtIn) o.sha256 = QString::fromStdString(body.sha256());
+        PlamoModel m(o);
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(m.state().status, c.status) << m.lastError().toStdString();
+        EXPECT_TRUE(logHas(QLatin1String(c.logged)));
+        EXPECT_EQ(QFile::exists(modelFile()), c.status == PlamoStatus::ready);
+    }
+}
+
+TEST_F(PlamoModelTest, WrongLengthModelIsReplaced) {
+    put(modelFile(), "an older, shorter file");
+    ModelTestServer server(&body, body.sha256());
+    PlamoModel m(options(server));
+    waitForCheck(m);
+    EXPECT_EQ(m.state().status, PlamoStatus::absent);
+    ASSERT_TRUE(runDownload(m));
+    EXPECT_EQ(m.state().status, PlamoStatus::ready);
+    EXPECT_TRUE(holdsBody(modelFile()));
+    EXPECT_FALSE(QFile::exists(partFile()));
+}
+
+TEST_F(PlamoModelTest, CancelKeepsThePartForResume) {
+    ModelTestServer server(&body, body.sha256());
+    server.setRate(4'000'000);  // slow enough to cancel in the middle
+    PlamoModel m(options(server));
+    StateLog states(m);
+    QObject::connect(&m, &PlamoModel::stateChanged, [&m](PlamoModelState s) {
+        if (s.status == PlamoStatus::downloading && s.progress > 0.1) {
+            EXPECT_TRUE(m.cancel());
+        }
+    });
+    ASSERT_TRUE(runDownload(m));
+    EXPECT_EQ(m.state().status, PlamoStatus::absent);
+    EXPECT_GT(m.state().progress, 0.1);
+    EXPECT_LT(m.state().progress, 1.0);
+    const qint64 kept = QFileInfo(partFile()).size();
+    EXPECT_NEAR(m.state().progress, double(kept) / double(kSize), 1e-9);
+    EXPECT_EQ(fileBytes(partFile()), body.bytes(0, kept));
+
+    QObject::disconnect(&m, &PlamoModel::stateChanged, nullptr, nullptr);
+    server.setRate(0);
+    ASSERT_TRUE(runDownload(m));
+    EXPECT_EQ(m.state().status, PlamoStatus::ready);
+    EXPECT_EQ(server.requests().back().range, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_TRUE(holdsBody(modelFile()));
+}
+
+TEST_F(PlamoModelTest, CancelStopsAStalledRequestAtOnceButNotTheDigest) {
+    ModelTestServer server(&body, body.sha256());
+    server.script({{Fault::stallHeaders, 0, 0, 20'000}});
+    auto o = options(server);
+    o.responseTimeout = 30'000ms;
+    PlamoModel m(o);
+    m.download();
+    QTimer::singleShot(100, &m, [&m] { m.cancel(); });
+    ASSERT_TRUE(waitFinished(m, 5000));  // long before the 30 s time-out
+    EXPECT_EQ(m.state(), (PlamoModelState{PlamoStatus::absent, 0.0}));
+    EXPECT_TRUE(m.lastError().isEmpty());
+
+    // While verifying, cancel changes nothing.
+    QObject::connect(&m, &PlamoModel::stateChanged, [&m](PlamoModelState s) {
+        if (s.status == PlamoStatus::verifying) m.cancel();
+    });
+    ASSERT_TRUE(runDownload(m));
+    EXPECT_EQ(m.state().status, PlamoStatus::ready);
+}
+
+TEST_F(PlamoModelTest, OneDownloadAtATimeAndProgressIsThrottled) {
+    ModelTestServer server(&body, body.sha256());
+    auto o = options(server);
+    o.progressInterval = 3'600'000ms;
+    PlamoModel m(o);
+    StateLog states(m);
+    m.download();
+    m.download();  // ignored: already downloading
+    ASSERT_TRUE(waitFinished(m, 20'000));
+    EXPECT_EQ(server.requests().size(), 1u);
+    // absent, downloading 0.0, verifying, ready: no progress report within the hour.
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_EQ(states.at(1), (PlamoModelState{PlamoStatus::downloading, 0.0}));
+    EXPECT_EQ(states.last().status, PlamoStatus::ready);
+}
+
+TEST_F(PlamoModelTest, RedirectsFollowOnlySafeTargets) {
+    ModelTestServer storage(&body, "");  // the storage host sends no digest, like a CDN
+    {
+        SCOPED_TRACE("hub redirects to its storage; the digest comes from the hub's answer");
+        put(partFile(), body.bytes(0, 777));
+        ModelTestServer hub(&body, body.sha256());
+        hub.script({{Fault::redirect, 0, 0, 0, storage.url().toStdString()}});
+        PlamoModel m(options(hub));
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(m.state().status, PlamoStatus::ready) << m.lastError().toStdString();
+        ASSERT_EQ(storage.requests().size(), 1u);
+        EXPECT_EQ(storage.requests()[0].range, "bytes=777-");  // the range goes along
+        EXPECT_TRUE(holdsBody(modelFile()));
+    }
+    struct Case {
+        const char* what;
+        std::string location;
+        int tls;  // TLS handshakes the storage host should see
+    };
+    const Case cases[] = {
+        {"plain HTTP off loopback", "http://example.invalid/model.gguf", 0},
+        {"HTTPS is followed", "https://127.0.0.1:" + std::to_string(storage.port()) + "/model.gguf", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(modelFile());
+        ModelTestServer hub(&body, body.sha256());
+        hub.script({{Fault::redirect, 0, 0, 0, c.location}});
+        const int before = storage.tlsAttempts();
+        PlamoModel m(options(hub));
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(m.state().status, PlamoStatus::failed);
+        EXPECT_GE(storage.tlsAttempts() - before, c.tls);
+        if (c.tls == 0) {
+            EXPECT_TRUE(m.lastError().startsWith(QLatin1String("redirect refused")));
+        }
+        EXPECT_FALSE(QFile::exists(modelFile()));
+    }
+}
+
+TEST_F(PlamoModelTest, AddressesAndFolders) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {kPlamoUrl, true},
+        {"https://example.com/x.gguf", true},
+        {"http://127.0.0.1:8080/model.gguf", true},
+        {"http://127.9.9.9/model.gguf", true},
+        {"http://[::1]:8080/model.gguf", true},
+        {"http://localhost/model.gguf", true},
+        {"http://example.com/model.gguf", false},
+        {"http://10.0.0.1/model.gguf", false},
+        {"http://127.0.0.1.example.com/model.gguf", false},
+        {"ftp://127.0.0.1/model.gguf", false},
+        {"file:///tmp/model.gguf", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(_allowedSource(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+
+    const QUrl product(QString::fromLatin1(kPlamoUrl));
+    EXPECT_EQ(product.scheme(), "https");
+    EXPECT_EQ(product.host(), "huggingface.co");
+    EXPECT_EQ(product.path(), "/pfnet/plamo-3-translate-2b-GGUF/resolve/main/plamo-3-translate-2b-Q4_K_M.gguf");
+
+    EnvGuard url(kPlamoUrlEnv), data(kPlamoDataDirEnv), xdg("XDG_DATA_HOME");
+    qunsetenv(kPlamoUrlEnv);
+    EXPECT_EQ(_sourceUrl(), product);
+    qputenv(kPlamoUrlEnv, "http://example.com/model.gguf");
+    QString error;
+    EXPECT_TRUE(_sourceUrl(&error).isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String(kPlamoUrlEnv)));
+    {
+        SCOPED_TRACE("a refused override makes no request");
+        ModelTestServer server(&body, body.sha256());
+        PlamoModelOptions o;
+        o.modelFile = modelFile();
+        PlamoModel m(o);
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(m.state().status, PlamoStatus::failed);
+        EXPECT_EQ(m.lastError(), error);
+    }
+
+    qunsetenv(kPlamoDataDirEnv);
+    qputenv("XDG_DATA_HOME", (dir.path() + "/xdg").toUtf8());
+    EXPECT_EQ(_modelFile(), dir.path() + "/xdg/Quillara/plamo/" + _kFile);
+    qputenv(kPlamoDataDirEnv, (dir.path() + "/data").toUtf8());
+    EXPECT_EQ(_modelFile(), dir.path() + "/data/plamo/" + _kFile);
+}
+
+TEST_F(PlamoModelTest, UnwritableFolderFails) {
+    put(dir.path() + "/plamo", "a file where the folder should be");
+    ModelTestServer server(&body, body.sha256());
+    PlamoModel m(options(server));
+    ASSERT_TRUE(runDownload(m));
+    EXPECT_EQ(m.state().status, PlamoStatus::failed);
+    EXPECT_TRUE(m.lastError().startsWith(QLatin1String("cannot create the folder")));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
