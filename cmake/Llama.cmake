@@ -27,6 +27,16 @@ set_target_properties(llama::llama PROPERTIES
   IMPORTED_LOCATION ${LLAMA_PREFIX}/lib/libllama.so
   INTERFACE_INCLUDE_DIRECTORIES ${LLAMA_PREFIX}/include
   INTERFACE_LINK_LIBRARIES "${LLAMA_PREFIX}/lib/libggml.so;${LLAMA_PREFIX}/lib/libggml-base.so")
+# The copies below keep llama.cpp's own RUNPATH ($ORIGIN/../lib), which does not lead from bin/ to
+# their neighbours, so libggml.so could not find its backend libraries (libggml-cpu.so, ...) there.
+# Naming every backend library as a direct dependency of whoever links llama::llama (kept by
+# --no-as-needed) loads them through that target's own RUNPATH ($ORIGIN) first.
+file(GLOB _ggml_backend_libs ${LLAMA_PREFIX}/lib/libggml-*.so)
+list(REMOVE_ITEM _ggml_backend_libs ${LLAMA_PREFIX}/lib/libggml-base.so)
+if(_ggml_backend_libs)
+  set_property(TARGET llama::llama APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+    "-Wl,--push-state,--no-as-needed" ${_ggml_backend_libs} "-Wl,--pop-state")
+endif()
 
 # Copy the shared libraries next to our own so that lexcore and the programs load them from their
 # own folder ($ORIGIN), whatever the machine's library path.

@@ -1,7 +1,8 @@
 # quillara_add_test(<name> LABEL <unit|model|desktop|wine> SOURCES <files...> [LIBS <targets...>]
-#                   [QT] [ENV <VAR=value...>])
+#                   [QT] [ENV <VAR=value...>] [FIXTURES <fixture...>])
 # Adds a GoogleTest program whose tests ctest lists one by one, each carrying the label.
 # QT: the program has its own main() (Qt Test or a QCoreApplication around GoogleTest).
+# FIXTURES: ctest fixtures every test needs (e.g. `testmodel`, which writes ${QUILLARA_TEST_MODEL}).
 include(CTest)
 if(QUILLARA_TESTS)
   find_package(GTest REQUIRED)
@@ -12,7 +13,7 @@ function(quillara_add_test name)
   if(NOT QUILLARA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "QT" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT" "LABEL" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "quillara_add_test(${name}): LABEL is required")
   endif()
@@ -23,8 +24,12 @@ function(quillara_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE QUILLARA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUILLARA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(fixtures)
+  if(T_FIXTURES)
+    set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV}")
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV}" ${fixtures})
 endfunction()

@@ -11,10 +11,11 @@
 //  - hidden dimension 0 carries a positive constant through every layer (the post-norms of both
 //    sublayers are zero there), and the output rows of control, byte and padding tokens weigh it
 //    strongly negative, so greedy decoding only ever picks ordinary text pieces;
-//  - hidden dimension 1 is non-zero only at the stop piece "∎", and the end-of-sequence row weighs
-//    it strongly positive, so the token after "∎" is always end-of-generation. A prompt ending in
-//    "∎" therefore generates nothing, and generation otherwise stops where the model itself picks
-//    "∎" (its output row gets a small bonus in the tiny model).
+//  - hidden dimension 1 is non-zero only at the pieces that end a text ("∎" and the sentence ends
+//    . ! ? 。 ！ ？), and the end-of-sequence row weighs it strongly positive, so the token after
+//    one of them is always end-of-generation. A prompt ending in "∎" therefore generates nothing;
+//    otherwise generation stops where the model picks "." or "。" (their output rows get a small
+//    bonus in the tiny model), typically after a few dozen bytes.
 
 #include <ggml.h>
 #include <gguf.h>
@@ -35,14 +36,22 @@ struct Shape {
   uint32_t n_layer, n_embd, n_head, n_head_kv, head_dim, n_ff, n_vocab, n_ctx_train;
   uint32_t sliding_window, swa_pattern;
   ggml_type matrix_type;
-  float stop_bonus;  // weight of dimension 0 in the stop piece's output row
+  float stop_bonus;  // weight of dimension 0 in the output rows of "。" and "."
 };
 
-constexpr Shape kTiny{2, 64, 4, 2, 16, 128, 0, 16384, 2048, 8, GGML_TYPE_F32, 0.75f};
+constexpr Shape kTiny{2, 64, 4, 2, 16, 128, 0, 16384, 2048, 8, GGML_TYPE_F32, 1.8f};
 constexpr Shape k2b{24, 2560, 24, 4, 128, 10240, 107520, 16384, 2048, 8, GGML_TYPE_F16, 0.0f};
 
 // Token types as llama.cpp reads them (llama_token_type / gguf TokenType).
 enum TokenType : int32_t { kNormal = 1, kUnknown = 2, kControl = 3, kUnused = 5, kByte = 6 };
+
+// Weight scales, tuned on the tiny model so that outputs differ from prompt to prompt and most
+// stop on their own after a few dozen bytes: a strong own-token signal (embedding), moderate
+// context (post-norms), sharp attention (q/k norms).
+constexpr float kEmbeddingScale = 1.5f;
+constexpr float kPostNormScale = 0.5f;
+constexpr float kQkNorm = 3.0f;
+constexpr float kOutputScale = 0.5f;
 
 constexpr const char* kStopPiece = "\xE2\x88\x8E";  // ∎
 
@@ -51,7 +60,8 @@ struct Vocab {
   std::vector<float> score;
   std::vector<int32_t> type;
   std::set<std::string> seen;
-  int32_t stop = -1;
+  std::set<int32_t> endsText;  // pieces after which end-of-sequence always follows
+  std::set<int32_t> enders;    // the sentence ends among them, which the model likes to pick
 
   int32_t add(const std::string& t, TokenType ty, float s) {
     if (!seen.insert(t).second) return -1;
@@ -100,8 +110,11 @@ Vocab buildVocab(uint32_t n_vocab) {
     for (unsigned char c : t) cps += (c & 0xC0) != 0x80;
     v.add(t, kNormal, -10.0f + static_cast<float>(cps));
   };
-  v.stop = static_cast<int32_t>(v.text.size());
-  piece(kStopPiece);
+  for (const char* t : {kStopPiece, ".", "!", "?", "\xE3\x80\x82", "\xEF\xBC\x81", "\xEF\xBC\x9F"}) {  // ∎ . ! ? 。！？
+    v.endsText.insert(static_cast<int32_t>(v.text.size()));
+    if (t[0] == '.' || std::string_view(t) == "\xE3\x80\x82") v.enders.insert(static_cast<int32_t>(v.text.size()));
+    piece(t);
+  }
   for (uint32_t c = 0x20; c < 0x7F; ++c) piece(std::string(1, static_cast<char>(c)));
   piece("\n");
   for (const char* w : {"the", "and", "you", "that", "was", "for", "are", "with", "his", "they",
@@ -181,7 +194,7 @@ uint64_t hashName(std::string_view s, uint64_t seed) {
 }
 
 // How one tensor's values are made, row by row (a row is ne[0] values).
-enum class Fill { Matrix, Ones, PostNorm, Embedding, Output };
+enum class Fill { Matrix, Ones, QkNorm, PostNorm, Embedding, Output };
 
 struct TensorPlan {
   std::string name;
@@ -274,8 +287,8 @@ class Writer {
       const std::string b = "blk." + std::to_string(i) + ".";
       m_plan.push_back({b + "attn_norm.weight", s.n_embd, 1, Fill::Ones});
       m_plan.push_back({b + "attn_qkv.weight", s.n_embd, q + 2 * kv, Fill::Matrix});
-      m_plan.push_back({b + "attn_q_norm.weight", s.head_dim, 1, Fill::Ones});
-      m_plan.push_back({b + "attn_k_norm.weight", s.head_dim, 1, Fill::Ones});
+      m_plan.push_back({b + "attn_q_norm.weight", s.head_dim, 1, Fill::QkNorm});
+      m_plan.push_back({b + "attn_k_norm.weight", s.head_dim, 1, Fill::QkNorm});
       m_plan.push_back({b + "attn_output.weight", q, s.n_embd, Fill::Matrix});
       // llama.cpp names the two post-norms without a ".weight" suffix for this architecture.
       m_plan.push_back({b + "post_attention_norm", s.n_embd, 1, Fill::PostNorm});
@@ -293,8 +306,11 @@ class Writer {
       case Fill::Ones:
         for (int64_t i = 0; i < n; ++i) row[i] = 1.0f;
         break;
+      case Fill::QkNorm:
+        for (int64_t i = 0; i < n; ++i) row[i] = kQkNorm;
+        break;
       case Fill::PostNorm:
-        for (int64_t i = 0; i < n; ++i) row[i] = i < 2 ? 0.0f : 0.75f + 0.25f * rnd.uniform();
+        for (int64_t i = 0; i < n; ++i) row[i] = i < 2 ? 0.0f : kPostNormScale * (1.0f + 0.3f * rnd.uniform());
         break;
       case Fill::Matrix: {
         const float scale = 1.7f / std::sqrt(static_cast<float>(n));
@@ -302,16 +318,16 @@ class Writer {
         break;
       }
       case Fill::Embedding:
-        for (int64_t i = 0; i < n; ++i) row[i] = rnd.uniform();
+        for (int64_t i = 0; i < n; ++i) row[i] = kEmbeddingScale * rnd.uniform();
         row[0] = 3.0f;
-        row[1] = r == m_vocab.stop ? 3.0f : 0.0f;
+        row[1] = m_vocab.endsText.count(static_cast<int32_t>(r)) ? 3.0f : 0.0f;
         break;
       case Fill::Output: {
-        for (int64_t i = 0; i < n; ++i) row[i] = 0.5f * rnd.uniform();
+        for (int64_t i = 0; i < n; ++i) row[i] = kOutputScale * rnd.uniform();
         const int32_t type = m_vocab.type[static_cast<std::size_t>(r)];
         row[0] = type == kNormal ? 0.0f : -8.0f;
-        row[1] = r == 2 ? 20.0f : 0.0f;  // end-of-sequence follows the stop piece
-        if (r == m_vocab.stop) row[0] = m_shape.stop_bonus;
+        row[1] = r == 2 ? 20.0f : 0.0f;  // end-of-sequence follows the pieces that end a text
+        if (m_vocab.enders.count(static_cast<int32_t>(r))) row[0] = m_shape.stop_bonus;
         break;
       }
     }
