@@ -29,7 +29,11 @@ constexpr std::u16string_view kSpaceItems =
 constexpr std::u16string_view kNonSpaceItems =
     u"\\u0000-\\u0008\\u000E-\\u001F\\u0021-\\u009F\\u00A1-\\u167F\\u1681-\\u1FFF\\u200B-\\u2027"
     u"\\u202A-\\u202E\\u2030-\\u205E\\u2060-\\u2FFF\\u3001-\\uFEFE\\uFF00-\\uFFFF";
-constexpr std::u16string_view kNonSpaceAstral = u"\\u{10000}-\\u{10FFFF}";
+constexpr std::u16string_view kAstral = u"\\u{10000}-\\u{10FFFF}";
+constexpr std::u16string_view kWordItems = u"0-9A-Z_a-z";
+constexpr std::u16string_view kNonWordItems = u"\\u0000-\\u002F\\u003A-\\u0040\\u005B-\\u005E\\u0060\\u007B-\\uFFFF";
+constexpr std::u16string_view kDigitItems = u"0-9";
+constexpr std::u16string_view kNonDigitItems = u"\\u0000-\\u002F\\u003A-\\uFFFF";
 constexpr std::u16string_view kLineEnds = u"\\n\\r\\u2028\\u2029";
 
 bool isHex(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -74,7 +78,10 @@ std::string utf8(std::u16string_view s) { return toUtf8(s); }
 class Translator {
 public:
     Translator(std::u16string_view p, unsigned options)
-        : m_p(p), m_unicode(options & kUnicode), m_multiline(options & kMultiline) {}
+        : m_p(p),
+          m_unicode(options & kUnicode),
+          m_multiline(options & kMultiline),
+          m_ignoreCase(options & kIgnoreCase) {}
 
     std::u16string run() {
         m_out.reserve(m_p.size() * 2);
@@ -186,7 +193,7 @@ private:
             }
             case 'S': {
                 std::u16string inClass(kNonSpaceItems);
-                if (m_unicode) inClass += kNonSpaceAstral;
+                if (m_unicode) inClass += kAstral;
                 std::u16string outside = u"[^";
                 outside += kSpaceItems;
                 outside += u"]";
@@ -197,6 +204,26 @@ private:
             case 'D':
             case 'w':
             case 'W': {
+                // Under ignore-case the escapes are written out as ASCII classes: PCRE2 then
+                // extends \w to U+017F and U+212A as ECMAScript's case folding does, and (with
+                // PCRE2_UCP, needed for non-ASCII case folding without UTF) keeps \d ASCII.
+                if (m_ignoreCase) {
+                    const bool word = e == 'w' || e == 'W';
+                    const bool negated = e == 'D' || e == 'W';
+                    const std::u16string_view items = word ? kWordItems : kDigitItems;
+                    std::u16string outside = negated ? u"[^" : u"[";
+                    outside += items;
+                    outside += u"]";
+                    if (word && !m_unicode) outside = u"(?-i:" + outside + u")";
+                    if (m_inClass && negated) {
+                        std::u16string inClass(word ? kNonWordItems : kNonDigitItems);
+                        if (m_unicode) inClass += kAstral;
+                        emitClassEscape(inClass, outside);
+                    }
+                    else
+                        emitClassEscape(items, outside);
+                    return;
+                }
                 const std::u16string esc{u'\\', e};
                 emitClassEscape(esc, esc);
                 return;
@@ -206,6 +233,19 @@ private:
                 return;
             case 'b':
             case 'B':
+                if (m_ignoreCase && !m_inClass) {
+                    // ECMAScript's non-Unicode ignore-case does not fold U+017F and U+212A onto
+                    // s and k, so there the word test stays case-sensitive.
+                    std::u16string w = u"[" + std::u16string(kWordItems) + u"]";
+                    if (!m_unicode) w = u"(?-i:" + w + u")";
+                    const std::u16string boundary = u"(?:(?<=" + w + u")(?!" + w + u")|(?<!" + w + u")(?=" + w + u"))";
+                    const std::u16string inside = u"(?:(?<=" + w + u")(?=" + w + u")|(?<!" + w + u")(?!" + w + u"))";
+                    m_out += e == 'b' ? boundary : inside;
+                    return;
+                }
+                m_out.push_back('\\');
+                m_out.push_back(e);
+                return;
             case 'f':
             case 'n':
             case 'r':
@@ -342,6 +382,9 @@ private:
                 throw std::invalid_argument("unknown property " + utf8(key));
             }
         }
+        if (m_ignoreCase && (name == u"Lu" || name == u"Ll" || name == u"Lt" || name == u"Uppercase_Letter" ||
+                             name == u"Lowercase_Letter" || name == u"Titlecase_Letter"))
+            throw std::invalid_argument("\\p{" + utf8(name) + "} under ignore-case is not supported");
         m_out.push_back('\\');
         m_out.push_back(e);
         m_out.push_back('{');
@@ -352,6 +395,7 @@ private:
     std::u16string_view m_p;
     bool m_unicode;
     bool m_multiline;
+    bool m_ignoreCase;
     std::size_t m_i = 0;
     bool m_inClass = false;
     bool m_lastWasClassEscape = false;
@@ -451,6 +495,9 @@ struct Regex::Impl {
                          PCRE2_NEVER_BACKSLASH_C;
         if (options & kUnicode) flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
         if (options & kIgnoreCase) flags |= PCRE2_CASELESS;
+        // Without UTF, PCRE2 folds case only below U+0100 unless PCRE2_UCP is set; UCP's other
+        // effects (\d, \w, \b, \s) are written out by the translator under ignore-case.
+        if ((options & kIgnoreCase) && !(options & kUnicode)) flags |= PCRE2_UCP;
         if (!(options & kMultiline)) flags |= PCRE2_DOLLAR_ENDONLY;
         pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
         pcre2_set_compile_extra_options(cc, PCRE2_EXTRA_ALT_BSUX);
