@@ -56,6 +56,10 @@ protected:
             u"=안녕하세요\tこんにちは / どうも\n"
             u"=가\t行って\n"
             u"=ㅇㅋ 알았어\tOK\n"
+            u"=뭐\tなに\n"
+            u"=뭐?\t何て？\n"
+            u"=잘자\tおやすみ\n"
+            u"=잘자ㅋ\tZ\n"
             u"친구\t友達\n");
         EXPECT_TRUE(parsed) << parsed.error;
         return std::move(*parsed.glossary);
@@ -86,6 +90,11 @@ TEST_F(QuickJa, Answers) {
         {u"안녕ㅎ", u"やあ笑"},
         {u"ㅇㅋ 알았어ㅋ", u"OKｗ"},
         {u"가ㅋ", u"行ってｗ"},
+        // The whole text is looked up before its punctuation is cut off; the shortest cut comes first.
+        {u"뭐?", u"何て？"},
+        {u"뭐!", u"なに！"},
+        {u"잘자ㅋㅋ", u"Zｗ"},
+        {u"잘자 ㅎ", u"おやすみ笑"},
     };
     for (const auto& c : cases) {
         const auto answer = plamoQuickJa(c.in, g);
