@@ -6,6 +6,7 @@
 // missing table makes its benchmark report an error instead of a time.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -18,9 +19,12 @@ namespace {
 
 using namespace quillara;
 
-// The UTF-16 text of assets/plamo/<name>, or nothing when the file cannot be read.
+// The UTF-16 text of assets/plamo/<name> (or of <name> in the folder $QUILLARA_PLAMO_ASSETS, to time
+// other tables), or nothing when the file cannot be read.
 std::optional<std::u16string> asset(const std::string& name) {
-    std::ifstream in(std::string(QUILLARA_SOURCE_DIR) + "/assets/plamo/" + name, std::ios::binary);
+    const char* dir = std::getenv("QUILLARA_PLAMO_ASSETS");
+    const std::string folder = dir && *dir ? dir : QUILLARA_SOURCE_DIR "/assets/plamo";
+    std::ifstream in(folder + "/" + name, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream bytes;
     bytes << in.rdbuf();
