@@ -31,7 +31,8 @@ std::vector<NameEntry> nameEntries(std::u16string_view nameIn, std::u16string_vi
         std::vector<std::u16string> spellings{japanese};
         if (_isKana(japanese)) {
             for (auto& s : _scripts(japanese)) {
-                if (std::find(spellings.begin(), spellings.end(), s) == spellings.end()) spellings.push_back(s);
+                if (std::find(spellings.begin(), spellings.end(), s) == spellings.end())
+                    spellings.push_back(s);
             }
         }
         for (auto& s : spellings) entries.emplace_back(std::move(s), korean);

@@ -32,14 +32,22 @@ struct KanaRow {
     std::u16string_view kana, start, elsewhere;
 };
 constexpr KanaRow kKanaRows[] = {
-    {u"アイウエオ", u"아이우에오", u"아이우에오"}, {u"カキクケコ", u"가기구게고", u"카키쿠케코"},
-    {u"ガギグゲゴ", u"가기구게고", u"가기구게고"}, {u"サシスセソ", u"사시스세소", u"사시스세소"},
-    {u"ザジズゼゾ", u"자지즈제조", u"자지즈제조"}, {u"タテト", u"다데도", u"타테토"},
-    {u"チ", u"지", u"치"},                         {u"ツ", u"쓰", u"쓰"},
-    {u"ダヂヅデド", u"다지즈데도", u"다지즈데도"}, {u"ナニヌネノ", u"나니누네노", u"나니누네노"},
-    {u"ハヒフヘホ", u"하히후헤호", u"하히후헤호"}, {u"バビブベボ", u"바비부베보", u"바비부베보"},
-    {u"パピプペポ", u"파피푸페포", u"파피푸페포"}, {u"マミムメモ", u"마미무메모", u"마미무메모"},
-    {u"ヤユヨ", u"야유요", u"야유요"},             {u"ラリルレロ", u"라리루레로", u"라리루레로"},
+    {u"アイウエオ", u"아이우에오", u"아이우에오"},
+    {u"カキクケコ", u"가기구게고", u"카키쿠케코"},
+    {u"ガギグゲゴ", u"가기구게고", u"가기구게고"},
+    {u"サシスセソ", u"사시스세소", u"사시스세소"},
+    {u"ザジズゼゾ", u"자지즈제조", u"자지즈제조"},
+    {u"タテト", u"다데도", u"타테토"},
+    {u"チ", u"지", u"치"},
+    {u"ツ", u"쓰", u"쓰"},
+    {u"ダヂヅデド", u"다지즈데도", u"다지즈데도"},
+    {u"ナニヌネノ", u"나니누네노", u"나니누네노"},
+    {u"ハヒフヘホ", u"하히후헤호", u"하히후헤호"},
+    {u"バビブベボ", u"바비부베보", u"바비부베보"},
+    {u"パピプペポ", u"파피푸페포", u"파피푸페포"},
+    {u"マミムメモ", u"마미무메모", u"마미무메모"},
+    {u"ヤユヨ", u"야유요", u"야유요"},
+    {u"ラリルレロ", u"라리루레로", u"라리루레로"},
     {u"ワヲ", u"와오", u"와오"},
 };
 
@@ -73,10 +81,14 @@ std::optional<int> glideMedial(char16_t small, int initial) {
     constexpr int kJ = 12, kCh = 14;
     const bool plain = initial == kJ || initial == kCh;
     switch (small) {
-        case u'ャ': return plain ? text::kA : text::kYa;
-        case u'ュ': return plain ? text::kU : text::kYu;
-        case u'ョ': return plain ? text::kO : text::kYo;
-        default: return std::nullopt;
+        case u'ャ':
+            return plain ? text::kA : text::kYa;
+        case u'ュ':
+            return plain ? text::kU : text::kYu;
+        case u'ョ':
+            return plain ? text::kO : text::kYo;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -84,19 +96,21 @@ std::optional<int> glideMedial(char16_t small, int initial) {
 
 // Consonant choices by initial, unvoiced first (Hangul's lenis stops stand for both).
 constexpr std::array<std::array<std::u16string_view, 2>, 19> kConsonants = {{
-    {u"k", u"g"}, {u"k"}, {u"n"}, {u"t", u"d"}, {u"t"}, {u"r"}, {u"m"}, {u"p", u"b"}, {u"p"}, {u"s"},
-    {u"s"}, {u""}, {u"ch", u"j"}, {u"ch"}, {u"ch"}, {u"k"}, {u"t"}, {u"p"}, {u"h"},
+    {u"k", u"g"}, {u"k"}, {u"n"},        {u"t", u"d"}, {u"t"},  {u"r"}, {u"m"}, {u"p", u"b"}, {u"p"}, {u"s"},
+    {u"s"},       {u""},  {u"ch", u"j"}, {u"ch"},      {u"ch"}, {u"k"}, {u"t"}, {u"p"},       {u"h"},
 }};
 // Initials with a single choice leave the second one empty (ㅇ's single choice is "").
-std::size_t choiceCount(int initial) { return kConsonants[static_cast<std::size_t>(initial)][1].empty() ? 1 : 2; }
+std::size_t choiceCount(int initial) {
+    return kConsonants[static_cast<std::size_t>(initial)][1].empty() ? 1 : 2;
+}
 
 constexpr std::array<std::u16string_view, 21> kVowels = {
-    u"a", u"e", u"ya", u"ye", u"o", u"e", u"yo", u"ye", u"o", u"wa", u"we",
-    u"we", u"yo", u"u", u"wo", u"we", u"wi", u"yu", u"u", u"ui", u"i",
+    u"a",  u"e",  u"ya", u"ye", u"o",  u"e",  u"yo", u"ye", u"o",  u"wa", u"we",
+    u"we", u"yo", u"u",  u"wo", u"we", u"wi", u"yu", u"u",  u"ui", u"i",
 };
 
 constexpr std::array<std::u16string_view, 28> kFinals = {
-    u"",  u"ク", u"ク", u"ク", u"ン", u"ン", u"ン", u"ッ", u"ル", u"ク", u"ム", u"ル", u"ル", u"ル",
+    u"",   u"ク", u"ク", u"ク", u"ン", u"ン", u"ン", u"ッ", u"ル", u"ク", u"ム", u"ル", u"ル", u"ル",
     u"プ", u"ル", u"ム", u"プ", u"プ", u"ッ", u"ッ", u"ン", u"ッ", u"ッ", u"ク", u"ッ", u"プ", u"ッ",
 };
 
@@ -105,12 +119,12 @@ struct MoraRow {
     std::array<std::u16string_view, 5> aiueo;
 };
 constexpr MoraRow kMoraRows[] = {
-    {u"", {u"ア", u"イ", u"ウ", u"エ", u"オ"}},       {u"k", {u"カ", u"キ", u"ク", u"ケ", u"コ"}},
-    {u"g", {u"ガ", u"ギ", u"グ", u"ゲ", u"ゴ"}},      {u"s", {u"サ", u"シ", u"ス", u"セ", u"ソ"}},
-    {u"t", {u"タ", u"ティ", u"トゥ", u"テ", u"ト"}},  {u"d", {u"ダ", u"ディ", u"ドゥ", u"デ", u"ド"}},
-    {u"n", {u"ナ", u"ニ", u"ヌ", u"ネ", u"ノ"}},      {u"h", {u"ハ", u"ヒ", u"フ", u"ヘ", u"ホ"}},
-    {u"b", {u"バ", u"ビ", u"ブ", u"ベ", u"ボ"}},      {u"p", {u"パ", u"ピ", u"プ", u"ペ", u"ポ"}},
-    {u"m", {u"マ", u"ミ", u"ム", u"メ", u"モ"}},      {u"r", {u"ラ", u"リ", u"ル", u"レ", u"ロ"}},
+    {u"", {u"ア", u"イ", u"ウ", u"エ", u"オ"}},           {u"k", {u"カ", u"キ", u"ク", u"ケ", u"コ"}},
+    {u"g", {u"ガ", u"ギ", u"グ", u"ゲ", u"ゴ"}},          {u"s", {u"サ", u"シ", u"ス", u"セ", u"ソ"}},
+    {u"t", {u"タ", u"ティ", u"トゥ", u"テ", u"ト"}},      {u"d", {u"ダ", u"ディ", u"ドゥ", u"デ", u"ド"}},
+    {u"n", {u"ナ", u"ニ", u"ヌ", u"ネ", u"ノ"}},          {u"h", {u"ハ", u"ヒ", u"フ", u"ヘ", u"ホ"}},
+    {u"b", {u"バ", u"ビ", u"ブ", u"ベ", u"ボ"}},          {u"p", {u"パ", u"ピ", u"プ", u"ペ", u"ポ"}},
+    {u"m", {u"マ", u"ミ", u"ム", u"メ", u"モ"}},          {u"r", {u"ラ", u"リ", u"ル", u"レ", u"ロ"}},
     {u"ch", {u"チャ", u"チ", u"チュ", u"チェ", u"チョ"}}, {u"j", {u"ジャ", u"ジ", u"ジュ", u"ジェ", u"ジョ"}},
 };
 
@@ -162,7 +176,9 @@ std::vector<std::u16string> _scripts(std::u16string_view text) {
     return set;
 }
 
-bool _isKana(std::u16string_view text) { return _kanaOnly.test(text); }
+bool _isKana(std::u16string_view text) {
+    return _kanaOnly.test(text);
+}
 
 std::u16string kanaToHangul(std::u16string_view name) {
     const std::u16string kata = _toKata(name);
@@ -172,7 +188,8 @@ std::u16string kanaToHangul(std::u16string_view name) {
         if (c == u'ン' || c == u'ッ') {
             if (!out.empty() && !text::hasFinal(out)) {
                 const auto jamo = text::_dec(text::_last(out));
-                out.back() = text::_com(jamo.initial, jamo.medial, c == u'ン' ? text::kFinalN : text::kFinalS)[0];
+                out.back() =
+                    text::_com(jamo.initial, jamo.medial, c == u'ン' ? text::kFinalN : text::kFinalS)[0];
             }
             continue;
         }

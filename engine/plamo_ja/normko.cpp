@@ -62,7 +62,9 @@ const Rule _typos[] = {
 // A running count ("3일째", "2 시간째") becomes "벌써" with the count.
 const Pattern _nth{u"([0-9]+) ?(시간|분|일|주|달)째", kCodeUnits};
 
-std::u16string already(const RegexMatch& m) { return u"벌써 " + m.str(1) + m.str(2); }
+std::u16string already(const RegexMatch& m) {
+    return u"벌써 " + m.str(1) + m.str(2);
+}
 
 // Sentence endings clipped to a noun form in -음/-ㅁ. Each pattern closes its line, followed at most
 // by laughter, crying, punctuation and white space; the match becomes group 1 + group 2 + `ending`.
@@ -161,7 +163,8 @@ PlamoPhraseList plamoParsePhrase(std::u16string_view fileText) {
     for (const auto& line : text::split(fileText, u"\n")) {
         if (text::startsWith(line, u"#")) continue;
         auto fields = text::split(line, u"\t");
-        if (fields.size() >= 2 && !fields[0].empty()) list.emplace_back(std::move(fields[0]), std::move(fields[1]));
+        if (fields.size() >= 2 && !fields[0].empty())
+            list.emplace_back(std::move(fields[0]), std::move(fields[1]));
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
@@ -196,9 +199,8 @@ std::u16string plamoNormKo(std::u16string_view input) {
     t = text::applyRules(std::move(t), _typos);
     t = _nth.replace(t, already);
     for (const auto& rule : _umRules) {
-        t = rule.pattern.replace(t, [&rule](const RegexMatch& m) {
-            return m.str(1) + m.str(2) + std::u16string(rule.ending);
-        });
+        t = rule.pattern.replace(
+            t, [&rule](const RegexMatch& m) { return m.str(1) + m.str(2) + std::u16string(rule.ending); });
     }
     return t;
 }
@@ -223,7 +225,9 @@ std::u16string plamoPhraseKo(std::u16string_view text, const PlamoPhraseList& li
     return PhraseMatcher(list).apply(text);
 }
 
-std::u16string plamoSlangKo(std::u16string_view text) { return plamoSlangKo(text, *plamoSlang()); }
+std::u16string plamoSlangKo(std::u16string_view text) {
+    return plamoSlangKo(text, *plamoSlang());
+}
 
 std::u16string plamoSlangKo(std::u16string_view text, const PlamoSlangTable& table) {
     if (table.empty()) return std::u16string(text);

@@ -28,10 +28,14 @@ constexpr std::size_t kMaxLaughs = 6;
 std::u16string emoFor(const RegexMatch& m) {
     const auto run = m.view();
     switch (run.front()) {
-        case u'ㅋ': return text::repeat(u"ｗ", std::min(run.size(), kMaxLaughs));
-        case u'ㅎ': return u"笑";
-        case u'ㅡ': return u"😑";
-        default: return _emoLineEnd.test(m.subject().substr(m.end())) ? u"泣" : u"😭";
+        case u'ㅋ':
+            return text::repeat(u"ｗ", std::min(run.size(), kMaxLaughs));
+        case u'ㅎ':
+            return u"笑";
+        case u'ㅡ':
+            return u"😑";
+        default:
+            return _emoLineEnd.test(m.subject().substr(m.end())) ? u"泣" : u"😭";
     }
 }
 
@@ -40,11 +44,19 @@ std::u16string widePunct(std::u16string_view punct) {
     std::u16string out;
     for (char16_t c : punct) {
         switch (c) {
-            case u'?': out += u'？'; break;
-            case u'!': out += u'！'; break;
-            case u'~': out += u'～'; break;
-            case u'.': break;
-            default: out += c;
+            case u'?':
+                out += u'？';
+                break;
+            case u'!':
+                out += u'！';
+                break;
+            case u'~':
+                out += u'～';
+                break;
+            case u'.':
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -52,7 +64,9 @@ std::u16string widePunct(std::u16string_view punct) {
 
 }  // namespace
 
-std::u16string _emo(std::u16string_view text) { return _emoRun.replace(text, emoFor); }
+std::u16string _emo(std::u16string_view text) {
+    return _emoRun.replace(text, emoFor);
+}
 
 std::optional<std::u16string> plamoQuickJa(std::u16string_view source, const PlamoGlossary& glossary) {
     const std::u16string s = text::trim(source);

@@ -7,37 +7,37 @@ namespace quillara::cli {
 namespace {
 
 const Step kKanaToHangul{"kanaToHangul", [](const Args& a) {
-    a.expect(1);
-    return json(kanaToHangul(a.text(0)));
-}};
+                             a.expect(1);
+                             return json(kanaToHangul(a.text(0)));
+                         }};
 const Step kHangulToKana{"hangulToKana", [](const Args& a) {
-    a.expect(1);
-    return json(hangulToKana(a.text(0)));
-}};
+                             a.expect(1);
+                             return json(hangulToKana(a.text(0)));
+                         }};
 const Step kMora{"_mora", [](const Args& a) {
-    a.expect(2);
-    return json(_mora(a.text(0), a.text(1)));
-}};
+                     a.expect(2);
+                     return json(_mora(a.text(0), a.text(1)));
+                 }};
 const Step kToKata{"_toKata", [](const Args& a) {
-    a.expect(1);
-    return json(_toKata(a.text(0)));
-}};
+                       a.expect(1);
+                       return json(_toKata(a.text(0)));
+                   }};
 const Step kToHira{"_toHira", [](const Args& a) {
-    a.expect(1);
-    return json(_toHira(a.text(0)));
-}};
+                       a.expect(1);
+                       return json(_toHira(a.text(0)));
+                   }};
 const Step kScripts{"_scripts", [](const Args& a) {
-    a.expect(1);
-    return json(_scripts(a.text(0)));
-}};
+                        a.expect(1);
+                        return json(_scripts(a.text(0)));
+                    }};
 const Step kIsKana{"_isKana", [](const Args& a) {
-    a.expect(1);
-    return json(_isKana(a.text(0)));
-}};
+                       a.expect(1);
+                       return json(_isKana(a.text(0)));
+                   }};
 const Step kNameEntries{"nameEntries", [](const Args& a) {
-    a.expect(2);
-    return json(TextPairs(nameEntries(a.text(0), a.text(1))));
-}};
+                            a.expect(2);
+                            return json(TextPairs(nameEntries(a.text(0), a.text(1))));
+                        }};
 
 }  // namespace
 }  // namespace quillara::cli

@@ -42,7 +42,8 @@ TEST(NameEntries, FromNameAndOtherSpelling) {
         {u"山田さん", u"야마다 상", "山田さん=야마다 상"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(joined(nameEntries(c.name, c.other)), c.entries) << toUtf8(c.name) << " / " << toUtf8(c.other);
+        EXPECT_EQ(joined(nameEntries(c.name, c.other)), c.entries)
+            << toUtf8(c.name) << " / " << toUtf8(c.other);
     }
 }
 

@@ -87,18 +87,21 @@ TEST(ParseSlang, TakesLinesOfExactlyTwoFields) {
 }
 
 TEST(SlangKo, ReplacesTokens) {
-    const PlamoSlangTable table{
-        {u"ㄹㅇ", u"진짜"}, {u"개꿀", u"아주 좋아"}, {u"뭐?", u"무엇"}, {u"ㅋ", u"웃음"}, {u"😀", u"웃는 얼굴"}};
+    const PlamoSlangTable table{{u"ㄹㅇ", u"진짜"},
+                                {u"개꿀", u"아주 좋아"},
+                                {u"뭐?", u"무엇"},
+                                {u"ㅋ", u"웃음"},
+                                {u"😀", u"웃는 얼굴"}};
     const Case cases[] = {
         {u"ㄹㅇ", u"진짜"},
         {u"ㄹㅇ!!", u"진짜!!"},
         {u"ㄹㅇㅋㅋ", u"진짜ㅋㅋ"},
         {u"ㄹㅇ?ㅋ.", u"진짜?ㅋ."},
-        {u"ㄹㅇ임", u"ㄹㅇ임"},      // a syllable after the token
-        {u"ㄹㅇa!", u"ㄹㅇa!"},      // a character outside the cut-off set ends the search
-        {u"뭐?", u"무엇"},           // the whole token is tried first
-        {u"뭐??", u"무엇?"},         // then the longest head
-        {u"ㅋㅋ", u"웃음ㅋ"},        // the first character is never cut off
+        {u"ㄹㅇ임", u"ㄹㅇ임"},  // a syllable after the token
+        {u"ㄹㅇa!", u"ㄹㅇa!"},  // a character outside the cut-off set ends the search
+        {u"뭐?", u"무엇"},       // the whole token is tried first
+        {u"뭐??", u"무엇?"},     // then the longest head
+        {u"ㅋㅋ", u"웃음ㅋ"},    // the first character is never cut off
         {u"😀~", u"웃는 얼굴~"},
         {u"  ㄹㅇ\t개꿀\n", u"  진짜\t아주 좋아\n"},  // white space kept as it is
         {u"", u""},
@@ -119,8 +122,9 @@ TEST(ParsePhrase, KeepsEntriesLongestFirst) {
         u" # 주석 아님\t공백\n"
         u"잘 자\t푹 자");
     const PlamoPhraseList expected{
-        {u" # 주석 아님", u"공백"}, {u"수고하셨습니다", u"고맙습니다"}, {u"좋은 아침", u"안녕"},
-        {u"잘 자", u"잘 자요"},     {u"고마워", u"감사해"},              {u"잘 자", u"푹 자"},
+        {u" # 주석 아님", u"공백"}, {u"수고하셨습니다", u"고맙습니다"},
+        {u"좋은 아침", u"안녕"},    {u"잘 자", u"잘 자요"},
+        {u"고마워", u"감사해"},     {u"잘 자", u"푹 자"},
     };
     EXPECT_EQ(list, expected);
 }
@@ -134,11 +138,11 @@ TEST(PhraseKo, ReplacesPhrasesNotInsideWords) {
         u"잘 자\t푹 자\n"
         u"a.b(?)\t점\n");
     const Case cases[] = {
-        {u"좋은 아침이야", u"안녕이야"},      // the longest phrase wins; anything may follow
+        {u"좋은 아침이야", u"안녕이야"},  // the longest phrase wins; anything may follow
         {u"좋은 날", u"멋진 날"},
         {u"아주좋은 아침", u"아주좋은 오전"},  // not after a syllable
-        {u"잘 자", u"푹 자"},                 // the later pair of a phrase wins
-        {u"a.b(?) axb()", u"점 axb()"},       // phrases match literally
+        {u"잘 자", u"푹 자"},                  // the later pair of a phrase wins
+        {u"a.b(?) axb()", u"점 axb()"},        // phrases match literally
         {u"좋은 아침\n좋은 아침", u"안녕\n안녕"},
         {u"", u""},
     };

@@ -41,8 +41,8 @@ TEST(Emo, ReplacesEachRunByItsKind) {
 
 TEST(Won, MatchesAnAmountInWon) {
     const std::pair<std::u16string_view, bool> cases[] = {
-        {u"1000원이야", true}, {u"１０００원", true}, {u"3 원", true}, {u"만 원만", true}, {u"천원", true},
-        {u"원래 그래", false},  {u"원", false},       {u"일원", false}, {u"1000円", false},
+        {u"1000원이야", true}, {u"１０００원", true}, {u"3 원", true},  {u"만 원만", true}, {u"천원", true},
+        {u"원래 그래", false}, {u"원", false},        {u"일원", false}, {u"1000円", false},
     };
     for (const auto& [in, match] : cases) EXPECT_EQ(_won.test(in), match) << toUtf8(in);
 }
@@ -106,13 +106,11 @@ TEST_F(QuickJa, Answers) {
 TEST_F(QuickJa, LeavesOtherTextsToTheModel) {
     const auto g = glossary();
     const std::u16string_view cases[] = {
-        u"",
-        u"   ",
-        u"반가워",
-        u"친구",         // a plain entry is a prompt hint, not an answer
-        u"안녕 친구",    // an exact entry needs the whole text
-        u"안녕ㅋㅋ?",    // punctuation after the emoticons
-        u"안녕\n?",      // the end-punctuation rule stays on one line
+        u"",          u"   ", u"반가워",
+        u"친구",       // a plain entry is a prompt hint, not an answer
+        u"안녕 친구",  // an exact entry needs the whole text
+        u"안녕ㅋㅋ?",  // punctuation after the emoticons
+        u"안녕\n?",    // the end-punctuation rule stays on one line
         u"ㅋ안녕",
     };
     for (auto in : cases) EXPECT_FALSE(plamoQuickJa(in, g).has_value()) << toUtf8(in);
