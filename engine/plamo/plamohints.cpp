@@ -170,8 +170,15 @@ PlamoHints PlamoHints::parse(std::u16string_view fileText, bool letters, bool ko
     PlamoHints h;
     for (auto& line : readLines(fileText, h.m_skipped)) {
         const std::u16string key = Regex::escape(line.key);
-        std::u16string source = korean ? u"(?<![가-힣])" + key : wholeWord(key, letters ? kLetters : kAscii);
-        h.m_entries.push_back({Regex(source, kTableOptions), std::move(line.value)});
+        const std::u16string source = korean ? u"(?<![가-힣])" + key : wholeWord(key, letters ? kLetters : kAscii);
+        Regex pattern(source, kTableOptions);
+        // Compiled now, so that lookups never pay for it. An escaped key always compiles; should one
+        // not, its line counts as skipped rather than failing the table.
+        if (!pattern.ok()) {
+            h.m_skipped.push_back(line.number);
+            continue;
+        }
+        h.m_entries.push_back({std::move(pattern), std::move(line.value)});
     }
     return h;
 }
@@ -224,6 +231,7 @@ PlamoNorm PlamoNorm::parse(std::u16string_view fileText, bool spaced) {
     if (!escaped.empty()) {
         const std::u16string alternatives = u"(?:" + text::join(escaped, u"|") + u")";
         n.m_pattern = std::make_unique<Regex>(wholeWord(alternatives, spaced ? kLetters : kAscii), kTableOptions);
+        if (!n.m_pattern->ok()) n.m_pattern.reset();  // escaped keys always compile; never fail a lookup
     }
     return n;
 }
