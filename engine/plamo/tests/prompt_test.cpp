@@ -1,0 +1,135 @@
+#include "plamo/prompt.h"
+
+#include <gtest/gtest.h>
+
+#include "text/text.h"
+
+namespace quillara {
+namespace {
+
+using text::repeat;
+
+TEST(PlamoPrompt, SegmentsInOrder) {
+    const std::u16string p = plamoPrompt(u"안녕", u"ko", u"ja", {{u"철수", u"チョルス"}});
+    EXPECT_EQ(p, u"<|plamo:bos|><|plamo:tag|>dataset<|plamo:msg|>translation<|plamo:tag|>context<|plamo:msg|>" +
+                     plamoContext(u"ja") +
+                     u"<|plamo:tag|>glossary<|plamo:index|>철수<|plamo:item|>チョルス"
+                     u"<|plamo:tag|>input<|plamo:key|>lang<|plamo:val|>ko<|plamo:msg|>안녕"
+                     u"<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>ja<|plamo:msg|>");
+}
+
+TEST(PlamoPrompt, EmptySourceAndEntriesLeaveTheirSegmentsOut) {
+    const std::u16string p = plamoPrompt(u"hi", u"", u"fr", {});
+    EXPECT_EQ(text::contains(p, u"glossary"), false);
+    EXPECT_TRUE(text::endsWith(p, u"<|plamo:tag|>input<|plamo:msg|>hi<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>fr<|plamo:msg|>"));
+    const std::u16string two = plamoPrompt(u"x", u"en", u"ko", {{u"a", u"b"}, {u"c", u"d"}});
+    EXPECT_TRUE(text::contains(two, u"<|plamo:tag|>glossary<|plamo:index|>a<|plamo:item|>b<|plamo:index|>c<|plamo:item|>d<|plamo:tag|>input"));
+}
+
+TEST(PlamoPrompt, ContextLines) {
+    EXPECT_EQ(plamoContext(u"ko"), u"친구끼리 LINE 반말 채팅.");
+    EXPECT_EQ(plamoContext(u"en"), u"Casual chat between friends. Use natural, informal English.");
+    EXPECT_EQ(plamoContext(u"ja"),
+              u"カラオケ・ボイスチャットアプリで友達同士が話すタメ口チャット。くだけた自然な話し言葉の日本語にする。");
+    EXPECT_EQ(plamoContext(u"de"),
+              u"Casual chat between friends in a messaging app. Use natural, informal, colloquial language of the "
+              u"target language.");
+    EXPECT_EQ(plamoContext(u""), plamoContext(u"de"));
+}
+
+TEST(PlamoPrompt, LanguageClasses) {
+    for (const char16_t* l : {u"zh-hans", u"zh-hant", u"ja", u"th", u"km", u"my"}) EXPECT_TRUE(plamoUnspaced(l));
+    for (const char16_t* l : {u"ko", u"en", u"zh", u"hi", u""}) EXPECT_FALSE(plamoUnspaced(l));
+    for (const char16_t* l : {u"hi", u"mr", u"ne", u"bn", u"gu", u"pa", u"ta", u"te", u"ml", u"si", u"th", u"my",
+                              u"km", u"ka", u"hy", u"ar", u"fa", u"ur", u"he"})
+        EXPECT_TRUE(_wideScript(l));
+    for (const char16_t* l : {u"ko", u"ja", u"en", u"ru", u"zh-hans"}) EXPECT_FALSE(_wideScript(l));
+}
+
+std::u16string joined(const PlamoPieces& pieces) {
+    std::u16string out;
+    for (const auto& [piece, follower] : pieces) out += piece + follower;
+    return out;
+}
+
+TEST(PlamoPieces, LinesAndShortText) {
+    EXPECT_EQ(plamoPieces(u"A\n\nB", u" "), (PlamoPieces{{u"A", u"\n"}, {u"", u"\n"}, {u"B", u""}}));
+    EXPECT_EQ(plamoPieces(u"", u" "), (PlamoPieces{{u"", u""}}));
+    EXPECT_EQ(plamoPieces(u"short line", u""), (PlamoPieces{{u"short line", u""}}));
+}
+
+TEST(PlamoPieces, CutsAfterSentenceEnd) {
+    // A full stop and a space at 119–120 of a 201-unit line.
+    const std::u16string first = repeat(u"a", 119) + u".";
+    const std::u16string second = repeat(u"b", 80);
+    const auto pieces = plamoPieces(first + u" " + second, u" ");
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0], (std::pair<std::u16string, std::u16string>{first, u" "}));
+    EXPECT_EQ(pieces[1], (std::pair<std::u16string, std::u16string>{second, u""}));
+}
+
+TEST(PlamoPieces, TakesTheLastSentenceEndAndClosingMarks) {
+    // Japanese sentence ends need no following space; the closing bracket stays with its sentence.
+    const std::u16string s1 = repeat(u"あ", 60) + u"。」";
+    const std::u16string s2 = repeat(u"い", 60) + u"！";
+    const std::u16string s3 = repeat(u"う", 100);
+    const auto pieces = plamoPieces(s1 + s2 + s3, u"");
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].first, s1 + s2);
+    EXPECT_EQ(pieces[1].first, s3);
+    // "$" is the end of the 200-unit head: a full stop exactly at its end counts.
+    const std::u16string exact = repeat(u"x", 199) + u".";
+    EXPECT_EQ(plamoPieces(exact + u"yz", u" ")[0].first, exact);
+}
+
+TEST(PlamoPieces, CutsAfterLastSpaceThenAtTheLimit) {
+    const std::u16string words = repeat(u"word ", 50);  // 250 units
+    const auto bySpace = plamoPieces(words, u" ");
+    ASSERT_EQ(bySpace.size(), 2u);
+    EXPECT_EQ(bySpace[0].first.size(), 199u);
+    EXPECT_EQ(joined(bySpace), words);
+    const auto unbroken = plamoPieces(repeat(u"x", 300), u" ");
+    ASSERT_EQ(unbroken.size(), 2u);
+    EXPECT_EQ(unbroken[0], (std::pair<std::u16string, std::u16string>{repeat(u"x", 200), u" "}));
+    EXPECT_EQ(unbroken[1].first, repeat(u"x", 100));
+}
+
+TEST(PlamoPieces, NeverSplitsPairsMarksOrStackingSigns) {
+    const auto emoji = plamoPieces(repeat(u"😀", 150), u"");
+    ASSERT_EQ(emoji.size(), 2u);
+    EXPECT_EQ(emoji[0].first, repeat(u"😀", 100));
+    EXPECT_EQ(joined(emoji), repeat(u"😀", 150));
+    // Shift the pairs by one unit so that unit 200 would start the second half of a pair.
+    const auto shifted = plamoPieces(u"a" + repeat(u"😀", 150), u"");
+    EXPECT_EQ(shifted[0].first.size(), 199u);
+    // Thai: a combining vowel at 200 moves the cut left until the next unit is no mark.
+    std::u16string thai = repeat(u"ก", 198) + u"ก\u0E34\u0E48" + repeat(u"ก", 49);  // marks at 199, 200
+    const auto t = plamoPieces(thai, u"");
+    EXPECT_EQ(t[0].first.size(), 198u);
+    EXPECT_EQ(joined(t), thai);
+    // Khmer coeng (U+17D2, itself a mark) at 199 binds both neighbours: the cut goes before the
+    // consonant it follows.
+    std::u16string khmer = repeat(u"ក", 199) + u"\u17D2" + repeat(u"ក", 50);
+    EXPECT_EQ(plamoPieces(khmer, u"")[0].first.size(), 198u);
+    // Myanmar virama (U+1039) at 199: not cut right after it.
+    std::u16string myanmar = repeat(u"က", 199) + u"\u1039" + repeat(u"က", 50);
+    EXPECT_EQ(plamoPieces(myanmar, u"")[0].first.size(), 198u);
+}
+
+TEST(PlamoPieces, WhiteSpaceAroundCutsBecomesTheJoiner) {
+    const std::u16string a = repeat(u"a", 150) + u".", b = repeat(u"b", 150);
+    const auto pieces = plamoPieces(a + u" \u3000 " + b + u"\nnext", u"|");
+    EXPECT_EQ(joined(pieces), a + u"|" + b + u"\nnext");
+}
+
+TEST(PlamoUnloop, CollapsesFourOrMoreRepeats) {
+    EXPECT_EQ(plamoUnloop(u"ha ha ha ha"), u"ha");
+    EXPECT_EQ(plamoUnloop(u"ha ha ha"), u"ha ha ha");
+    EXPECT_EQ(plamoUnloop(u"ㅋㅋ ㅋㅋ ㅋㅋ ㅋㅋ ㅋㅋ 좋아"), u"ㅋㅋ 좋아");
+    EXPECT_EQ(plamoUnloop(u"a\tb a\ta a a a!"), u"a\tb a!");
+    EXPECT_EQ(plamoUnloop(u"ha\nha\nha\nha"), u"ha\nha\nha\nha");
+    EXPECT_EQ(plamoUnloop(u"hahahahaha"), u"hahahahaha");
+}
+
+}  // namespace
+}  // namespace quillara
