@@ -76,9 +76,12 @@ const char* reason(int code) {
 }  // namespace
 
 void Body::fill(std::int64_t offset, char* out, std::size_t n) const {
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t pos = std::uint64_t(offset) + i;
-        out[i] = char(splitmix(m_seed ^ (pos >> 3)) >> (8 * (pos & 7)));
+    // Byte p is byte (p % 8) of splitmix(seed ^ p / 8): one mix per eight bytes.
+    std::uint64_t pos = std::uint64_t(offset);
+    std::uint64_t block = splitmix(m_seed ^ (pos >> 3));
+    for (std::size_t i = 0; i < n; ++i, ++pos) {
+        if (i > 0 && (pos & 7) == 0) block = splitmix(m_seed ^ (pos >> 3));
+        out[i] = char(block >> (8 * (pos & 7)));
     }
 }
 
@@ -239,7 +242,7 @@ void ModelTestServer::serve(int fd) {
     int code = 200;
     std::string extra;
     const std::string& range = request.range;
-    if (!range.empty() && fault.kind != Fault::ignoreRange && range.rfind("bytes=", 0) == 0 && range.back() == '-') {
+    if (!range.empty() && fault.kind != Fault::ignoreRange && !fault.wholeFile && range.rfind("bytes=", 0) == 0 && range.back() == '-') {
         start = std::stoll(range.substr(6, range.size() - 7));
         if (start >= total) return answer(416, "Content-Range: bytes */" + std::to_string(total) + "\r\n");
         code = 206;
@@ -267,6 +270,7 @@ void ModelTestServer::serve(int fd) {
             if (!sendAll(fd, piece.data(), std::size_t(n), m_stop)) return;
             at += n;
             sent += n;
+            m_sent += n;
         }
         if (cuts && sent >= fault.at) {
             if (fault.kind == Fault::closeAfter) {

@@ -54,6 +54,7 @@ struct Fault {
     int code = 0;
     int stallMs = 0;
     std::string location;
+    bool wholeFile = false;  // also ignore the range (combines with the other kinds)
 };
 
 struct Request {
@@ -82,6 +83,8 @@ public:
     void clearRequests();
     // Connections that opened with a TLS handshake instead of a plain request.
     int tlsAttempts() const { return m_tls; }
+    // Body bytes sent so far, over all responses.
+    std::int64_t bodyBytesSent() const { return m_sent; }
     void stop();
 
 private:
@@ -94,6 +97,7 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_tls{0};
+    std::atomic<std::int64_t> m_sent{0};
     std::atomic<std::int64_t> m_rate{0};
     mutable std::mutex m_mutex;
     std::string m_digest;

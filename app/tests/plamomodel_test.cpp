@@ -240,7 +240,8 @@ TEST_F(PlamoModelTest, BrokenTransfersFailThenResume) {
         ModelTestServer server(&body, body.sha256());
         server.script({c.fault});
         auto o = options(server);
-        o.responseTimeout = o.chunkTimeout = 300ms;
+        if (c.fault.kind == Fault::stallHeaders || c.fault.kind == Fault::stallAfter)
+            o.responseTimeout = o.chunkTimeout = 300ms;  // shorter than the stall
         PlamoModel m(o);
         ASSERT_TRUE(runDownload(m));
         EXPECT_EQ(m.state().status, PlamoStatus::failed);
@@ -249,9 +250,11 @@ TEST_F(PlamoModelTest, BrokenTransfersFailThenResume) {
         EXPECT_NEAR(m.state().progress, double(c.kept) / double(kSize), 1e-9);
         EXPECT_FALSE(QFile::exists(modelFile()));
 
-        // The next download resumes from what is there (the short file's server now sends it all).
-        ASSERT_TRUE(runDownload(m));
-        EXPECT_EQ(m.state().status, PlamoStatus::ready) << m.lastError().toStdString();
+        // The next download (here after a restart) resumes from what is there; the server now
+        // behaves and sends the rest.
+        PlamoModel again(options(server));
+        ASSERT_TRUE(runDownload(again));
+        EXPECT_EQ(again.state().status, PlamoStatus::ready) << again.lastError().toStdString();
         EXPECT_EQ(server.requests().back().range, c.kept ? "bytes=" + std::to_string(c.kept) + "-" : "");
         EXPECT_TRUE(holdsBody(modelFile()));
         QFile::remove(modelFile());
