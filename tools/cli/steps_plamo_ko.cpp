@@ -1,0 +1,51 @@
+// `quillara-cli step` functions of the Korean post-editor and its casual wording. The glossary
+// argument is the glossary file's text, parsed on every call.
+#include "plamo/plamoglossary.h"
+#include "plamo_ko/colloquial.h"
+#include "plamo_ko/posteditor.h"
+#include "step.h"
+
+namespace quillara::cli {
+namespace {
+
+PlamoGlossary glossaryArg(const Args& a, int i) {
+    auto parsed = PlamoGlossary::parse(a.text(i));
+    if (!parsed) throw StepError("glossary: " + parsed.error);
+    return std::move(*parsed.glossary);
+}
+
+const Step kPostKo{"plamoPostKo", [](const Args& a) {
+    a.expect(3);
+    return json(plamoPostKo(a.text(0), a.text(1), glossaryArg(a, 2)));
+}};
+const Step kPostKoChat{"plamoPostKoChat", [](const Args& a) {
+    a.expect(1);
+    return json(plamoPostKoChat(a.text(0)));
+}};
+const Step kQuickKo{"plamoQuickKo", [](const Args& a) {
+    a.expect(2);
+    return json(plamoQuickKo(a.text(0), glossaryArg(a, 1)));
+}};
+const Step kLineCount{"plamoLineCount", [](const Args& a) {
+    a.expect(1);
+    return json(static_cast<int>(plamoLineCount(a.text(0))));
+}};
+const Step kStripNl{"_stripNl", [](const Args& a) {
+    a.expect(1);
+    return json(_stripNl(a.text(0)));
+}};
+const Step kPolite{"_polite", [](const Args& a) {
+    a.expect(1);
+    return json(_polite(a.text(0)));
+}};
+const Step kColloquial{"_colloquial", [](const Args& a) {
+    a.expect(2);
+    return json(_colloquial(a.text(0), a.texts(1)));
+}};
+const Step kPlainPron{"_plainPron", [](const Args& a) {
+    a.expect(1);
+    return json(_plainPron(a.text(0)));
+}};
+
+}  // namespace
+}  // namespace quillara::cli
