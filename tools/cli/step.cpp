@@ -9,6 +9,7 @@
 #include <string>
 
 #include "command.h"
+#include "text/text.h"
 
 namespace quillara::cli {
 
@@ -19,7 +20,10 @@ std::map<std::string, const Step*>& steps() {
     return all;
 }
 
-std::u16string toU16(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+// Text entering the engine is well-formed: a lone surrogate from a "\ud800" escape becomes U+FFFD.
+std::u16string toU16(const QString& s) {
+    return text::wellFormed(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), s.size()));
+}
 QString toQ(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::string line(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
@@ -41,7 +45,8 @@ int runStep(const std::vector<std::string>& args) {
     std::string input;
     while (std::getline(std::cin, input)) {
         if (!input.empty() && input.back() == '\r') input.pop_back();
-        if (input.find_first_not_of(" \t") == std::string::npos) continue;
+        // Every input line gets its answer line, a blank one included, so that answers pair
+        // with requests by line number.
         std::cout << runStepLine(input) << '\n';
         std::cout.flush();
     }
@@ -56,7 +61,7 @@ Step::Step(const char* name_, StepFn run_) : name(name_), run(std::move(run_)) {
 
 void Args::expect(int min, int max) const {
     if (size() < min || size() > max) {
-        throw StepError(min == max ? "expected " + std::to_string(min) + " arguments"
+        throw StepError(min == max ? "expected " + std::to_string(min) + (min == 1 ? " argument" : " arguments")
                                    : "expected " + std::to_string(min) + " to " + std::to_string(max) + " arguments");
     }
 }
@@ -134,6 +139,7 @@ QJsonValue json(const TextPairs& pairs) {
 }
 
 std::string runStepLine(const std::string& input) {
+    if (input.find_first_not_of(" \t") == std::string::npos) return errorLine("bad JSON: empty line");
     QJsonParseError err{};
     auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(input), &err);
     if (err.error != QJsonParseError::NoError) return errorLine("bad JSON: " + err.errorString().toStdString());
@@ -149,6 +155,8 @@ std::string runStepLine(const std::string& input) {
         return line(QJsonObject{{"ok", found->second->run(Args(args.toArray()))}});
     } catch (const std::exception& e) {
         return errorLine(fn.toString().toStdString() + ": " + e.what());
+    } catch (...) {
+        return errorLine(fn.toString().toStdString() + ": failed");
     }
 }
 

@@ -1,0 +1,80 @@
+// `quillara-cli step` end to end: requests piped through the built program, one answer line per
+// request line, in order, with error lines for bad requests and processing going on after them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> runStep(const std::string& input) {
+    const std::string path = QUILLARA_BINARY_DIR "/step_cli_test_input.jsonl";
+    std::ofstream(path, std::ios::binary) << input;
+    const std::string command = std::string("\"") + QUILLARA_CLI + "\" step < \"" + path + "\"";
+    FILE* out = popen(command.c_str(), "r");
+    std::vector<std::string> lines;
+    if (!out) return lines;
+    std::string all;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) all.append(buffer, n);
+    EXPECT_EQ(pclose(out), 0);
+    std::size_t start = 0;
+    for (std::size_t at; (at = all.find('\n', start)) != std::string::npos; start = at + 1)
+        lines.push_back(all.substr(start, at - start));
+    EXPECT_EQ(start, all.size()) << "output must end with a line break";
+    return lines;
+}
+
+TEST(StepCommand, AnswersEveryLineInOrderAndGoesOnAfterErrors) {
+    const struct {
+        std::string request, answer;
+    } cases[] = {
+        {R"({"fn": "_dec", "args": ["한"]})", R"({"ok":[18,0,4]})"},
+        {R"(not json)", R"({"error":"bad JSON: illegal value"})"},
+        {"", R"({"error":"bad JSON: empty line"})"},
+        {R"([1, 2])", R"({"error":"bad request: expected an object"})"},
+        {R"({"fn": "noSuchStep", "args": []})", R"({"error":"unknown function: noSuchStep"})"},
+        {R"({"fn": "_dec", "args": [1]})", R"({"error":"_dec: argument 1 must be a string"})"},
+        {R"({"fn": "_dec", "args": []})", R"({"error":"_dec: expected 1 argument"})"},
+        {R"({"fn": "_com", "args": [18, 0, 4]})", R"({"ok":"한"})"},
+        {R"({"fn": "_com", "args": [0, 0]})", R"({"ok":"가"})"},
+        {R"({"fn": "_com", "args": [0, 99]})", R"({"error":"_com: indices must be initial 0–18, medial 0–20, final 0–27"})"},
+        {R"({"fn": "_bright", "args": ["거"]})", R"({"ok":false})"},
+        {R"({"fn": "langByCode", "args": ["ko"]})", R"({"ok":["ko","한국어","한국어","韓国語","Korean","hang"]})"},
+        {R"({"fn": "langByCode", "args": ["xx"]})", R"({"ok":null})"},
+        {R"({"fn": "scriptOfText", "args": ["123"]})", R"({"ok":null})"},
+        {R"({"fn": "scriptOfText", "args": ["漢字の"]})", R"({"ok":"jpan"})"},
+        {R"({"fn": "writtenIn", "args": ["漢字", "ja"]})", R"({"ok":true})"},
+        {R"({"fn": "plamoPieces", "args": ["A\n\nB", " "]})", R"({"ok":[["A","\n"],["","\n"],["B",""]]})"},
+        {R"({"fn": "plamoPrompt", "args": ["x", "", "en", "not a list"]})",
+         R"({"error":"plamoPrompt: argument 4 must be an array of [text, text] pairs"})"},
+        {R"({"fn": "plamoUnloop", "args": ["ha ha ha ha"]})", R"({"ok":"ha"})"},
+        // A lone surrogate is made U+FFFD on the way in.
+        {R"({"fn": "_last", "args": ["a\ud800"]})", R"({"ok":"�"})"},
+    };
+    std::string input;
+    for (const auto& c : cases) input += c.request + "\r\n";
+    const auto lines = runStep(input);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].answer) << cases[i].request;
+}
+
+TEST(StepCommand, ListsEveryFunctionOfThisModule) {
+    const std::string command = std::string("\"") + QUILLARA_CLI + "\" step --list";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string all;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) all.append(buffer, n);
+    pclose(out);
+    for (const char* fn : {"_dec", "_com", "_bright", "langByCode", "langCodes", "scriptOfText", "writtenIn",
+                           "plamoPrompt", "plamoContext", "plamoUnspaced", "_wideScript", "plamoPieces",
+                           "plamoUnloop"})
+        EXPECT_NE(all.find(std::string(fn) + "\n"), std::string::npos) << fn;
+}
+
+}  // namespace
