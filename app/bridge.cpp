@@ -1,0 +1,111 @@
+#include "app/bridge.h"
+
+#include "app/languages.h"
+
+namespace quillara {
+
+TranslationBridge::TranslationBridge(PlamoEngine& engine) : m_engine(engine) {}
+
+void TranslationBridge::setPair(std::u16string myLang, std::u16string partnerLang) {
+    m_myLang = std::move(myLang);
+    m_partnerLang = std::move(partnerLang);
+}
+
+std::u16string TranslationBridge::key(const std::u16string& target, const std::u16string& text) {
+    std::u16string k = target;
+    k.push_back(u'\0');
+    k += text;
+    return k;
+}
+
+void TranslationBridge::makeRoom() {
+    if (m_cache.size() > kCacheLimit) m_cache.clear();
+}
+
+void TranslationBridge::store(const std::u16string& key, const std::u16string& translation) {
+    m_cache.insert_or_assign(key, translation);
+}
+
+void TranslationBridge::translateAuto(std::u16string text, std::optional<std::u16string> target,
+                                      PlamoEngine::Done<std::u16string> done) {
+    auto unchanged = [&] { done({text, nullptr}); };
+    if (!scriptOfText(text)) return unchanged();
+
+    std::u16string source;
+    std::u16string to;
+    if (!target) {
+        if (writtenIn(text, m_myLang)) {
+            source = m_myLang;
+            to = m_partnerLang;
+        } else {
+            to = m_myLang;
+            if (writtenIn(text, m_partnerLang)) source = m_partnerLang;
+        }
+    } else {
+        to = *target;
+        for (const auto* lang : {&m_myLang, &m_partnerLang}) {
+            if (*lang != to && writtenIn(text, *lang)) {
+                source = *lang;
+                break;
+            }
+        }
+    }
+    if (source == to) return unchanged();
+    if (source.empty() && writtenIn(text, to)) return unchanged();
+
+    const std::u16string k = key(to, text);
+    if (auto hit = m_cache.find(k); hit != m_cache.end()) return done({hit->second, nullptr});
+
+    m_engine.translate(text, source, to, [this, k, done = std::move(done)](PlamoReply<std::u16string> reply) {
+        if (reply.ok()) {
+            makeRoom();
+            store(k, *reply.value);
+        }
+        done(std::move(reply));
+    });
+}
+
+void TranslationBridge::translateManyTo(std::vector<std::u16string> texts, std::u16string target,
+                                        std::optional<std::u16string> source,
+                                        PlamoEngine::Done<std::vector<std::u16string>> done) {
+    const std::u16string from = source ? *source : (target == u"ko" ? u"ja" : u"ko");
+    std::vector<std::optional<std::u16string>> found(texts.size());
+    std::vector<std::u16string> keys;
+    std::vector<std::size_t> missing;
+    std::vector<std::u16string> missingTexts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        keys.push_back(key(target, texts[i]));
+        if (auto hit = m_cache.find(keys.back()); hit != m_cache.end()) {
+            found[i] = hit->second;
+        } else {
+            missing.push_back(i);
+            missingTexts.push_back(texts[i]);
+        }
+    }
+    if (missing.empty()) {
+        std::vector<std::u16string> out;
+        for (auto& f : found) out.push_back(std::move(*f));
+        return done({std::move(out), nullptr});
+    }
+    m_engine.translateMany(
+        std::move(missingTexts), from, target,
+        [this, found = std::move(found), keys = std::move(keys), missing = std::move(missing),
+         done = std::move(done)](PlamoReply<std::vector<std::u16string>> reply) mutable {
+            if (!reply.ok()) return done(std::move(reply));
+            makeRoom();
+            for (std::size_t k = 0; k < missing.size(); ++k) {
+                store(keys[missing[k]], (*reply.value)[k]);
+                found[missing[k]] = (*reply.value)[k];
+            }
+            std::vector<std::u16string> out;
+            for (auto& f : found) out.push_back(std::move(*f));
+            done({std::move(out), nullptr});
+        });
+}
+
+void TranslationBridge::setTranslateNames(PlamoNames entries) {
+    m_engine.setNames(std::move(entries));
+    m_cache.clear();
+}
+
+}  // namespace quillara

@@ -1,0 +1,53 @@
+// The translation bridge: the one entry through which screens and the desktop program ask for
+// translations. It knows the user's language pair, picks the direction of an automatic translation
+// from the text's script, returns texts that need no translation unchanged, and answers repeated
+// texts from its cache. Everything runs on the application logic's main thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "plamo/engineservice.h"
+
+namespace quillara {
+
+class TranslationBridge {
+public:
+    // Most entries the cache holds before it is emptied to make room.
+    static constexpr std::size_t kCacheLimit = 2000;
+
+    explicit TranslationBridge(PlamoEngine& engine);
+
+    // The current pair: the user's own language and the partner's.
+    void setPair(std::u16string myLang, std::u16string partnerLang);
+    const std::u16string& myLang() const { return m_myLang; }
+    const std::u16string& partnerLang() const { return m_partnerLang; }
+
+    // Translates `text` in the direction its script and the pair imply (into `target` when given);
+    // delivers `text` itself when no translation applies. Engine errors pass through unchanged.
+    void translateAuto(std::u16string text, std::optional<std::u16string> target,
+                       PlamoEngine::Done<std::u16string> done);
+    // Translates every text from `source` (default: "ja" into Korean, "ko" otherwise) into `target`,
+    // one result per text, in order; cached texts are not sent again.
+    void translateManyTo(std::vector<std::u16string> texts, std::u16string target,
+                         std::optional<std::u16string> source, PlamoEngine::Done<std::vector<std::u16string>> done);
+    // Hands the user's names to the engine and forgets every translation made with the old ones.
+    void setTranslateNames(PlamoNames entries);
+
+    std::size_t cacheSize() const { return m_cache.size(); }
+
+private:
+    static std::u16string key(const std::u16string& target, const std::u16string& text);
+    void store(const std::u16string& key, const std::u16string& translation);
+    void makeRoom();
+
+    PlamoEngine& m_engine;
+    std::u16string m_myLang = u"ko";
+    std::u16string m_partnerLang = u"ja";
+    // Emptied as a whole when full, so no entry order needs to be kept.
+    std::unordered_map<std::u16string, std::u16string> m_cache;
+};
+
+}  // namespace quillara

@@ -1,0 +1,302 @@
+#include "plamo/engineservice.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QString>
+#include <stdexcept>
+
+#include "plamo/prompt.h"
+#include "plamo_ja/normko.h"
+#include "text/text.h"
+
+namespace quillara {
+
+namespace {
+
+std::string assetPath(const std::u16string& prefix, const std::u16string& lang) {
+    return "assets/plamo/" + text::toUtf8(prefix) + text::toUtf8(lang) + ".tsv";
+}
+
+bool koJa(const std::u16string& source, const std::u16string& target) {
+    return (source == u"ko" && target == u"ja") || (source == u"ja" && target == u"ko");
+}
+
+}  // namespace
+
+std::string plamoErrorText(const std::exception_ptr& error) {
+    if (!error) return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
+std::optional<std::string> plamoUnavailableReason(const std::exception_ptr& error) {
+    if (!error) return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlamoUnavailable& e) {
+        return e.reason();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+PlamoEngine::PlamoEngine(Options options) : m_options(std::move(options)), m_lib(m_options.library) {
+    if (!m_options.readAsset) m_options.readAsset = readBuiltInAsset;
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] { _unload(); });
+}
+
+PlamoEngine::~PlamoEngine() {
+    if (m_worker.joinable()) m_worker.join();
+}
+
+std::optional<std::string> PlamoEngine::readBuiltInAsset(const std::string& name) {
+    QFile file(QStringLiteral(":/") + QString::fromStdString(name));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll().toStdString();
+}
+
+// ---- serial chain ----
+
+void PlamoEngine::append(Job job) {
+    m_queue.push_back(std::move(job));
+    if (!m_busy) runNext();
+}
+
+void PlamoEngine::runNext() {
+    if (m_queue.empty()) {
+        m_busy = false;
+        return;
+    }
+    m_busy = true;
+    Job job = std::move(m_queue.front());
+    m_queue.pop_front();
+    // The next job starts from the event loop, never from inside the one that just finished.
+    job([this] { QMetaObject::invokeMethod(this, [this] { runNext(); }, Qt::QueuedConnection); });
+}
+
+void PlamoEngine::onWorker(std::function<void()> work, std::function<void(std::exception_ptr)> then) {
+    if (m_worker.joinable()) m_worker.join();
+    m_worker = std::thread([this, work = std::move(work), then = std::move(then)]() mutable {
+        std::exception_ptr error;
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [then = std::move(then), error] { then(error); }, Qt::QueuedConnection);
+    });
+}
+
+// ---- requests ----
+
+void PlamoEngine::translate(std::u16string text, std::u16string source, std::u16string target,
+                            Done<std::u16string> done) {
+    append([this, text = std::move(text), source = std::move(source), target = std::move(target),
+            done = std::move(done)](std::function<void()> finished) {
+        m_idleTimer.stop();
+        std::shared_ptr<const GlossaryBuild> glossary;
+        try {
+            glossary = prepare(source, target);
+        } catch (...) {
+            _scheduleIdle();
+            done({std::nullopt, std::current_exception()});
+            return finished();
+        }
+        auto result = std::make_shared<std::u16string>();
+        onWorker(
+            [this, result, glossary, text, source, target, tables = runTables()] {
+                const PlamoGlossary* g = glossary ? &*glossary->glossary : nullptr;
+                *result = plamoRun(text, source, target, g, [this](const PlamoRequest& r) { return generateOne(r); },
+                                   tables);
+            },
+            [this, result, done, finished](std::exception_ptr error) {
+                _scheduleIdle();
+                done(error ? PlamoReply<std::u16string>{std::nullopt, error}
+                           : PlamoReply<std::u16string>{std::move(*result), nullptr});
+                finished();
+            });
+    });
+}
+
+void PlamoEngine::translateMany(std::vector<std::u16string> texts, std::u16string source, std::u16string target,
+                                Done<std::vector<std::u16string>> done) {
+    append([this, texts = std::move(texts), source = std::move(source), target = std::move(target),
+            done = std::move(done)](std::function<void()> finished) {
+        m_idleTimer.stop();
+        std::shared_ptr<const GlossaryBuild> glossary;
+        try {
+            glossary = prepare(source, target);
+        } catch (...) {
+            _scheduleIdle();
+            done({std::nullopt, std::current_exception()});
+            return finished();
+        }
+        auto result = std::make_shared<std::vector<std::u16string>>();
+        onWorker(
+            [this, result, glossary, texts, source, target, tables = runTables()] {
+                const PlamoGlossary* g = glossary ? &*glossary->glossary : nullptr;
+                *result = plamoRunMany(
+                    texts, source, target, g,
+                    [this](const std::vector<PlamoRequest>& r) { return generateChunks(r); }, tables);
+            },
+            [this, result, done, finished](std::exception_ptr error) {
+                _scheduleIdle();
+                done(error ? PlamoReply<std::vector<std::u16string>>{std::nullopt, error}
+                           : PlamoReply<std::vector<std::u16string>>{std::move(*result), nullptr});
+                finished();
+            });
+    });
+}
+
+void PlamoEngine::warmUp(Done<bool> done) {
+    append([this, done = std::move(done)](std::function<void()> finished) {
+        m_idleTimer.stop();
+        onWorker([this] { _ensureLoaded(); },
+                 [this, done, finished](std::exception_ptr error) {
+                     _scheduleIdle();
+                     done(error ? PlamoReply<bool>{std::nullopt, error} : PlamoReply<bool>{true, nullptr});
+                     finished();
+                 });
+    });
+}
+
+void PlamoEngine::keepLoaded(bool on) {
+    m_keep = on;
+    m_idleTimer.stop();
+    _scheduleIdle();
+}
+
+void PlamoEngine::setNames(PlamoNames names) {
+    m_names = std::move(names);
+    m_gl.clear();
+}
+
+// ---- tables (this thread) ----
+
+std::shared_ptr<const PlamoEngine::GlossaryBuild> PlamoEngine::prepare(const std::u16string& source,
+                                                                     const std::u16string& target) {
+    std::shared_ptr<const GlossaryBuild> glossary;
+    if (koJa(source, target)) {
+        glossary = _glossary(source);
+        if (!glossary->glossary) throw std::runtime_error(glossary->error);
+    }
+    if (source == u"ko" && !glossary) _loadSlang();
+    if (target == u"ko" && !glossary) _loadHints(source);
+    if (source != u"ko" && !source.empty()) _loadNorm(source);
+    if (source == u"ko" && !glossary) _loadHintsKo(target);
+    return glossary;
+}
+
+std::shared_ptr<const PlamoEngine::GlossaryBuild> PlamoEngine::_glossary(const std::u16string& source) {
+    if (auto found = m_gl.find(source); found != m_gl.end()) return found->second;
+    auto build = std::make_shared<GlossaryBuild>();
+    const std::string name = source == u"ja" ? "assets/plamo/glossary.tsv" : "assets/plamo/glossary_ko_ja.tsv";
+    if (auto file = m_options.readAsset(name)) {
+        const std::u16string whole = text::fromUtf8(*file) + u"\n" + namesTsv(m_names, source);
+        auto parsed = PlamoGlossary::parse(whole);
+        if (parsed) {
+            build->glossary = std::move(*parsed.glossary);
+        } else {
+            build->error = name + ": " + parsed.error;
+        }
+    } else {
+        build->error = "cannot read " + name;
+    }
+    // A failed build stays: later requests fail the same way until the names change.
+    m_gl[source] = build;
+    return build;
+}
+
+void PlamoEngine::_loadSlang() {
+    if (!m_slangLoad) {
+        if (auto slang = m_options.readAsset("assets/plamo/ko_slang_norm.tsv")) {
+            setPlamoSlang(plamoParseSlang(text::fromUtf8(*slang)));
+            m_slangLoad = std::string();
+            // The phrase table is optional: without it the phrase step does nothing.
+            if (auto phrase = m_options.readAsset("assets/plamo/ko_phrase.tsv"))
+                setPlamoPhrase(plamoParsePhrase(text::fromUtf8(*phrase)));
+        } else {
+            m_slangLoad = std::string("cannot read assets/plamo/ko_slang_norm.tsv");
+        }
+    }
+    if (!m_slangLoad->empty()) throw std::runtime_error(*m_slangLoad);
+}
+
+void PlamoEngine::_loadHints(const std::u16string& lang) {
+    if (!m_hintTried.insert(lang).second) return;
+    if (auto file = m_options.readAsset(assetPath(u"hint_", lang)))
+        m_hints.insert_or_assign(lang, PlamoHints::parse(text::fromUtf8(*file), !plamoUnspaced(lang)));
+}
+
+void PlamoEngine::_loadHintsKo(const std::u16string& lang) {
+    if (!m_hintKoTried.insert(lang).second) return;
+    if (auto file = m_options.readAsset(assetPath(u"hintko_", lang)))
+        m_hintsKo.insert_or_assign(lang, PlamoHints::parse(text::fromUtf8(*file), false, true));
+}
+
+void PlamoEngine::_loadNorm(const std::u16string& lang) {
+    if (!m_normTried.insert(lang).second) return;
+    if (auto file = m_options.readAsset(assetPath(u"norm_", lang)))
+        m_norm.insert_or_assign(lang, PlamoNorm::parse(text::fromUtf8(*file), !plamoUnspaced(lang)));
+}
+
+PlamoRunTables PlamoEngine::runTables() const {
+    return {&m_hints, &m_hintsKo, &m_norm, m_options.localTime};
+}
+
+// ---- library (worker thread of the request holding the chain) ----
+
+void PlamoEngine::_ensureLoaded() {
+    if (m_loaded) return;
+    const std::u16string path = m_options.modelFile ? m_options.modelFile() : std::u16string();
+    if (path.empty() || !QFileInfo::exists(QString::fromStdU16String(path))) throw PlamoUnavailable("no_model");
+    const int status = m_lib.load(path, kThreads, kGpuLayers);
+    if (status != 0) throw PlamoUnavailable("load " + std::to_string(status));
+    m_loaded = true;
+}
+
+std::u16string PlamoEngine::generateOne(const PlamoRequest& request) {
+    _ensureLoaded();
+    auto out = m_lib.generate(request);
+    if (!out) throw PlamoUnavailable("generate");
+    return std::move(*out);
+}
+
+std::vector<std::u16string> PlamoEngine::generateChunks(const std::vector<PlamoRequest>& requests) {
+    _ensureLoaded();
+    std::vector<std::u16string> outputs;
+    for (std::size_t start = 0; start < requests.size(); start += kChunk) {
+        const auto end = std::min(requests.size(), start + kChunk);
+        std::vector<PlamoRequest> chunk(requests.begin() + start, requests.begin() + end);
+        auto parts = m_lib.generateMany(chunk);
+        if (!parts) throw PlamoUnavailable("generate");
+        for (auto& p : *parts) outputs.push_back(std::move(p));
+    }
+    return outputs;
+}
+
+// ---- idle unload (this thread) ----
+
+void PlamoEngine::_scheduleIdle() {
+    if (m_loaded && !m_keep) m_idleTimer.start(m_options.idle);
+}
+
+void PlamoEngine::_unload() {
+    append([this](std::function<void()> finished) {
+        if (m_loaded) {
+            m_lib.unload();
+            m_loaded = false;
+        }
+        finished();
+    });
+}
+
+}  // namespace quillara

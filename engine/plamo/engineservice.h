@@ -1,0 +1,146 @@
+// PlamoEngine: the one service through which every translation reaches the model.
+//
+// It keeps requests strictly one after another on a serial chain, opens the inference library by
+// name and loads the model on first need, unloads it after a period without work (unless asked to
+// keep it), and loads the data tables each request needs, each at most once per process.
+//
+// Threads: the engine lives on the thread that runs the Qt event loop (the application logic's main
+// thread); every public function must be called there and every completion is delivered there.
+// Each request's translation run, with its library calls, runs on a short-lived worker thread that
+// receives plain values and tables that no one changes while it runs.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "plamo/lexcorebinding.h"
+#include "plamo/plamoglossary.h"
+#include "plamo/plamohints.h"
+#include "plamo/translationrun.h"
+
+namespace quillara {
+
+// The outcome of an asynchronous engine call: a value, or the error that ended it
+// (PlamoUnavailable, or another exception such as a glossary that does not parse).
+template <typename T>
+struct PlamoReply {
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool ok() const { return value.has_value(); }
+};
+
+// The error's message ("PlamoUnavailable(no_model)", a parse error, the platform's library error).
+std::string plamoErrorText(const std::exception_ptr& error);
+// The reason of a PlamoUnavailable error; nothing for other errors.
+std::optional<std::string> plamoUnavailableReason(const std::exception_ptr& error);
+
+using PlamoNames = std::vector<std::pair<std::u16string, std::u16string>>;
+
+class PlamoEngine : public QObject {
+public:
+    // Reads one asset ("assets/plamo/glossary.tsv" …) as UTF-8 text; nothing when it is missing.
+    using AssetReader = std::function<std::optional<std::string>(const std::string& name)>;
+
+    struct Options {
+        // Path of the model file (where the model manager keeps it).
+        std::function<std::u16string()> modelFile;
+        // Base name of the inference library.
+        QString library = QStringLiteral("lexcore");
+        // Time without work after which the model is unloaded.
+        std::chrono::milliseconds idle = std::chrono::seconds(180);
+        // Defaults to the tables compiled into the program.
+        AssetReader readAsset;
+        // Defaults to the system's local time.
+        std::function<std::tm()> localTime;
+    };
+
+    static constexpr int kThreads = 4;
+    static constexpr int kGpuLayers = 99;
+    static constexpr std::size_t kChunk = 8;
+
+    explicit PlamoEngine(Options options);
+    ~PlamoEngine() override;
+
+    template <typename T>
+    using Done = std::function<void(PlamoReply<T>)>;
+
+    // Translates `text` from `source` (empty: undetermined) into `target`.
+    void translate(std::u16string text, std::u16string source, std::u16string target, Done<std::u16string> done);
+    // Translates every text; the library receives the requests in chunks of 8, in order.
+    void translateMany(std::vector<std::u16string> texts, std::u16string source, std::u16string target,
+                       Done<std::vector<std::u16string>> done);
+    // Completes (with true) once the model is loaded; fails like a translation would.
+    void warmUp(Done<bool> done);
+    // With `on`, the model stays loaded; with it off the idle countdown starts again.
+    void keepLoaded(bool on);
+    // Replaces the user's names; the next Korean–Japanese request rebuilds its glossary.
+    void setNames(PlamoNames names);
+
+    bool isLoaded() const { return m_loaded; }
+    bool idleTimerActive() const { return m_idleTimer.isActive(); }
+
+    // The tables compiled into the program.
+    static std::optional<std::string> readBuiltInAsset(const std::string& name);
+
+private:
+    struct GlossaryBuild {
+        std::optional<PlamoGlossary> glossary;
+        std::string error;
+    };
+    using Job = std::function<void(std::function<void()> finished)>;
+
+    void append(Job job);
+    void runNext();
+    // Runs `work` on a short-lived worker thread, then `then` on this thread with its outcome.
+    void onWorker(std::function<void()> work, std::function<void(std::exception_ptr)> then);
+
+    // Request steps 1–3 on this thread: cancel the idle timer, get the glossary, load the tables.
+    // Returns the glossary (null outside the Korean–Japanese pair); throws when a table fails.
+    std::shared_ptr<const GlossaryBuild> prepare(const std::u16string& source, const std::u16string& target);
+    std::shared_ptr<const GlossaryBuild> _glossary(const std::u16string& source);
+    void _loadSlang();
+    void _loadHints(const std::u16string& lang);
+    void _loadHintsKo(const std::u16string& lang);
+    void _loadNorm(const std::u16string& lang);
+    PlamoRunTables runTables() const;
+
+    // Called on the worker thread of the request that holds the chain.
+    void _ensureLoaded();
+    std::u16string generateOne(const PlamoRequest& request);
+    std::vector<std::u16string> generateChunks(const std::vector<PlamoRequest>& requests);
+
+    void _scheduleIdle();
+    void _unload();
+
+    Options m_options;
+    LexcoreBinding m_lib;
+    std::deque<Job> m_queue;
+    bool m_busy = false;
+    std::thread m_worker;
+    std::atomic<bool> m_loaded{false};
+    bool m_keep = false;
+    QTimer m_idleTimer;
+
+    PlamoNames m_names;
+    std::map<std::u16string, std::shared_ptr<const GlossaryBuild>> m_gl;
+    std::set<std::u16string> m_hintTried, m_hintKoTried, m_normTried;
+    std::map<std::u16string, PlamoHints> m_hints, m_hintsKo;
+    std::map<std::u16string, PlamoNorm> m_norm;
+    std::optional<std::string> m_slangLoad;  // set once the slang load ran: empty text = success
+};
+
+}  // namespace quillara

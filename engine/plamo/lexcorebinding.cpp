@@ -1,0 +1,102 @@
+#include "plamo/lexcorebinding.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+#include <stdexcept>
+
+#include "text/text.h"
+
+namespace quillara {
+
+LexcoreBinding::LexcoreBinding(QString name) : m_name(std::move(name)) {}
+
+void LexcoreBinding::open() {
+    if (m_free) return;
+    // Next to the program first, so that a copy elsewhere on the search path never shadows ours.
+    QString besideProgram;
+    if (QCoreApplication::instance()) {
+        const QString dir = QCoreApplication::applicationDirPath();
+#ifdef Q_OS_WIN
+        besideProgram = QDir(dir).filePath(m_name + QStringLiteral(".dll"));
+#else
+        besideProgram = QDir(dir).filePath(QStringLiteral("lib") + m_name + QStringLiteral(".so"));
+#endif
+    }
+    if (!besideProgram.isEmpty() && QFileInfo::exists(besideProgram)) {
+        m_lib.setFileName(besideProgram);
+    } else {
+        m_lib.setFileName(m_name);
+    }
+    if (!m_lib.load()) throw std::runtime_error(m_lib.errorString().toStdString());
+
+    auto resolve = [this](const char* symbol) {
+        auto fn = m_lib.resolve(symbol);
+        if (!fn) throw std::runtime_error(m_lib.errorString().toStdString());
+        return fn;
+    };
+    auto load = reinterpret_cast<LoadFn>(resolve("lxc_load"));
+    auto generate = reinterpret_cast<GenerateFn>(resolve("lxc_generate"));
+    auto generateBatch = reinterpret_cast<GenerateBatchFn>(resolve("lxc_generate_batch"));
+    auto unload = reinterpret_cast<UnloadFn>(resolve("lxc_unload"));
+    auto free = reinterpret_cast<FreeFn>(resolve("lxc_free"));
+    m_load = load;
+    m_generate = generate;
+    m_generateBatch = generateBatch;
+    m_unload = unload;
+    m_free = free;
+}
+
+int LexcoreBinding::load(const std::u16string& path, int threads, int gpuLayers) {
+    open();
+    const std::string utf8 = text::toUtf8(path);
+    return m_load(utf8.c_str(), threads, gpuLayers);
+}
+
+std::optional<std::u16string> LexcoreBinding::generate(const PlamoRequest& request) {
+    open();
+    const std::string prompt = text::toUtf8(request.prompt);
+    char* result = m_generate(prompt.c_str(), request.maxTokens);
+    if (!result) return std::nullopt;
+    std::u16string out = _str(result);
+    m_free(result);
+    return out;
+}
+
+std::optional<std::vector<std::u16string>> LexcoreBinding::generateMany(const std::vector<PlamoRequest>& requests) {
+    open();
+    std::vector<std::string> prompts;
+    std::vector<const char*> pointers;
+    std::vector<int> limits;
+    prompts.reserve(requests.size());
+    for (const auto& r : requests) {
+        prompts.push_back(text::toUtf8(r.prompt));
+        limits.push_back(r.maxTokens);
+    }
+    for (const auto& p : prompts) pointers.push_back(p.c_str());
+    char* result = m_generateBatch(pointers.data(), limits.data(), static_cast<int>(requests.size()));
+    if (!result) return std::nullopt;
+    std::u16string joined = _str(result);
+    m_free(result);
+    auto parts = text::split(joined, u"\x1e");
+    if (parts.size() != requests.size()) return std::nullopt;
+    return parts;
+}
+
+void LexcoreBinding::unload() {
+    open();
+    m_unload();
+}
+
+std::u16string _str(const char* result) {
+    std::u16string decoded = text::fromUtf8(std::string_view(result, std::strlen(result)));
+    std::u16string out;
+    out.reserve(decoded.size());
+    for (char16_t c : decoded) {
+        if (c != u'\uFFFD') out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace quillara
