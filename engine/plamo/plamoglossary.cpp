@@ -1,6 +1,8 @@
 #include "plamo/plamoglossary.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "text/regex.h"
 #include "text/text.h"
@@ -39,6 +41,24 @@ std::u16string_view trimNewlines(std::u16string_view s) {
     while (!s.empty() && s.back() == u'\n') s.remove_suffix(1);
     return s;
 }
+
+// The adjacent code-unit pairs of a text, as a 4096-bit set indexed by a hash of the pair. A term
+// whose first two units are not in the set cannot occur in the text, which spares most of the
+// substring searches of a lookup over a few hundred entries.
+class PairFilter {
+public:
+    explicit PairFilter(std::u16string_view text) {
+        for (std::size_t i = 1; i < text.size(); ++i) set(slot(text[i - 1], text[i]));
+    }
+    bool mayContain(std::u16string_view term) const { return term.size() < 2 || has(slot(term[0], term[1])); }
+
+private:
+    static unsigned slot(char16_t a, char16_t b) { return ((a * 31u) ^ (b * 0x9E37u)) % kBits; }
+    void set(unsigned i) { m_bits[i / 64] |= std::uint64_t{1} << (i % 64); }
+    bool has(unsigned i) const { return (m_bits[i / 64] >> (i % 64)) & 1u; }
+    static constexpr unsigned kBits = 4096;
+    std::array<std::uint64_t, kBits / 64> m_bits{};
+};
 
 }  // namespace
 
@@ -107,6 +127,7 @@ PlamoGlossary::Parsed PlamoGlossary::parse(std::u16string_view fileText) {
 PlamoEntries PlamoGlossary::hits(std::u16string_view text) const {
     PlamoEntries out;
     const std::u16string_view trimmed = text::trimView(text);
+    const PairFilter pairs(text);
     for (const Entry& e : m_entries) {
         switch (e.kind) {
         case Entry::Kind::Pattern:
@@ -116,7 +137,7 @@ PlamoEntries PlamoGlossary::hits(std::u16string_view text) const {
             if (trimmed == e.term) out.emplace_back(e.term, e.column);
             break;
         case Entry::Kind::Plain:
-            if (text::contains(text, e.term)) out.emplace_back(e.term, e.column);
+            if (pairs.mayContain(e.term) && text::contains(text, e.term)) out.emplace_back(e.term, e.column);
             break;
         }
     }
@@ -130,14 +151,15 @@ PlamoEntries PlamoGlossary::forPrompt(std::u16string_view text) const {
     }
     // A term counts only where it occurs outside every longer candidate that contains it: 東京 is
     // not offered for 東京タワー unless 東京 also stands elsewhere in the text.
+    // (Every hit term occurs in `text`, so a term that no other candidate contains is kept as is.)
     PlamoEntries kept;
     for (const auto& [term, rendering] : candidates) {
-        std::u16string rest(text);  // longer candidates blanked out with U+0000
+        std::optional<std::u16string> rest;  // `text` with the longer candidates blanked out by U+0000
         for (const auto& other : candidates) {
             const std::u16string& longer = other.first;
-            if (longer != term && text::contains(longer, term)) rest = text::replaceAll(rest, longer, kBlank);
+            if (longer != term && text::contains(longer, term)) rest = text::replaceAll(rest ? *rest : text, longer, kBlank);
         }
-        if (text::contains(rest, term)) kept.emplace_back(term, rendering);
+        if (!rest || text::contains(*rest, term)) kept.emplace_back(term, rendering);
     }
     return kept;
 }
