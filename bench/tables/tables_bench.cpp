@@ -30,14 +30,16 @@ std::optional<std::u16string> asset(const std::string& name) {
 const std::u16string kJapaneseChat =
     u"おはよう！昨日の配信見た？マジで草生えたｗｗ推しが新しいスキン出してて、ガチャ回したら一発で当たった！"
     u"今夜ランクマ行かない？二十時くらいからなら大丈夫だよ。お疲れ様、また明日ね。ありがとう、助かったよ～"
-    u"あとさ、この前貸した500円いつでもいいから返してね。よろしく！おやすみ。ところで東京タワーの近くのカフェ、"
+    u"あとさ、この前貸した500円いつでもいいから返してね。よろしく！おやすみ。ところで東京タワーの近くのカフェ"
+    u"、"
     u"めっちゃ良かったよ！そういえば新しいイベントもうすぐ始まるらしいから、一緒にやろうね。";
 
 // The shipped Japanese glossary parsed once, or an error reported on `state`.
 const PlamoGlossary* japaneseGlossary(benchmark::State& state) {
     static const auto parsed = [] {
         auto file = asset("glossary.tsv");
-        return file ? PlamoGlossary::parse(*file) : PlamoGlossary::Parsed{std::nullopt, "assets/plamo/glossary.tsv is missing"};
+        return file ? PlamoGlossary::parse(*file)
+                    : PlamoGlossary::Parsed{std::nullopt, "assets/plamo/glossary.tsv is missing"};
     }();
     if (!parsed) state.SkipWithError(parsed.error.c_str());
     return parsed ? &*parsed.glossary : nullptr;
@@ -46,7 +48,8 @@ const PlamoGlossary* japaneseGlossary(benchmark::State& state) {
 void GlossaryForPrompt(benchmark::State& state) {
     const PlamoGlossary* glossary = japaneseGlossary(state);
     if (!glossary) return;
-    state.SetLabel(std::to_string(glossary->size()) + " entries, " + std::to_string(kJapaneseChat.size()) + " units");
+    state.SetLabel(std::to_string(glossary->size()) + " entries, " + std::to_string(kJapaneseChat.size()) +
+                   " units");
     for (auto _ : state) benchmark::DoNotOptimize(glossary->forPrompt(kJapaneseChat));
 }
 BENCHMARK(GlossaryForPrompt)->Unit(benchmark::kMicrosecond);

@@ -27,9 +27,9 @@ struct LaughWord {
     std::u16string_view lang, word;
 };
 constexpr LaughWord kLaughWords[] = {
-    {u"ja", u"www"},  {u"zh-hans", u"哈哈"}, {u"zh-hant", u"哈哈"}, {u"es", u"jaja"}, {u"ca", u"jaja"},
-    {u"th", u"555"},  {u"fr", u"mdr"},      {u"ru", u"ахах"},     {u"be", u"ахах"}, {u"bg", u"ахах"},
-    {u"sr", u"ахах"}, {u"kk", u"ахах"},
+    {u"ja", u"www"},  {u"zh-hans", u"哈哈"}, {u"zh-hant", u"哈哈"}, {u"es", u"jaja"},
+    {u"ca", u"jaja"}, {u"th", u"555"},       {u"fr", u"mdr"},       {u"ru", u"ахах"},
+    {u"be", u"ахах"}, {u"bg", u"ахах"},      {u"sr", u"ахах"},      {u"kk", u"ахах"},
 };
 constexpr std::u16string_view kDefaultLaugh = u"haha";
 
@@ -40,14 +40,16 @@ struct SrLetter {
     std::u16string_view latin, latinUpper;
 };
 constexpr SrLetter kSrLetters[] = {
-    {u'а', u'А', u"a", u"A"},   {u'б', u'Б', u"b", u"B"},   {u'в', u'В', u"v", u"V"},   {u'г', u'Г', u"g", u"G"},
-    {u'д', u'Д', u"d", u"D"},   {u'ђ', u'Ђ', u"đ", u"Đ"},   {u'е', u'Е', u"e", u"E"},   {u'ж', u'Ж', u"ž", u"Ž"},
-    {u'з', u'З', u"z", u"Z"},   {u'и', u'И', u"i", u"I"},   {u'ј', u'Ј', u"j", u"J"},   {u'к', u'К', u"k", u"K"},
-    {u'л', u'Л', u"l", u"L"},   {u'љ', u'Љ', u"lj", u"Lj"}, {u'м', u'М', u"m", u"M"},   {u'н', u'Н', u"n", u"N"},
-    {u'њ', u'Њ', u"nj", u"Nj"}, {u'о', u'О', u"o", u"O"},   {u'п', u'П', u"p", u"P"},   {u'р', u'Р', u"r", u"R"},
-    {u'с', u'С', u"s", u"S"},   {u'т', u'Т', u"t", u"T"},   {u'ћ', u'Ћ', u"ć", u"Ć"},   {u'у', u'У', u"u", u"U"},
-    {u'ф', u'Ф', u"f", u"F"},   {u'х', u'Х', u"h", u"H"},   {u'ц', u'Ц', u"c", u"C"},   {u'ч', u'Ч', u"č", u"Č"},
-    {u'џ', u'Џ', u"dž", u"Dž"}, {u'ш', u'Ш', u"š", u"Š"},
+    {u'а', u'А', u"a", u"A"}, {u'б', u'Б', u"b", u"B"},   {u'в', u'В', u"v", u"V"},
+    {u'г', u'Г', u"g", u"G"}, {u'д', u'Д', u"d", u"D"},   {u'ђ', u'Ђ', u"đ", u"Đ"},
+    {u'е', u'Е', u"e", u"E"}, {u'ж', u'Ж', u"ž", u"Ž"},   {u'з', u'З', u"z", u"Z"},
+    {u'и', u'И', u"i", u"I"}, {u'ј', u'Ј', u"j", u"J"},   {u'к', u'К', u"k", u"K"},
+    {u'л', u'Л', u"l", u"L"}, {u'љ', u'Љ', u"lj", u"Lj"}, {u'м', u'М', u"m", u"M"},
+    {u'н', u'Н', u"n", u"N"}, {u'њ', u'Њ', u"nj", u"Nj"}, {u'о', u'О', u"o", u"O"},
+    {u'п', u'П', u"p", u"P"}, {u'р', u'Р', u"r", u"R"},   {u'с', u'С', u"s", u"S"},
+    {u'т', u'Т', u"t", u"T"}, {u'ћ', u'Ћ', u"ć", u"Ć"},   {u'у', u'У', u"u", u"U"},
+    {u'ф', u'Ф', u"f", u"F"}, {u'х', u'Х', u"h", u"H"},   {u'ц', u'Ц', u"c", u"C"},
+    {u'ч', u'Ч', u"č", u"Č"}, {u'џ', u'Џ', u"dž", u"Dž"}, {u'ш', u'Ш', u"š", u"Š"},
 };
 
 // Crying marks, then runs of spaces, then the ends: the steps both finishers share after laughter.
@@ -88,7 +90,8 @@ std::u16string plamoSrLatin(std::u16string_view text) {
     return out;
 }
 
-std::u16string plamoGreetingJa(std::u16string_view source, std::u16string_view output, const std::tm& localTime) {
+std::u16string plamoGreetingJa(std::u16string_view source, std::u16string_view output,
+                               const std::tm& localTime) {
     auto greeting = kKoreanGreeting.match(source);
     if (!greeting) return std::u16string(output);
     const int h = localTime.tm_hour;

@@ -25,6 +25,7 @@ std::u16string plamoSrLatin(std::u16string_view text);
 // Japanese greeting opening `output` is replaced by the one for the hour of `localTime` (only
 // tm_hour is read): おはよう(ございます) 5–10, こんにちは 11–17, こんばんは otherwise. Otherwise
 // `output` is returned unchanged.
-std::u16string plamoGreetingJa(std::u16string_view source, std::u16string_view output, const std::tm& localTime);
+std::u16string plamoGreetingJa(std::u16string_view source, std::u16string_view output,
+                               const std::tm& localTime);
 
 }  // namespace quillara

@@ -29,7 +29,9 @@ std::u16string firstAlternative(std::u16string_view column) {
     return std::u16string(column.substr(0, column.find(kAlternatives)));
 }
 
-bool answerOnly(std::u16string_view column) { return text::startsWith(column, u"~") || text::startsWith(column, u"("); }
+bool answerOnly(std::u16string_view column) {
+    return text::startsWith(column, u"~") || text::startsWith(column, u"(");
+}
 
 // The pattern source of a "re:" term: "\d" also takes full-width digits, optional look-behinds go.
 std::u16string patternSource(std::u16string_view written) {
@@ -119,7 +121,8 @@ PlamoGlossary::Parsed PlamoGlossary::parse(std::u16string_view fileText) {
         if (text::contains(first, kEge)) addTitle(std::move(first));
     }
     for (auto t : kFixedTitles) addTitle(std::u16string(t));
-    std::stable_sort(titles.begin(), titles.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::stable_sort(titles.begin(), titles.end(),
+                     [](const auto& a, const auto& b) { return a.size() > b.size(); });
     g.m_titlesEge = std::move(titles);
     return {std::move(g), {}};
 }
@@ -130,15 +133,16 @@ PlamoEntries PlamoGlossary::hits(std::u16string_view text) const {
     const PairFilter pairs(text);
     for (const Entry& e : m_entries) {
         switch (e.kind) {
-        case Entry::Kind::Pattern:
-            if (auto m = e.pattern->match(text)) out.emplace_back(trimNewlines(m->view()), e.column);
-            break;
-        case Entry::Kind::Exact:
-            if (trimmed == e.term) out.emplace_back(e.term, e.column);
-            break;
-        case Entry::Kind::Plain:
-            if (pairs.mayContain(e.term) && text::contains(text, e.term)) out.emplace_back(e.term, e.column);
-            break;
+            case Entry::Kind::Pattern:
+                if (auto m = e.pattern->match(text)) out.emplace_back(trimNewlines(m->view()), e.column);
+                break;
+            case Entry::Kind::Exact:
+                if (trimmed == e.term) out.emplace_back(e.term, e.column);
+                break;
+            case Entry::Kind::Plain:
+                if (pairs.mayContain(e.term) && text::contains(text, e.term))
+                    out.emplace_back(e.term, e.column);
+                break;
         }
     }
     return out;
@@ -157,7 +161,8 @@ PlamoEntries PlamoGlossary::forPrompt(std::u16string_view text) const {
         std::optional<std::u16string> rest;  // `text` with the longer candidates blanked out by U+0000
         for (const auto& other : candidates) {
             const std::u16string& longer = other.first;
-            if (longer != term && text::contains(longer, term)) rest = text::replaceAll(rest ? *rest : text, longer, kBlank);
+            if (longer != term && text::contains(longer, term))
+                rest = text::replaceAll(rest ? *rest : text, longer, kBlank);
         }
         if (!rest || text::contains(*rest, term)) kept.emplace_back(term, rendering);
     }
@@ -171,9 +176,15 @@ std::optional<std::u16string> PlamoGlossary::exact(std::u16string_view text) con
     return std::nullopt;
 }
 
-const std::vector<std::u16string>& PlamoGlossary::titlesEge() const { return m_titlesEge; }
-std::size_t PlamoGlossary::size() const { return m_entries.size(); }
-const std::vector<int>& PlamoGlossary::skippedLines() const { return m_skipped; }
+const std::vector<std::u16string>& PlamoGlossary::titlesEge() const {
+    return m_titlesEge;
+}
+std::size_t PlamoGlossary::size() const {
+    return m_entries.size();
+}
+const std::vector<int>& PlamoGlossary::skippedLines() const {
+    return m_skipped;
+}
 
 std::u16string namesTsv(const std::vector<std::pair<std::u16string, std::u16string>>& entries,
                         std::u16string_view sourceLang) {

@@ -20,7 +20,9 @@
 
 namespace quillara {
 
-namespace text { class Regex; }
+namespace text {
+class Regex;
+}
 
 // Ordered (term, rendering) pairs, as a prompt carries them.
 using PlamoEntries = std::vector<std::pair<std::u16string, std::u16string>>;
@@ -80,7 +82,7 @@ public:
 private:
     PlamoNorm();
     std::unordered_map<std::u16string, std::u16string> m_map;  // lower-cased key -> value
-    std::unique_ptr<text::Regex> m_pattern;                      // none without entries
+    std::unique_ptr<text::Regex> m_pattern;                    // none without entries
     bool m_spaced = true;
     std::vector<int> m_skipped;
     std::vector<int> m_shadowed;

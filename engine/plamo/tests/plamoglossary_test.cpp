@@ -133,11 +133,12 @@ TEST(PlamoGlossaryTest, TitlesEge) {
         "re:x+\t나에게\n");
     // Longest first; the order among titles of equal length is free.
     const auto& titles = g.titlesEge();
-    EXPECT_TRUE(std::is_sorted(titles.begin(), titles.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); }));
+    EXPECT_TRUE(std::is_sorted(titles.begin(), titles.end(),
+                               [](const auto& a, const auto& b) { return a.size() > b.size(); }));
     std::set<std::u16string> set(titles.begin(), titles.end());
     EXPECT_EQ(set.size(), titles.size()) << "duplicates";
-    EXPECT_EQ(set, (std::set<std::u16string>{u"세상의 모든 너에게 바치는 노래", u"호랑이에게 날개", u"빛나는 그대에게",
-                                             u"너에게 닿기를", u"나에게"}));
+    EXPECT_EQ(set, (std::set<std::u16string>{u"세상의 모든 너에게 바치는 노래", u"호랑이에게 날개",
+                                             u"빛나는 그대에게", u"너에게 닿기를", u"나에게"}));
     EXPECT_EQ(parseOk("").titlesEge(), (std::vector<std::u16string>{u"호랑이에게 날개", u"빛나는 그대에게"}));
 }
 

@@ -17,7 +17,8 @@ std::string show(const PlamoEntries& entries) {
 }
 
 TEST(PlamoHintsTest, ParseTrimsFieldsAndSkipsMalformedLines) {
-    auto h = PlamoHints::parse(fromUtf8("# hints\n Tokyo \t 도쿄 \t note\nno tab\n \tempty key\n\n#x\ty\nSeoul\t\n"), true);
+    auto h = PlamoHints::parse(
+        fromUtf8("# hints\n Tokyo \t 도쿄 \t note\nno tab\n \tempty key\n\n#x\ty\nSeoul\t\n"), true);
     EXPECT_EQ(h.size(), 2u);
     EXPECT_EQ(h.skippedLines(), (std::vector<int>{3, 4}));
     EXPECT_EQ(show(h.forPrompt(u"Tokyo")), "Tokyo=도쿄\n");
@@ -68,10 +69,8 @@ TEST(PlamoHintsTest, KoreanKeysMayTakeParticlesButNotFollowASyllable) {
         const char* expected;
     };
     const Row rows[] = {
-        {"사과를 먹었어", "사과=apple\n"},
-        {"홍사과", ""},
-        {"(사과)", "사과=apple\n"},
-        {"배가 고파", "배=pear\n"},
+        {"사과를 먹었어", "사과=apple\n"},    {"홍사과", ""},
+        {"(사과)", "사과=apple\n"},           {"배가 고파", "배=pear\n"},
         {"사과 배", "사과=apple\n배=pear\n"},
     };
     for (const auto& r : rows) EXPECT_EQ(show(h.forPrompt(fromUtf8(r.text))), r.expected) << r.text;
@@ -128,16 +127,11 @@ TEST(PlamoLowerTest, UnicodeDefaultMapping) {
         const char16_t* out;
     };
     const Row rows[] = {
-        {u"ABC xyz", u"abc xyz"},
-        {u"ÀÉÎ", u"àéî"},
-        {u"ĀāĂ", u"āāă"},
-        {u"İ", u"i\u0307"},
-        {u"ΣΑΣ", u"σασ"},
-        {u"Ǆǅ", u"ǆǆ"},
-        {u"ЉУБАВ", u"љубав"},
-        {u"\U00010400x", u"\U00010428x"},  // Deseret, a surrogate pair
-        {u"Ａ", u"ａ"},
-        {u"ß한", u"ß한"},
+        {u"ABC xyz", u"abc xyz"}, {u"ÀÉÎ", u"àéî"},
+        {u"ĀāĂ", u"āāă"},         {u"İ", u"i\u0307"},
+        {u"ΣΑΣ", u"σασ"},         {u"Ǆǅ", u"ǆǆ"},
+        {u"ЉУБАВ", u"љубав"},     {u"\U00010400x", u"\U00010428x"},  // Deseret, a surrogate pair
+        {u"Ａ", u"ａ"},           {u"ß한", u"ß한"},
     };
     for (const auto& r : rows) EXPECT_EQ(toUtf8(plamoLower(r.in)), toUtf8(r.out));
 }
