@@ -11,6 +11,7 @@
 #include <string>
 
 #include "plamo/plamoglossary.h"
+#include "plamo/plamohints.h"
 #include "text/text.h"
 
 namespace {
@@ -64,6 +65,37 @@ void GlossaryParse(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(PlamoGlossary::parse(*file));
 }
 BENCHMARK(GlossaryParse)->Unit(benchmark::kMicrosecond);
+
+// An English chat message of about 200 code units, with chat spellings and names.
+const std::u16string kEnglishChat =
+    u"hey u up? lol that stream last nite was insane, Faker went crazy in the final round tbh. "
+    u"wanna queue ranked tmrw after work? idk if my internet will hold up b/c the router keeps "
+    u"dying, brb gotta grab food";
+
+void HintsForPrompt(benchmark::State& state) {
+    const auto file = asset("hint_en.tsv");
+    if (!file) {
+        state.SkipWithError("assets/plamo/hint_en.tsv is missing");
+        return;
+    }
+    const auto hints = PlamoHints::parse(*file, true);
+    state.SetLabel(std::to_string(hints.size()) + " entries, " + std::to_string(kEnglishChat.size()) +
+                   " units");
+    for (auto _ : state) benchmark::DoNotOptimize(hints.forPrompt(kEnglishChat));
+}
+BENCHMARK(HintsForPrompt)->Unit(benchmark::kMicrosecond);
+
+void NormApply(benchmark::State& state) {
+    const auto file = asset("norm_en.tsv");
+    if (!file) {
+        state.SkipWithError("assets/plamo/norm_en.tsv is missing");
+        return;
+    }
+    const auto norm = PlamoNorm::parse(*file, true);
+    state.SetLabel(std::to_string(norm.size()) + " keys, " + std::to_string(kEnglishChat.size()) + " units");
+    for (auto _ : state) benchmark::DoNotOptimize(norm.apply(kEnglishChat));
+}
+BENCHMARK(NormApply)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
