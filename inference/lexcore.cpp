@@ -32,12 +32,17 @@ bool g_backendsInitialised = false;
 
 // Where the device report goes: %LOCALAPPDATA%\Quillara\engine.log. Linux has no LOCALAPPDATA, so
 // there the report falls back to the XDG state folder ($XDG_STATE_HOME, default ~/.local/state).
-// Returns an empty path when neither is known (no report).
+// Returns an empty path when neither is known (no report). An empty variable counts as unset.
 std::filesystem::path reportFolder() {
-  if (const char* local = std::getenv("LOCALAPPDATA")) {
+#ifdef _WIN32
+  // The wide form, so that a user name outside the ANSI code page still gives the right folder.
+  if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local != nullptr && *local != L'\0') {
+    return std::filesystem::path(local) / L"Quillara";
+  }
+#else
+  if (const char* local = std::getenv("LOCALAPPDATA"); local != nullptr && *local != '\0') {
     return std::filesystem::path(local) / "Quillara";
   }
-#ifndef _WIN32
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
     return std::filesystem::path(state) / "Quillara";
   }
@@ -48,14 +53,19 @@ std::filesystem::path reportFolder() {
   return {};
 }
 
-// Lists every backend device llama.cpp registered, then the layer count of this load. Any failure
-// just skips the report.
+// Lists every backend device llama.cpp registered, then the layer count of this load, truncating
+// any earlier report. Any failure just skips the report.
 void writeDeviceReport(int32_t n_gpu_layers) {
   const std::filesystem::path folder = reportFolder();
   if (folder.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  FILE* f = std::fopen((folder / "engine.log").string().c_str(), "w");
+  const std::filesystem::path file = folder / "engine.log";
+#ifdef _WIN32
+  FILE* f = _wfopen(file.c_str(), L"w");
+#else
+  FILE* f = std::fopen(file.c_str(), "w");
+#endif
   if (f == nullptr) return;
   for (size_t i = 0; i < ggml_backend_dev_count(); ++i) {
     ggml_backend_dev_t dev = ggml_backend_dev_get(i);
@@ -283,9 +293,11 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
     }
     return LXC_OK;
   } catch (...) {
+    // Only our own bookkeeping can throw (allocation); llama.cpp's C functions do not.
     if (g_context == nullptr && g_model != nullptr) {
       llama_model_free(g_model);
       g_model = nullptr;
+      return LXC_ERR_CONTEXT;
     }
     return g_context != nullptr ? LXC_OK : LXC_ERR_MODEL;
   }

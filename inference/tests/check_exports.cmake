@@ -1,0 +1,17 @@
+# Checks that the shared library LIB exports exactly the five lxc_ functions.
+#   cmake -DNM=<nm> -DLIB=<liblexcore.so> -P check_exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${out}")
+set(symbols)
+foreach(line ${lines})
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND symbols ${name})
+endforeach()
+list(SORT symbols)
+set(expected lxc_free lxc_generate lxc_generate_batch lxc_load lxc_unload)
+if(NOT symbols STREQUAL expected)
+  message(FATAL_ERROR "exports of ${LIB}:\n  ${symbols}\nexpected:\n  ${expected}")
+endif()
