@@ -270,15 +270,12 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
     //   unified KV buffer off              -> kv_unified = false
     //   CPU only: KV/attention offload off -> offload_kqv = false
     //   CPU only: host-op offload off      -> op_offload = false
-    // A thread count below 1 keeps llama.cpp's default, which ggml's thread pool needs to be valid.
     llama_context_params cp = llama_context_default_params();
     cp.n_ctx = LXC_N_CTX;
     cp.n_batch = LXC_N_BATCH;
     cp.n_seq_max = LXC_MAX_PROMPTS;
-    if (n_threads > 0) {
-      cp.n_threads = n_threads;
-      cp.n_threads_batch = n_threads;
-    }
+    cp.n_threads = n_threads;
+    cp.n_threads_batch = n_threads;
     cp.kv_unified = false;
     if (n_gpu_layers == 0) {
       cp.offload_kqv = false;
