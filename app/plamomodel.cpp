@@ -377,8 +377,12 @@ void PlamoModel::_dropReply() {
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    // Aborted from the next turn of the event loop: aborting inside the reply's own signal, while
+    // it is still reporting an HTTP error status, makes Qt report that error twice.
+    QTimer::singleShot(0, reply, [reply] {
+        reply->abort();
+        reply->deleteLater();
+    });
 }
 
 void PlamoModel::_verify() {

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 namespace quillara::test {
@@ -14,14 +16,18 @@ QStringList& debugLog() {
 }  // namespace quillara::test
 
 namespace {
+bool g_echo = false;  // QUILLARA_TEST_LOG=1 also prints every message
+
 void capture(QtMsgType, const QMessageLogContext&, const QString& message) {
     quillara::test::debugLog().append(message);
+    if (g_echo) std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
+    g_echo = qEnvironmentVariableIntValue("QUILLARA_TEST_LOG") != 0;
     qInstallMessageHandler(capture);
     return RUN_ALL_TESTS();
 }
