@@ -54,7 +54,10 @@ std::vector<std::string> makePrompts(const ReferenceDriver& ref, int tokens) {
                              pairs[i][0] + "<|plamo:msg|>";
     const std::string tail = std::string("<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>") + pairs[i][1] + "<|plamo:msg|>";
     std::string source = sources[i];
-    while (!source.empty() && static_cast<int>(ref.tokenize(head + source + tail).size()) > tokens) source.pop_back();
+    while (!source.empty() && static_cast<int>(ref.tokenize(head + source + tail).size()) > tokens) {
+      while ((static_cast<unsigned char>(source.back()) & 0xC0) == 0x80) source.pop_back();  // whole characters
+      source.pop_back();
+    }
     while (static_cast<int>(ref.tokenize(head + source + tail).size()) < tokens) source += 'x';
     prompts.push_back(head + source + tail);
   }
