@@ -235,126 +235,226 @@ std::u16string fromPool(std::mt19937& rng, const std::vector<Range>& pool) {
 
 bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-// Pieces of text that the pattern itself mentions: its literal runs, the characters of its classes
-// and escapes, and the neighbours of class range ends, so that random inputs reach its matches.
-std::vector<std::u16string> vocabulary(std::u16string_view p, unsigned options) {
-    std::set<std::u16string> pieces;
-    std::vector<char32_t> singles;
-    std::u16string run;
-    auto flush = [&] {
-        if (!run.empty()) pieces.insert(run);
-        run.clear();
-    };
-    auto hex = [&](std::size_t at, std::size_t n) -> long {
-        if (at + n > p.size()) return -1;
-        long v = 0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const char16_t c = p[at + k];
-            const int d = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
-            if (d < 0) return -1;
-            v = v * 16 + d;
-        }
-        return v;
-    };
-    char32_t previous = 0;
-    bool dash = false;
+// One element of a pattern, in source order, as something an input can contain: a literal
+// character, a character range of a class, or a class escape's pool.
+struct Atom {
+    char32_t first = 0, last = 0;  // a literal has first == last
+    int pool = -1;                 // >= 0: a character of kPools[pool] instead
+    std::u16string run;            // a literal sequence outside classes (then first, last unused)
+};
+
+int poolOfEscape(char16_t e, std::u16string_view property) {
+    switch (e) {
+        case 'd': return 5;
+        case 's': return 7;
+        case 'w': return 4;
+        case 'p':
+            if (property.find(u"Hang") != std::u16string_view::npos) return 0;
+            if (property.find(u"Han") != std::u16string_view::npos) return 3;
+            if (property.find(u"Hira") != std::u16string_view::npos || property.find(u"Kata") != std::u16string_view::npos) return 2;
+            if (property.find(u'N') != std::u16string_view::npos) return 5;
+            if (property.find(u'M') != std::u16string_view::npos) return 10;
+            if (property.find(u'P') != std::u16string_view::npos) return 6;
+            return 4;
+        default: return -2;  // a negated escape: any pool
+    }
+}
+
+long hexAt(std::u16string_view p, std::size_t at, std::size_t n) {
+    if (at + n > p.size() || n == 0) return -1;
+    long v = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const char16_t c = p[at + k];
+        const int d = c >= '0' && c <= '9'                          ? c - '0'
+                      : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
+                                                                   : -1;
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// The atoms of `p` in source order (a rough reading: enough to steer inputs towards matches).
+std::vector<Atom> atomsOf(std::u16string_view p, std::mt19937& rng) {
+    std::vector<Atom> atoms;
+    bool inClass = false, pendingRange = false;
+    bool adjacent = false;  // the last atom is a literal run that this character continues
     for (std::size_t i = 0; i < p.size();) {
-        char32_t c = 0;
-        bool literal = true;
+        const bool wasAdjacent = adjacent;
+        adjacent = false;
+        long v = -1;
         std::size_t units = 1;
-        if (p[i] == '\\' && i + 1 < p.size()) {
+        int pool = -1;
+        const char16_t c = p[i];
+        if (c == '\\' && i + 1 < p.size()) {
             const char16_t e = p[i + 1];
-            long v = -1;
+            units = 2;
             if (e == 'u' && i + 2 < p.size() && p[i + 2] == '{') {
                 const std::size_t close = p.find('}', i);
-                v = close == std::u16string_view::npos ? -1 : hex(i + 3, close - i - 3);
-                units = close - i + 1;
-            } else if (e == 'u' && (v = hex(i + 2, 4)) >= 0) {
+                if (close != std::u16string_view::npos) {
+                    v = hexAt(p, i + 3, close - i - 3);
+                    units = close - i + 1;
+                }
+            } else if (e == 'u' && (v = hexAt(p, i + 2, 4)) >= 0) {
                 units = 6;
-                const long lo = hex(i + 8, 4);
+                const long lo = hexAt(p, i + 8, 4);
                 if (v >= 0xD800 && v <= 0xDBFF && i + 7 < p.size() && p[i + 6] == '\\' && p[i + 7] == 'u' &&
                     lo >= 0xDC00 && lo <= 0xDFFF) {
                     v = 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00);
                     units = 12;
                 }
-            } else if (e == 'x' && (v = hex(i + 2, 2)) >= 0) {
+            } else if (e == 'x' && (v = hexAt(p, i + 2, 2)) >= 0) {
                 units = 4;
+            } else if (e == 'n' || e == 'r' || e == 't') {
+                v = e == 'n' ? '\n' : e == 'r' ? '\r' : '\t';
+            } else if (e == 'p' || e == 'P') {
+                const std::size_t close = p.find('}', i);
+                units = close == std::u16string_view::npos ? 2 : close - i + 1;
+                pool = e == 'p' ? poolOfEscape('p', p.substr(i, units)) : -2;
+            } else if (e == 'd' || e == 's' || e == 'w' || e == 'D' || e == 'S' || e == 'W') {
+                pool = poolOfEscape(e, {});
+            } else if (e >= '1' && e <= '9') {
+                pool = -3;  // a back-reference: handled by repetition
+            } else if (!((e >= 'a' && e <= 'z') || (e >= 'A' && e <= 'Z'))) {
+                v = e;
             } else {
-                units = 2;
-                if (e == 'n') v = '\n';
-                else if (e == 'r') v = '\r';
-                else if (e == 't') v = '\t';
-                else if (!((e >= 'a' && e <= 'z') || (e >= 'A' && e <= 'Z') || (e >= '0' && e <= '9'))) v = e;
+                pool = -3;
             }
-            if (v < 0) {
-                literal = false;
-            } else {
-                c = static_cast<char32_t>(v);
-            }
+        } else if (inClass && c == ']') {
+            inClass = false;
+            pendingRange = false;
+            ++i;
+            continue;
+        } else if (inClass && c == '-' && !atoms.empty() && i + 1 < p.size() && p[i + 1] != ']') {
+            pendingRange = true;
+            ++i;
+            continue;
+        } else if (!inClass && c == '[') {
+            inClass = true;
+            ++i;
+            if (i < p.size() && p[i] == '^') ++i;
+            continue;
+        } else if (!inClass && std::u16string_view(u"^$|?*+(){}").find(c) != std::u16string_view::npos) {
+            ++i;
+            continue;
+        } else if (!inClass && c == '.') {
+            pool = -2;
         } else {
-            c = codePointAt(p, i, &units);
-            if (std::u16string_view(u"^$.|?*+()[]{}").find(p[i]) != std::u16string_view::npos) literal = false;
-            if (p[i] == '-') {
-                dash = true;
-                i += units;
-                flush();
-                continue;
-            }
+            v = codePointAt(p, i, &units);
         }
         i += units;
-        if (!literal) {
-            flush();
-            dash = false;
+        if (pool == -3) continue;
+        if (pool != -1) {
+            atoms.push_back({0, 0, pool == -2 ? static_cast<int>(std::uniform_int_distribution<std::size_t>(0, kPools.size() - 1)(rng)) : pool});
+            pendingRange = false;
             continue;
         }
-        if (!isSurrogate(c)) {
-            appendCodePoint(run, c);
-            singles.push_back(c);
-            if (options & kIgnoreCase && c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) singles.push_back(c ^ 0x20);
+        if (v < 0 || isSurrogate(static_cast<char32_t>(v))) continue;
+        if (!inClass) {
+            // A quantifier after the character applies to it alone: keep it out of the run.
+            const bool quantified = i < p.size() && std::u16string_view(u"?*+{").find(p[i]) != std::u16string_view::npos;
+            if (wasAdjacent && !quantified) {
+                appendCodePoint(atoms.back().run, static_cast<char32_t>(v));
+            } else {
+                Atom a;
+                appendCodePoint(a.run, static_cast<char32_t>(v));
+                atoms.push_back(a);
+            }
+            adjacent = !quantified;
+            continue;
         }
-        if (dash && previous && c > previous) {
-            for (char32_t x : {previous + 1, c - 1, previous + (c - previous) / 2, previous - 1, c + 1})
-                if (!isSurrogate(x) && x <= 0x10FFFF) singles.push_back(x);
+        if (pendingRange && atoms.back().pool < 0 && atoms.back().run.empty() && atoms.back().first == atoms.back().last &&
+            static_cast<char32_t>(v) > atoms.back().first) {
+            atoms.back().last = static_cast<char32_t>(v);
+        } else {
+            atoms.push_back({static_cast<char32_t>(v), static_cast<char32_t>(v), -1});
         }
-        dash = false;
-        previous = c;
+        pendingRange = false;
     }
-    flush();
-    std::vector<std::u16string> out(pieces.begin(), pieces.end());
-    for (char32_t c : singles) out.push_back(fromCodePoint(c));
-    return out;
+    return atoms;
 }
 
+// A character the atom stands for; for ranges, now and then one just outside or at an end.
+std::u16string sample(std::mt19937& rng, const Atom& a) {
+    if (a.pool >= 0) return fromPool(rng, kPools[a.pool]);
+    if (!a.run.empty()) return a.run;
+    if (a.first == a.last) return fromCodePoint(a.first);
+    const int roll = std::uniform_int_distribution<int>(0, 9)(rng);
+    char32_t c = roll == 0 ? a.first - 1 : roll == 1 ? a.last + 1 : roll == 2 ? a.first : roll == 3 ? a.last
+                 : std::uniform_int_distribution<char32_t>(a.first, a.last)(rng);
+    if (isSurrogate(c) || c > 0x10FFFF) c = a.first;
+    return fromCodePoint(c);
+}
+
+std::u16string anyChar(std::mt19937& rng) {
+    return fromPool(rng, kPools[std::uniform_int_distribution<std::size_t>(0, kPools.size() - 1)(rng)]);
+}
+
+// Inputs for one pattern: the empty text, then a mix of three kinds: walks through the pattern's
+// atoms in source order (which spell out its literal sequences), random mixtures of its atoms with
+// characters from every pool, and short pieces repeated with separators (for back-references and
+// repetition counts).
 std::vector<std::u16string> generate(const Regex& re, std::size_t count, unsigned seed) {
     std::mt19937 rng(seed);
-    const std::vector<std::u16string> vocab = vocabulary(re.pattern(), re.options());
+    const std::vector<Atom> atoms = atomsOf(re.pattern(), rng);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::vector<std::u16string> out;
     out.emplace_back();
     while (out.size() < count) {
         std::u16string text;
-        const int pieces = std::uniform_int_distribution<int>(1, 14)(rng);
-        for (int k = 0; k < pieces; ++k) {
-            const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
-            if (roll < 45 && !vocab.empty()) {
-                text += vocab[std::uniform_int_distribution<std::size_t>(0, vocab.size() - 1)(rng)];
-            } else if (roll < 55 && !text.empty()) {
-                // A copy of an earlier stretch, for back-references and repetitions.
-                const std::size_t from = std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(rng);
-                const std::size_t len = std::uniform_int_distribution<std::size_t>(1, text.size() - from)(rng);
-                text += std::u16string(text.substr(from, len));
-            } else if (roll < 65) {
-                // White space and line breaks, which many rules look for around words.
-                text += fromPool(rng, kPools[7 + std::uniform_int_distribution<std::size_t>(0, 1)(rng)]);
-            } else {
-                text += fromPool(rng, kPools[std::uniform_int_distribution<std::size_t>(0, kPools.size() - 1)(rng)]);
+        const int kind = pick(0, 99);
+        if (kind < 45 && !atoms.empty()) {
+            // Start near the pattern's start (its first atoms are often a look-behind to skip).
+            const int last = static_cast<int>(atoms.size()) - 1;
+            std::size_t at = pick(0, 4) < 2 ? pick(0, std::min(2, last)) : pick(0, last);
+            for (int steps = pick(1, 24); steps > 0 && at < atoms.size(); --steps) {
+                // Now and then an atom is left out (optional parts, negative look-arounds) or
+                // repeated (quantifiers).
+                const int roll = pick(0, 99);
+                const int times = roll < 15 ? 0 : roll < 30 ? pick(2, 4) : 1;
+                for (int t = 0; t < times; ++t) text += sample(rng, atoms[at]);
+                const int move = pick(0, 99);
+                if (move < 60) {
+                    ++at;
+                } else if (move < 85) {
+                    at += pick(1, 8);
+                } else if (move < 93) {
+                    text += fromPool(rng, kPools[7 + pick(0, 1)]);
+                } else {
+                    text += anyChar(rng);
+                }
             }
+        } else if (kind < 85) {
+            for (int k = pick(1, 14); k > 0; --k) {
+                const int roll = pick(0, 99);
+                if (roll < 45 && !atoms.empty()) {
+                    text += sample(rng, atoms[pick(0, static_cast<int>(atoms.size()) - 1)]);
+                } else if (roll < 55 && !text.empty()) {
+                    const std::size_t from = pick(0, static_cast<int>(text.size()) - 1);
+                    text += std::u16string(text.substr(from, pick(1, static_cast<int>(text.size() - from))));
+                } else if (roll < 65) {
+                    // White space and line breaks, which many rules look for around words.
+                    text += fromPool(rng, kPools[7 + pick(0, 1)]);
+                } else {
+                    text += anyChar(rng);
+                }
+            }
+        } else {
+            std::u16string piece;
+            for (int k = pick(1, 3); k > 0; --k)
+                piece += atoms.empty() || pick(0, 1) ? anyChar(rng) : sample(rng, atoms[pick(0, static_cast<int>(atoms.size()) - 1)]);
+            static const char16_t* separators[] = {u" ", u" ", u"\t", u"  ", u"", u"\n"};
+            if (pick(0, 1)) text += anyChar(rng);
+            for (int k = pick(2, 6); k > 0; --k) text += piece + separators[pick(0, 5)];
         }
-        if ((re.options() & kIgnoreCase) && !(re.options() & kUnicode)) {
-            // PCRE2 folds U+017F, U+212A, U+212B and U+1E9E together with s, k, å and ß;
-            // ECMAScript's non-Unicode ignore-case (upper-casing) does not: a known difference
-            // outside the alphabets the rules meet.
-            for (char16_t& c : text)
-                if (c == 0x017F || c == 0x212A || c == 0x212B || c == 0x1E9E) c = u'_';
+        if ((re.options() & kIgnoreCase)) {
+            for (char16_t& c : text) {
+                if (pick(0, 1) && c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) c ^= 0x20;
+                // PCRE2 folds U+017F, U+212A, U+212B and U+1E9E together with s, k, å and ß;
+                // ECMAScript's non-Unicode ignore-case (upper-casing) does not: a known difference
+                // outside the alphabets the rules meet.
+                if (!(re.options() & kUnicode) && (c == 0x017F || c == 0x212A || c == 0x212B || c == 0x1E9E)) c = u'_';
+            }
         }
         out.push_back(wellFormed(text));
     }
@@ -421,8 +521,9 @@ TEST(RegexDifferential, EveryRegisteredPatternAgreesWithNode) {
     ASSERT_GE(patterns.size(), std::size(kRewriteCases));
     // QUILLARA_DIFFTEST_INPUTS raises the number of inputs per pattern for a deeper search.
     const char* wanted = std::getenv("QUILLARA_DIFFTEST_INPUTS");
-    const std::size_t perPattern = wanted && std::atoi(wanted) > 0 ? std::atoi(wanted) : 400;
+    const std::size_t perPattern = wanted && std::atoi(wanted) > 0 ? std::atoi(wanted) : 600;
     std::size_t inputs = 0;
+    std::vector<std::string> unreached;
     for (std::size_t index = 0; index < patterns.size(); ++index) {
         const Pattern& re = *patterns[index];
         const std::string shown = "/" + toUtf8(re.pattern()) + "/" + flagsOf(re.options());
@@ -440,6 +541,9 @@ TEST(RegexDifferential, EveryRegisteredPatternAgreesWithNode) {
         }
         const auto theirs = splitAnswer(answer.substr(3));
         ASSERT_EQ(theirs.size(), generated.size()) << shown;
+        // Inputs the pattern matched: a pattern that no input reaches is compared only on misses.
+        const auto hits = std::count_if(theirs.begin(), theirs.end(), [](const std::string& r) { return r[0] != '#'; });
+        if (hits == 0) unreached.push_back(shown);
         for (std::size_t k = 0; k < generated.size(); ++k) {
             if (ours(re, generated[k]) == theirs[k]) continue;
             const std::u16string minimal = shrink(node, re, generated[k]);
@@ -453,6 +557,7 @@ TEST(RegexDifferential, EveryRegisteredPatternAgreesWithNode) {
     RecordProperty("patterns", static_cast<int>(patterns.size()));
     RecordProperty("inputs", static_cast<int>(inputs));
     std::printf("compared %zu patterns over %zu inputs\n", patterns.size(), inputs);
+    for (const auto& p : unreached) std::printf("no generated input matches %s\n", p.c_str());
 }
 
 }  // namespace
