@@ -12,6 +12,7 @@ namespace quillara {
 namespace {
 
 // One katakana → one syllable. The unvoiced stops always take the aspirated initial (カ is 카).
+// clang-format off
 constexpr std::pair<char16_t, char16_t> kSingle[] = {
     {u'ア', u'아'}, {u'イ', u'이'}, {u'ウ', u'우'}, {u'エ', u'에'}, {u'オ', u'오'},
     {u'カ', u'카'}, {u'キ', u'키'}, {u'ク', u'쿠'}, {u'ケ', u'케'}, {u'コ', u'코'},
@@ -30,9 +31,11 @@ constexpr std::pair<char16_t, char16_t> kSingle[] = {
     {u'パ', u'파'}, {u'ピ', u'피'}, {u'プ', u'푸'}, {u'ペ', u'페'}, {u'ポ', u'포'},
     {u'ヴ', u'부'},
 };
+// clang-format on
 static_assert(std::size(kSingle) == 71);
 
 // A katakana followed by a small kana → one syllable.
+// clang-format off
 constexpr std::pair<std::u16string_view, char16_t> kPair[] = {
     {u"キャ", u'캬'}, {u"キュ", u'큐'}, {u"キョ", u'쿄'},
     {u"シャ", u'샤'}, {u"シュ", u'슈'}, {u"ショ", u'쇼'},
@@ -51,6 +54,7 @@ constexpr std::pair<std::u16string_view, char16_t> kPair[] = {
     {u"ヴァ", u'바'}, {u"ヴィ", u'비'}, {u"ヴェ", u'베'}, {u"ヴォ", u'보'},
     {u"シェ", u'셰'}, {u"ジェ", u'제'}, {u"チェ", u'체'},
 };
+// clang-format on
 static_assert(std::size(kPair) == 49);
 
 // The long-vowel mark and small kana that did not combine with the kana before them.
@@ -75,7 +79,8 @@ std::u16string plamoKanaToHangul(std::u16string_view kana) {
     while (i < k.size()) {
         if (i + 1 < k.size()) {
             const std::u16string_view two = std::u16string_view(k).substr(i, 2);
-            const auto* hit = std::find_if(std::begin(kPair), std::end(kPair), [&](const auto& e) { return e.first == two; });
+            const auto* hit = std::find_if(std::begin(kPair), std::end(kPair),
+                                           [&](const auto& e) { return e.first == two; });
             if (hit != std::end(kPair)) {
                 out.push_back(hit->second);
                 i += 2;
@@ -89,7 +94,8 @@ std::u16string plamoKanaToHangul(std::u16string_view kana) {
             out += _batchim(last, c == u'ン' ? text::kFinalN : text::kFinalS);
             continue;
         }
-        const auto* hit = std::find_if(std::begin(kSingle), std::end(kSingle), [&](const auto& e) { return e.first == c; });
+        const auto* hit =
+            std::find_if(std::begin(kSingle), std::end(kSingle), [&](const auto& e) { return e.first == c; });
         if (hit != std::end(kSingle)) {
             out.push_back(hit->second);
         } else if (kDropped.find(c) == std::u16string_view::npos) {

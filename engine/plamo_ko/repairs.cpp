@@ -32,7 +32,9 @@ std::u16string noted(std::u16string_view form) {
 }
 
 // Final index of a syllable (0 = none, ㄹ = 8).
-int finalOf(std::u16string_view syllable) { return _dec(syllable).final; }
+int finalOf(std::u16string_view syllable) {
+    return _dec(syllable).final;
+}
 
 // `syllable` without its final ㄹ.
 std::u16string dropRieul(std::u16string_view syllable) {
@@ -50,6 +52,7 @@ Replacer fixed(std::u16string_view with) {
 }
 
 // Nominalised form → spoken form; each pattern is noted(form), applied unless the word is kept.
+// clang-format off
 const Rule kEumFix[] = {
     {{noted(u"겠음"), kUM}, u"겠어"},     {{noted(u"귀여움"), kUM}, u"귀여워"}, {{noted(u"끝남"), kUM}, u"끝나"},
     {{noted(u"같음"), kUM}, u"같아"},     {{noted(u"않음"), kUM}, u"않아"},     {{noted(u"아님"), kUM}, u"아니야"},
@@ -70,6 +73,7 @@ const Rule kEumFix[] = {
     {{noted(u"없음"), kUM}, u"없어"},     {{noted(u"됨"), kUM}, u"돼"},         {{noted(u"함"), kUM}, u"해"},
     {{noted(u"옴"), kUM}, u"와"},         {{noted(u"봄"), kUM}, u"봐"},         {{noted(u"줌"), kUM}, u"줘"},
 };
+// clang-format on
 static_assert(std::size(kEumFix) == 54);
 
 // Nominalised endings that the row table leaves to context: a bare 함/옴 after an adverb or 러,
@@ -85,7 +89,8 @@ const FnRule kEumAfter[] = {
 };
 
 constexpr std::u16string_view kEumKeepWords[] = {
-    u"기함", u"늦봄", u"모임", u"사임", u"새봄", u"신임", u"이봄", u"전함", u"줌", u"직함", u"책임", u"취임", u"포함",
+    u"기함", u"늦봄", u"모임", u"사임", u"새봄", u"신임", u"이봄",
+    u"전함", u"줌",   u"직함", u"책임", u"취임", u"포함",
 };
 constexpr std::u16string_view kEumKeepSuffixes[] = {
     u"트임", u"타임", u"게임", u"프레임", u"네임", u"크림", u"라임", u"팀", u"드림", u"스킴", u"시스템",
@@ -102,6 +107,7 @@ const FnRule kRieulNeun[] = {
 };
 
 // Known misspellings and mistranslations, replaced as plain text in this order.
+// clang-format off
 constexpr std::pair<std::u16string_view, std::u16string_view> kCorrections[] = {
     {u"눕으", u"누우"}, {u"눕니까", u"누우니까"}, {u"줍으", u"주우"}, {u"맣았", u"맸"}, {u"렇았", u"랬"},
     {u"갛았", u"갰"}, {u"얗았", u"얬"}, {u"랗았", u"랬"}, {u"더 나지 않", u"더 낫지 않"}, {u"혀겠", u"히겠"},
@@ -124,6 +130,7 @@ constexpr std::pair<std::u16string_view, std::u16string_view> kCorrections[] = {
     {u"아니다는 ", u"아니라는 "}, {u"열내음성", u"내열"}, {u"가 받여", u"를 받아"}, {u"받여", u"받아"}, {u"고프는", u"고픈"},
     {u"낫아", u"나아"}, {u"만들음", u"만듦"}, {u"가능하는", u"가능한"}, {u"필요하는", u"필요한"},
 };
+// clang-format on
 static_assert(std::size(kCorrections) == 99);
 
 // The -ㅡ stems that drop their ㅡ before -어 (크어서 → 커서).
@@ -150,7 +157,8 @@ std::u16string reu(const RegexMatch& m) {
 std::u16string rieulEuni(const RegexMatch& m) {
     const std::u16string w = m.str(1) + m.str(2);
     if (finalOf(m.view(2)) != text::kFinalL) return m.str();
-    if (endsWithAny(w, {u"물", u"걸", u"들", u"실", u"깨달"}) && !endsWithAny(w, {u"드물", u"힘들", u"만들", u"어들"}))
+    if (endsWithAny(w, {u"물", u"걸", u"들", u"실", u"깨달"}) &&
+        !endsWithAny(w, {u"드물", u"힘들", u"만들", u"어들"}))
         return m.str();
     return m.str(1) + dropRieul(m.view(2)) + u"니";
 }
@@ -184,7 +192,8 @@ const FnRule kIrregBefore[] = {
          return m.str(1) + (keep ? u"은" : u"는");
      }},
     {{u"(?<=[가-힣,.!?])  +(?=[가-힣])", kU}, fixed(u" ")},
-    {{u"([가-힣])이었", kU}, [](const RegexMatch& m) { return m.str(1) + (text::hasFinal(m.view(1)) ? u"이었" : u"였"); }},
+    {{u"([가-힣])이었", kU},
+     [](const RegexMatch& m) { return m.str(1) + (text::hasFinal(m.view(1)) ? u"이었" : u"였"); }},
 };
 const FnRule kIrregAfter[] = {
     {{u"([가-힣])을(?=[\\s.,!?]|$)", kUM},
@@ -199,7 +208,8 @@ const Pattern kJaComma{u"、+", kU};
 }  // namespace
 
 const text::Pattern _eumseum{
-    u"(깎음|넣음|먹음|좋음|많음|싫음|넘음|겠음|같음|않음|아님|어짐|아짐|해짐|함|임|됨|옴|봄|줌|보임|었음|았음|했음|"
+    u"(깎음|넣음|먹음|좋음|많음|싫음|넘음|겠음|같음|않음|아님|어짐|아짐|해짐|함|임|됨|옴|봄|줌|보임|었음|"
+    u"았음|했음|"
     u"[였졌웠켰겼쳤렸섰녔텼펐혔됐봤줬왔갔났탔잤샀팠찼쌌짰]음|싶음|있음|없음)(?=[.,!?~]|\\s*[ㅋㅠ]|\\s*$)",
     kUM};
 
@@ -222,11 +232,14 @@ std::u16string _fixEumseum(std::u16string_view text) {
     return text::applyRules(std::move(out), kEumAfter);
 }
 
-std::u16string _fixRieulNeun(std::u16string_view text) { return text::applyRules(std::u16string(text), kRieulNeun); }
+std::u16string _fixRieulNeun(std::u16string_view text) {
+    return text::applyRules(std::u16string(text), kRieulNeun);
+}
 
 std::u16string _fixIrreg(std::u16string_view text) {
     // Japanese enumeration commas: one "," for each.
-    std::u16string out = kJaComma.replace(text, [](const RegexMatch& m) { return text::repeat(u",", m.length()); });
+    std::u16string out =
+        kJaComma.replace(text, [](const RegexMatch& m) { return text::repeat(u",", m.length()); });
     for (const auto& [from, to] : kCorrections) out = text::replaceAll(out, from, to);
     out = text::applyRules(std::move(out), kIrregBefore);
     out = text::replaceAll(out, u"노예이라", u"노예라");

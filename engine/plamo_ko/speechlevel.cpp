@@ -1,6 +1,7 @@
 #include "plamo_ko/speechlevel.h"
 
-#include <array>
+#include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -32,7 +33,9 @@ constexpr int kFinalH = 27;  // ㅎ
 constexpr std::u16string_view kEndingTail = u"(?=[.!?~…⁉️💦😢ㅋㅠ\\s]*$|[.!?]\\s)";
 
 // `key` followed by the ending tail: the pattern of one row of a fixed-ending table.
-std::u16string ending(std::u16string_view key) { return std::u16string(key) + std::u16string(kEndingTail); }
+std::u16string ending(std::u16string_view key) {
+    return std::u16string(key) + std::u16string(kEndingTail);
+}
 
 Replacer fixed(std::u16string_view with) {
     return [with](const RegexMatch&) { return std::u16string(with); };
@@ -50,16 +53,19 @@ bool isAny(std::u16string_view s, std::initializer_list<std::u16string_view> val
     return false;
 }
 
-std::u16string brightEnding(std::u16string_view syllable, std::u16string_view bright, std::u16string_view dark) {
+std::u16string brightEnding(std::u16string_view syllable, std::u16string_view bright,
+                            std::u16string_view dark) {
     return std::u16string(_bright(syllable) ? bright : dark);
 }
 
 // -ㅂ니다 forms whose stem is not recovered by dropping the ㅂ (압니다 is 알다, not 아다).
+// clang-format off
 constexpr std::pair<std::u16string_view, std::u16string_view> kBnidaIrregular[] = {
     {u"압니다", u"알아"}, {u"삽니다", u"살아"}, {u"놉니다", u"놀아"},
     {u"깁니다", u"길어"}, {u"팝니다", u"팔아"}, {u"겁니다", u"거야"},
     {u"듭니다", u"들어"}, {u"답니다", u"대"},   {u"랍니다", u"래"},
 };
+// clang-format on
 
 std::u16string bnida(const RegexMatch& m) {
     const std::u16string w = m.str(1);
@@ -121,20 +127,24 @@ const FnRule kDePolite[] = {
     {{ending(u"(?<=[가-힣])(?<![세에셔])(?<![가-힣]마)요"), kUM}, fixed(u"")},
 };
 
-const Pattern kHaeEnd{u"([가-힣]+)다(?=[.…]*\\s*[ㅋㅎㅠㅜ]*\\s*[\\u{1F000}-\\u{1FAFF}☀-➿️]*\\s*$|[.…]+\\s)", kUM};
+const Pattern kHaeEnd{
+    u"([가-힣]+)다(?=[.…]*\\s*[ㅋㅎㅠㅜ]*\\s*[\\u{1F000}-\\u{1FAFF}☀-➿️]*\\s*$|[.…]+\\s)",
+    kUM};
 
 // Nouns that end in a vowel and are read as "noun + 다" (문제다 → 문제야).
 constexpr std::u16string_view kNounDa[] = {
-    u"문제다", u"과제다", u"최고다", u"마찬가지다", u"정도다", u"처지다", u"이유다", u"의미다", u"바보다",
-    u"얘기다", u"이야기다", u"기회다", u"장애다", u"취미다", u"거지다", u"쓰레기다", u"무리다",
+    u"문제다", u"과제다",   u"최고다", u"마찬가지다", u"정도다", u"처지다", u"이유다",   u"의미다", u"바보다",
+    u"얘기다", u"이야기다", u"기회다", u"장애다",     u"취미다", u"거지다", u"쓰레기다", u"무리다",
 };
 
 // Present forms of ㄹ-stems and similar, which the regular rules would read wrongly.
+// clang-format off
 constexpr std::pair<std::u16string_view, std::u16string_view> kIrregularPresent[] = {
     {u"만든다", u"만들어"}, {u"흔든다", u"흔들어"}, {u"떠든다", u"떠들어"}, {u"든다", u"들어"},
     {u"논다", u"놀아"},     {u"판다", u"팔아"},     {u"연다", u"열어"},     {u"건다", u"걸어"},
     {u"민다", u"밀어"},     {u"분다", u"불어"},     {u"안다", u"알아"},
 };
+// clang-format on
 
 const Pattern kIntent{u"(?<!気が)(?<!音が)(?<!匂いが)(?<!存在)(?<!関係)(?<!意味)(?:する|やる)[。！!]*$", kU};
 const Pattern kVol{u"(?<!そ)(?<!思)(?<!よ)(?<!れ)[るうくすつぬぶむぐ][。！!]*$", kU};
@@ -142,7 +152,9 @@ const Pattern kGetda{u"([가-힣]+)겠다(?=[.!]?$)", kU};
 
 }  // namespace
 
-std::u16string _dePolite(std::u16string_view text) { return text::applyRules(std::u16string(text), kDePolite); }
+std::u16string _dePolite(std::u16string_view text) {
+    return text::applyRules(std::u16string(text), kDePolite);
+}
 
 std::u16string plamoToHaeche(std::u16string_view text, bool keepPresent) {
     return kHaeEnd.replace(text, [keepPresent](const RegexMatch& m) {
@@ -166,7 +178,8 @@ std::optional<std::u16string> _conj(std::u16string_view s, bool keepPresent) {
     if (endsWith(s, u"거다")) return _init(s) + u"야";
     if (endsWithAny(s, {u"레서판다", u"자이언트판다"})) return std::nullopt;
     for (const auto& [form, casual] : kIrregularPresent)
-        if (endsWith(s, form)) return std::u16string(s.substr(0, s.size() - form.size())) + std::u16string(casual);
+        if (endsWith(s, form))
+            return std::u16string(s.substr(0, s.size() - form.size())) + std::u16string(casual);
     if (endsWith(s, u"는다") && s.size() >= 3) return _consStem(_init(s, 2));
     const std::u16string t = _init(s);
     if (t.empty() || endsWith(s, u"산다")) return std::nullopt;
@@ -205,13 +218,12 @@ std::u16string _vowelStem(std::u16string_view stem) {
         {text::kO, text::kWa}, {text::kU, text::kWo}, {text::kI, text::kYeo}, {text::kOe, text::kWae}};
     for (const auto& [from, to] : kContract)
         if (med == from) return _init(stem) + _com(ini, to);
-    switch (med) {
-        case text::kA: case text::kEo: case text::kAe: case text::kE:
-        case text::kYeo: case text::kWae: case text::kWa: case text::kWo:
-            return std::u16string(stem);
-        default:
-            return std::u16string(stem) + u"어";
-    }
+    // These medials already end in an -아/어 sound and take no further ending.
+    static constexpr int kComplete[] = {text::kA,   text::kEo,  text::kAe, text::kE,
+                                        text::kYeo, text::kWae, text::kWa, text::kWo};
+    if (std::find(std::begin(kComplete), std::end(kComplete), med) != std::end(kComplete))
+        return std::u16string(stem);
+    return std::u16string(stem) + u"어";
 }
 
 std::u16string _consStem(std::u16string_view stem) {
@@ -220,8 +232,8 @@ std::u16string _consStem(std::u16string_view stem) {
     const auto [ini, med, fin] = _dec(last);
     if (endsWith(stem, u"갖")) return _init(stem) + u"가져";
     if (fin == text::kFinalSS) return std::u16string(stem) + u"어";
-    if (fin == text::kFinalB && !endsWithAny(stem, {u"굽", u"넓", u"밟", u"뽑", u"씹", u"얇", u"업", u"입", u"잡",
-                                                   u"접", u"좁", u"집", u"짧"}))
+    if (fin == text::kFinalB && !endsWithAny(stem, {u"굽", u"넓", u"밟", u"뽑", u"씹", u"얇", u"업", u"입",
+                                                    u"잡", u"접", u"좁", u"집", u"짧"}))
         return _init(stem) + _com(ini, med) + (isAny(last, {u"돕", u"곱"}) ? u"와" : u"워");
     if (fin == text::kFinalD && endsWithAny(stem, {u"걷", u"깨닫", u"듣", u"묻", u"싣"}))
         return _init(stem) + _com(ini, med, text::kFinalL) + brightEnding(last, u"아", u"어");

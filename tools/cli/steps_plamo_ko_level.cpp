@@ -8,27 +8,27 @@
 namespace quillara::cli {
 namespace {
 
-// A step over one text that returns a text.
-#define QUILLARA_TEXT_STEP(var, fn)                 \
-    const Step var{#fn, [](const Args& a) {         \
-        a.expect(1);                                \
-        return json(fn(a.text(0)));                 \
-    }}
+// A step that takes one text and passes it to `fn`.
+template <auto fn>
+StepFn oneText() {
+    return [](const Args& a) {
+        a.expect(1);
+        return json(fn(a.text(0)));
+    };
+}
 
-QUILLARA_TEXT_STEP(kDePolite, _dePolite);
-QUILLARA_TEXT_STEP(kVowelStem, _vowelStem);
-QUILLARA_TEXT_STEP(kConsStem, _consStem);
-QUILLARA_TEXT_STEP(kRae, _rae);
-QUILLARA_TEXT_STEP(kFixEumseum, _fixEumseum);
-QUILLARA_TEXT_STEP(kFixRieulNeun, _fixRieulNeun);
-QUILLARA_TEXT_STEP(kFixIrreg, _fixIrreg);
-QUILLARA_TEXT_STEP(kFixLeftover, _fixLeftover);
-QUILLARA_TEXT_STEP(kKanaToHangul, plamoKanaToHangul);
-QUILLARA_TEXT_STEP(kIsPresent, _isPresent);
-QUILLARA_TEXT_STEP(kIsIntent, _isIntent);
-QUILLARA_TEXT_STEP(kEumKeep, _eumKeep);
-
-#undef QUILLARA_TEXT_STEP
+const Step kDePolite{"_dePolite", oneText<_dePolite>()};
+const Step kIsPresent{"_isPresent", oneText<_isPresent>()};
+const Step kVowelStem{"_vowelStem", oneText<_vowelStem>()};
+const Step kConsStem{"_consStem", oneText<_consStem>()};
+const Step kIsIntent{"_isIntent", oneText<_isIntent>()};
+const Step kRae{"_rae", oneText<_rae>()};
+const Step kFixEumseum{"_fixEumseum", oneText<_fixEumseum>()};
+const Step kFixRieulNeun{"_fixRieulNeun", oneText<_fixRieulNeun>()};
+const Step kFixIrreg{"_fixIrreg", oneText<_fixIrreg>()};
+const Step kEumKeep{"_eumKeep", oneText<_eumKeep>()};
+const Step kFixLeftover{"_fixLeftover", oneText<_fixLeftover>()};
+const Step kKanaToHangul{"plamoKanaToHangul", oneText<plamoKanaToHangul>()};
 
 // keepPresent may be left out (false).
 const Step kToHaeche{"plamoToHaeche", [](const Args& a) {
@@ -48,6 +48,7 @@ const Step kEumseum{"_eumseum", [](const Args& a) {
     a.expect(1);
     return json(_eumseum.test(a.text(0)));
 }};
+// The final index must be one of the 28 finals (0 = none).
 const Step kBatchim{"_batchim", [](const Args& a) {
     a.expect(2);
     const int f = a.integer(1);

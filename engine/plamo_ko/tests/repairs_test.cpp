@@ -18,7 +18,7 @@ TEST(Eumseum, FindsNominalisedEndings) {
     EXPECT_TRUE(_eumseum.test(u"좋음."));
     EXPECT_TRUE(_eumseum.test(u"먹었음ㅋㅋ"));
     EXPECT_TRUE(_eumseum.test(u"좋음\n다음 줄"));  // the line end counts as an end
-    EXPECT_TRUE(_eumseum.test(u"게임."));         // matched here, kept by _fixEumseum
+    EXPECT_TRUE(_eumseum.test(u"게임."));          // matched here, kept by _fixEumseum
     EXPECT_FALSE(_eumseum.test(u"배고픔"));
     EXPECT_FALSE(_eumseum.test(u"좋음이야"));
     EXPECT_FALSE(_eumseum.test(u""));

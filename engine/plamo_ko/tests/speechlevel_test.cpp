@@ -145,17 +145,18 @@ TEST(IsPresent, RecognisesPresentForms) {
 
 TEST(Stems, ConjugateToAEo) {
     const Case vowel[] = {
-        {u"하", u"해"},     {u"공부하", u"공부해"}, {u"모르", u"몰라"}, {u"부르", u"불러"}, {u"오르", u"올라"},
-        {u"따르", u"따라"}, {u"치르", u"치러"},     {u"고르", u"골라"}, {u"쓰", u"써"},     {u"바쁘", u"바빠"},
-        {u"예쁘", u"예뻐"}, {u"보", u"봐"},         {u"주", u"줘"},     {u"마시", u"마셔"}, {u"되", u"돼"},
-        {u"가", u"가"},     {u"서", u"서"},         {u"쉬", u"쉬어"},   {u"", u"어"},
+        {u"하", u"해"},     {u"공부하", u"공부해"}, {u"모르", u"몰라"}, {u"부르", u"불러"},
+        {u"오르", u"올라"}, {u"따르", u"따라"},     {u"치르", u"치러"}, {u"고르", u"골라"},
+        {u"쓰", u"써"},     {u"바쁘", u"바빠"},     {u"예쁘", u"예뻐"}, {u"보", u"봐"},
+        {u"주", u"줘"},     {u"마시", u"마셔"},     {u"되", u"돼"},     {u"가", u"가"},
+        {u"서", u"서"},     {u"쉬", u"쉬어"},       {u"", u"어"},
     };
     for (const auto& c : vowel) EXPECT_EQ(toUtf8(_vowelStem(c.in)), toUtf8(c.out)) << toUtf8(c.in);
     const Case consonant[] = {
-        {u"덥", u"더워"},   {u"돕", u"도와"},   {u"곱", u"고와"},   {u"잡", u"잡아"},   {u"입", u"입어"},
-        {u"듣", u"들어"},   {u"깨닫", u"깨달아"}, {u"받", u"받아"}, {u"낫", u"나아"},   {u"짓", u"지어"},
-        {u"웃", u"웃어"},   {u"그렇", u"그래"}, {u"하얗", u"하얘"}, {u"좋", u"좋아"},   {u"넣", u"넣어"},
-        {u"갖", u"가져"},   {u"있", u"있어"},   {u"먹", u"먹어"},   {u"앉", u"앉아"},
+        {u"덥", u"더워"}, {u"돕", u"도와"},     {u"곱", u"고와"},   {u"잡", u"잡아"}, {u"입", u"입어"},
+        {u"듣", u"들어"}, {u"깨닫", u"깨달아"}, {u"받", u"받아"},   {u"낫", u"나아"}, {u"짓", u"지어"},
+        {u"웃", u"웃어"}, {u"그렇", u"그래"},   {u"하얗", u"하얘"}, {u"좋", u"좋아"}, {u"넣", u"넣어"},
+        {u"갖", u"가져"}, {u"있", u"있어"},     {u"먹", u"먹어"},   {u"앉", u"앉아"},
     };
     for (const auto& c : consonant) EXPECT_EQ(toUtf8(_consStem(c.in)), toUtf8(c.out)) << toUtf8(c.in);
 }
@@ -167,7 +168,7 @@ TEST(IsIntent, OneShortPlainSentenceOfIntent) {
     EXPECT_FALSE(_isIntent(u"意味する"));
     EXPECT_FALSE(_isIntent(u"行く。やる。"));
     EXPECT_FALSE(_isIntent(u"俺が\nやる"));
-    EXPECT_TRUE(_isIntent(u"今日は一日中ずっと家で静かに勉強をする。"));  // 20 code points
+    EXPECT_TRUE(_isIntent(u"今日は一日中ずっと家で静かに勉強をする。"));     // 20 code points
     EXPECT_FALSE(_isIntent(u"今日は一日中ずっと家で一人静かに勉強をする"));  // 21
     EXPECT_FALSE(_isIntent(u""));
 }
@@ -190,13 +191,14 @@ TEST(Volition, PlainVerbSourceTurnsGetdaIntoRae) {
         {u"가겠다", u"\n行く\n", u"갈래"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(toUtf8(_volition(c.text, c.source)), toUtf8(c.out)) << toUtf8(c.text) << " / " << toUtf8(c.source);
+        EXPECT_EQ(toUtf8(_volition(c.text, c.source)), toUtf8(c.out))
+            << toUtf8(c.text) << " / " << toUtf8(c.source);
 }
 
 TEST(Rae, VolitionalForm) {
     const Case cases[] = {
-        {u"가", u"갈래"},   {u"보", u"볼래"},     {u"먹", u"먹을래"}, {u"만들", u"만들래"}, {u"듣", u"들을래"},
-        {u"걷", u"걸을래"}, {u"받", u"받을래"},   {u"돕", u"도울래"}, {u"굽", u"굽을래"},
+        {u"가", u"갈래"},   {u"보", u"볼래"},   {u"먹", u"먹을래"}, {u"만들", u"만들래"}, {u"듣", u"들을래"},
+        {u"걷", u"걸을래"}, {u"받", u"받을래"}, {u"돕", u"도울래"}, {u"굽", u"굽을래"},
     };
     for (const auto& c : cases) EXPECT_EQ(toUtf8(_rae(c.in)), toUtf8(c.out)) << toUtf8(c.in);
 }
