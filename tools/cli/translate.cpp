@@ -9,11 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#define open _open
+constexpr const char* kNullDevice = "NUL";
 #else
 #include <unistd.h>
+constexpr const char* kNullDevice = "/dev/null";
 #endif
 
 #include "app/bridge.h"
@@ -30,9 +37,35 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quillara-cli translate [--from LANG --to LANG | --me LANG --partner LANG [--to LANG]]\n"
-    "                              [--batch] [--model FILE] [TEXT...]\n"
+    "                              [--batch] [--model FILE] [--verbose] [TEXT...]\n"
     "Translates TEXT (or standard input). Without --from the direction follows the text's script and\n"
-    "the pair (--me defaults to the system language). --batch: every input line is one text.\n";
+    "the pair (--me defaults to the system language). --batch: every input line is one text.\n"
+    "--verbose keeps the inference library's diagnostics on standard error.\n";
+
+// Sends standard error to the null device while it lives: llama.cpp writes its diagnostics there
+// on every load and generation, which would bury the translation.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        m_saved = dup(2);
+        const int null = open(kNullDevice, O_WRONLY);
+        if (m_saved >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            dup2(m_saved, 2);
+            close(m_saved);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int m_saved = -1;
+};
 
 int usage(const std::string& problem) {
     std::cerr << "quillara-cli translate: " << problem << "\n" << kUsage;
@@ -42,6 +75,7 @@ int usage(const std::string& problem) {
 struct Options {
     std::optional<std::u16string> from, to, me, partner;
     bool batch = false;
+    bool verbose = false;
     std::optional<std::string> model;
     std::vector<std::string> words;
 };
@@ -66,6 +100,8 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Options& 
             problem = value(o.partner);
         } else if (a == "--batch") {
             o.batch = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--model") {
             if (i + 1 >= args.size()) return std::string("--model needs a file");
             o.model = args[++i];
@@ -134,7 +170,10 @@ int runTranslate(const std::vector<std::string>& args) {
 
     const bool showStatus = isatty(2);
     if (showStatus) std::cerr << "loading model…" << std::flush;
-    auto clearStatus = [showStatus] {
+    std::optional<QuietStderr> quiet;
+    if (!o.verbose) quiet.emplace();
+    auto clearStatus = [&] {
+        quiet.reset();
         if (showStatus) std::cerr << "\r\033[K" << std::flush;
     };
 
