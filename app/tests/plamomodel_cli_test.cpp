@@ -1,0 +1,142 @@
+// `quillara-cli model` as a user runs it: the real program against the loopback server, with its
+// own data folder. The full-size download is tried by hand (see modeltestserver_main.cpp); these
+// cases cover status, errors, Ctrl+C and the resume request.
+#include "app/plamomodel.h"
+#include "modeltestserver.h"
+#include "plamomodel_testing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace quillara;
+using namespace quillara::test;
+
+namespace {
+
+const QString kCli = QStringLiteral(QUILLARA_BINARY_DIR "/bin/quillara-cli");
+
+class ModelCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo(kCli).isExecutable()) GTEST_SKIP() << "quillara-cli is not built";
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QString modelFile() const { return dir.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile); }
+
+    void start(QProcess& p, const QStringList& args, const QString& url = {}) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kPlamoDataDirEnv), dir.path());
+        if (url.isEmpty()) env.remove(QLatin1String(kPlamoUrlEnv));
+        else env.insert(QLatin1String(kPlamoUrlEnv), url);
+        p.setProcessEnvironment(env);
+        p.start(kCli, QStringList{QStringLiteral("model")} + args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+    }
+
+    // Runs the command to its end (at most 20 s); returns (exit status, stdout + stderr).
+    std::pair<int, std::string> run(const QStringList& args, const QString& url = {}) const {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        start(p, args, url);
+        if (!p.waitForFinished(20000)) p.kill();
+        return {p.exitCode(), p.readAll().toStdString()};
+    }
+
+    // Makes a file of `size` bytes without writing them (a sparse file).
+    void sized(const QString& path, qint64 size) const {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ModelCliTest, StatusAndPath) {
+    auto [code, out] = run({"path"});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, modelFile().toStdString() + "\n");
+
+    std::tie(code, out) = run({"status"});
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("state:   absent"), std::string::npos) << out;
+    EXPECT_NE(out.find("0 B of 1.81 GB"), std::string::npos) << out;
+
+    sized(modelFile() + ".part", 1'000'000);
+    std::tie(code, out) = run({"status"});
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("1.00 MB of 1.81 GB (0.1%) in the .part file, resumable"), std::string::npos) << out;
+
+    sized(modelFile(), kPlamoBytes);
+    std::tie(code, out) = run({"status"});
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(out.find("state:   ready"), std::string::npos) << out;
+    std::tie(code, out) = run({"download"});
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(out.find("ready: " + modelFile().toStdString()), std::string::npos) << out;
+
+    std::tie(code, out) = run({"frobnicate"});
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(out.find("usage: quillara-cli model"), std::string::npos) << out;
+}
+
+TEST_F(ModelCliTest, FailuresExitNonZeroWithAMessage) {
+    auto [code, out] = run({"download"}, QStringLiteral("http://example.com/model.gguf"));
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("download failed: QUILLARA_MODEL_URL must be an HTTPS address"), std::string::npos) << out;
+
+    Body body(1000, 3);
+    ModelTestServer server(&body, body.sha256());
+    server.script({{Fault::status, 0, 404}});
+    std::tie(code, out) = run({"download"}, server.url());
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("quillara-cli model: download failed: plamo 404"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[plamo] download failed"), std::string::npos) << "said twice:\n" << out;
+}
+
+TEST_F(ModelCliTest, CtrlCKeepsThePartAndTheNextRunResumes) {
+    Body body(kPlamoBytes, 5);  // served on demand; nothing here reads all of it
+    ModelTestServer server(&body);
+    server.setRate(8'000'000);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    start(p, {"download"}, server.url());
+    // Wait until part of the file is there, then press Ctrl+C.
+    const QString part = modelFile() + ".part";
+    for (int i = 0; i < 100 && QFileInfo(part).size() < 1'000'000; ++i) p.waitForReadyRead(50);
+    ASSERT_GE(QFileInfo(part).size(), 1'000'000);
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(5000));
+    const std::string out = p.readAll().toStdString();
+    EXPECT_NE(out.find("downloading   0.0%  0 B / 1.81 GB"), std::string::npos) << out;
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130);
+    EXPECT_NE(out.find("cancelled; "), std::string::npos) << out;
+    const qint64 kept = QFileInfo(part).size();
+    EXPECT_GE(kept, 1'000'000);
+    EXPECT_EQ(fileBytes(part), body.bytes(0, kept));
+
+    // The next run asks for the rest; stop it again once the request is seen.
+    server.clearRequests();
+    QProcess again;
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    start(again, {"download"}, server.url());
+    for (int i = 0; i < 100 && server.requests().empty(); ++i) again.waitForReadyRead(50);
+    ::kill(pid_t(again.processId()), SIGINT);
+    ASSERT_TRUE(again.waitForFinished(5000));
+    EXPECT_EQ(again.exitCode(), 130);
+    ASSERT_FALSE(server.requests().empty());
+    EXPECT_EQ(server.requests()[0].range, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_NE(again.readAll().toStdString().find("resuming after"), std::string::npos);
+}
+
+}  // namespace
