@@ -64,7 +64,7 @@ std::u16string halfWidth(std::u16string text) {
 
 // Punctuation and ideographic spaces that leaked from the Japanese, in order.
 const FnRule kPunctuation[] = {
-    {{u"[「｢]([^「」｢｣]*)[」｣]", kU}, [](const RegexMatch& m) { return u"'" + m.str(1) + u"'"; }},  // _jaQuote
+    {{u"[「｢]([^「」｢｣]*)[」｣]", kU}, [](const RegexMatch& m) { return m.str(1).insert(0, 1, u'\'') + u'\''; }},  // _jaQuote
     {{u"(?<=[(（])　+", kU}, fixed(u"")},                                          // _parenSpace
     {{u"^[ \\t]*　+[ \\t]*", kUM}, fixed(u"")},                                    // _indent
     {{u"(?<=[!?！？。.,、~～])[ \\t]*　+[ \\t]*", kU}, fixed(u" ")},               // _punctSpace
