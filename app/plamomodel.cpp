@@ -27,8 +27,12 @@ bool isLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
-bool isHttp(const QUrl& url) { return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0; }
-bool isHttps(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
+bool isHttp(const QUrl& url) {
+    return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+}
+bool isHttps(const QUrl& url) {
+    return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
 
 // A redirect may never lower the transport's safety: HTTPS targets are followed; a plain-HTTP
 // target only from a plain-HTTP loopback address (the test set-up) to another loopback address.
@@ -48,24 +52,33 @@ QString linkedDigest(const QNetworkReply* reply) {
     value = value.toLower();
     if (value.size() != 64) return {};
     for (QChar c : value) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return {};
     }
     return value;
 }
 
-QString seconds(std::chrono::milliseconds d) { return QString::number(double(d.count()) / 1000.0) + QLatin1String(" s"); }
+QString seconds(std::chrono::milliseconds d) {
+    return QString::number(double(d.count()) / 1000.0) + QLatin1String(" s");
+}
 
 }  // namespace
 
 const char* plamoStatusName(PlamoStatus status) {
     switch (status) {
-        case PlamoStatus::checking: return "checking";
-        case PlamoStatus::absent: return "absent";
-        case PlamoStatus::downloading: return "downloading";
-        case PlamoStatus::verifying: return "verifying";
-        case PlamoStatus::ready: return "ready";
-        case PlamoStatus::failed: return "failed";
+        case PlamoStatus::checking:
+            return "checking";
+        case PlamoStatus::absent:
+            return "absent";
+        case PlamoStatus::downloading:
+            return "downloading";
+        case PlamoStatus::verifying:
+            return "verifying";
+        case PlamoStatus::ready:
+            return "ready";
+        case PlamoStatus::failed:
+            return "failed";
     }
     return "?";
 }
@@ -75,7 +88,8 @@ QString _modelFile() {
     if (base.isEmpty()) {
         // GenericDataLocation is %LOCALAPPDATA% on Windows and $XDG_DATA_HOME (~/.local/share) on
         // Linux; the program's own folder sits below it.
-        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/Quillara");
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+               QLatin1String("/Quillara");
     }
     return QDir::cleanPath(base + QLatin1String("/plamo/") + QLatin1String(_kFile));
 }
@@ -354,8 +368,9 @@ void PlamoModel::_onFinished() {
 
 void PlamoModel::_onTimeout() {
     if (m_phase != Phase::transfer) return;
-    _fail(m_headersDone ? QStringLiteral("timeout: no data for %1").arg(seconds(m_options.chunkTimeout))
-                        : QStringLiteral("timeout: no response within %1").arg(seconds(m_options.responseTimeout)));
+    _fail(m_headersDone
+              ? QStringLiteral("timeout: no data for %1").arg(seconds(m_options.chunkTimeout))
+              : QStringLiteral("timeout: no response within %1").arg(seconds(m_options.responseTimeout)));
 }
 
 void PlamoModel::_redirect(const QUrl& target) {
@@ -393,8 +408,9 @@ void PlamoModel::_verify() {
     }
     const bool configured = !m_options.sha256.isEmpty();
     m_expected = configured ? m_options.sha256 : m_hostDigest;
-    qDebug().noquote() << (configured ? "[plamo] verifying against the built-in SHA-256"
-                                      : "[plamo] verifying against the SHA-256 stated by the host (X-Linked-ETag)");
+    qDebug().noquote() << (configured
+                               ? "[plamo] verifying against the built-in SHA-256"
+                               : "[plamo] verifying against the SHA-256 stated by the host (X-Linked-ETag)");
     if (m_http) {
         m_http->deleteLater();
         m_http = nullptr;
@@ -404,7 +420,8 @@ void PlamoModel::_verify() {
     m_stopHash = false;
     m_hasher = std::thread([this, path = partFile()] {
         QString hex = _sha256File(path, &m_stopHash);
-        QMetaObject::invokeMethod(this, [this, hex] { _onDigest(hex); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, hex] { _onDigest(hex); }, Qt::QueuedConnection);
     });
 }
 

@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <thread>
 
 class QNetworkAccessManager;
@@ -70,13 +69,13 @@ QString _sha256File(const QString& path, const std::atomic<bool>* stop = nullptr
 // Where the state holder keeps the file and how it downloads it. The defaults are the product's;
 // tests shrink the durations and point the holder at a small file on a loopback server.
 struct PlamoModelOptions {
-    QString modelFile;          // empty: _modelFile()
-    QUrl url;                   // empty: _sourceUrl()
-    qint64 bytes = kPlamoBytes;  // exact expected size
+    QString modelFile;                                   // empty: _modelFile()
+    QUrl url;                                            // empty: _sourceUrl()
+    qint64 bytes = kPlamoBytes;                          // exact expected size
     QString sha256 = QString::fromLatin1(kPlamoSha256);  // empty: the digest the host states
-    std::chrono::milliseconds responseTimeout{30000};  // request sent -> response begins
-    std::chrono::milliseconds chunkTimeout{30000};     // longest gap between body chunks
-    std::chrono::milliseconds progressInterval{250};   // least time between progress reports
+    std::chrono::milliseconds responseTimeout{30000};    // request sent -> response begins
+    std::chrono::milliseconds chunkTimeout{30000};       // longest gap between body chunks
+    std::chrono::milliseconds progressInterval{250};     // least time between progress reports
 };
 
 class PlamoModel : public QObject {

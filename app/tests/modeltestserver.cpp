@@ -44,15 +44,18 @@ bool sendAll(int fd, const char* data, std::size_t n, const std::atomic<bool>& s
 // Sleeps in small steps so that a stop request ends the wait.
 void pause(int ms, const std::atomic<bool>& stop) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!stop && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!stop && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 std::string header(const std::string& head, const char* name) {
     // Case-insensitive search for "\r\nName:" in the request head.
     std::string lower = head;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     std::string key = std::string("\r\n") + name + ":";
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     const auto at = lower.find(key);
     if (at == std::string::npos) return {};
     auto begin = at + key.size();
@@ -63,13 +66,20 @@ std::string header(const std::string& head, const char* name) {
 
 const char* reason(int code) {
     switch (code) {
-        case 200: return "OK";
-        case 206: return "Partial Content";
-        case 302: return "Found";
-        case 404: return "Not Found";
-        case 416: return "Range Not Satisfiable";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 206:
+            return "Partial Content";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 416:
+            return "Range Not Satisfiable";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -115,7 +125,8 @@ ModelTestServer::ModelTestServer(const Body* body, std::string digest, std::chro
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listen, 16) != 0) {
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listen, 16) != 0) {
         ::close(m_listen);
         throw std::runtime_error("bind/listen on 127.0.0.1");
     }
@@ -125,7 +136,9 @@ ModelTestServer::ModelTestServer(const Body* body, std::string digest, std::chro
     m_acceptor = std::thread([this] { acceptLoop(); });
 }
 
-ModelTestServer::~ModelTestServer() { stop(); }
+ModelTestServer::~ModelTestServer() {
+    stop();
+}
 
 void ModelTestServer::stop() {
     m_stop = true;
@@ -226,8 +239,8 @@ void ModelTestServer::serve(int fd) {
 
     if (fault.kind == Fault::stallHeaders) pause(fault.stallMs, m_stop);
     auto answer = [&](int code, const std::string& extra) {
-        const std::string text = "HTTP/1.1 " + std::to_string(code) + " " + reason(code) + "\r\n" + common + extra +
-                                 "Content-Length: 0\r\n\r\n";
+        const std::string text = "HTTP/1.1 " + std::to_string(code) + " " + reason(code) + "\r\n" + common +
+                                 extra + "Content-Length: 0\r\n\r\n";
         sendAll(fd, text.data(), text.size(), m_stop);
     };
     if (fault.kind == Fault::status) return answer(fault.code, {});
@@ -242,16 +255,18 @@ void ModelTestServer::serve(int fd) {
     int code = 200;
     std::string extra;
     const std::string& range = request.range;
-    if (!range.empty() && fault.kind != Fault::ignoreRange && !fault.wholeFile && range.rfind("bytes=", 0) == 0 && range.back() == '-') {
+    if (!range.empty() && fault.kind != Fault::ignoreRange && !fault.wholeFile &&
+        range.rfind("bytes=", 0) == 0 && range.back() == '-') {
         start = std::stoll(range.substr(6, range.size() - 7));
         if (start >= total) return answer(416, "Content-Range: bytes */" + std::to_string(total) + "\r\n");
         code = 206;
         extra = "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(total - 1) + "/" +
                 std::to_string(total) + "\r\n";
     }
-    const std::string text = "HTTP/1.1 " + std::to_string(code) + " " + reason(code) + "\r\n" + common + extra +
-                             "Content-Type: application/octet-stream\r\nContent-Length: " +
-                             std::to_string(total - start) + "\r\n\r\n";
+    const std::string text =
+        "HTTP/1.1 " + std::to_string(code) + " " + reason(code) + "\r\n" + common + extra +
+        "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(total - start) +
+        "\r\n\r\n";
     if (!sendAll(fd, text.data(), text.size(), m_stop) || head_only) return;
 
     std::string piece(kPiece, '\0');
@@ -263,10 +278,12 @@ void ModelTestServer::serve(int fd) {
         const bool cuts = fault.kind == Fault::closeAfter || (fault.kind == Fault::stallAfter && !stalled);
         if (cuts && sent + n > fault.at) n = std::max<std::int64_t>(0, fault.at - sent);
         if (n > 0) {
-            const std::int64_t real = std::min<std::int64_t>(n, std::max<std::int64_t>(0, m_body->size() - at));
+            const std::int64_t real =
+                std::min<std::int64_t>(n, std::max<std::int64_t>(0, m_body->size() - at));
             m_body->fill(at, piece.data(), std::size_t(real));
             std::memset(piece.data() + real, 'x', std::size_t(n - real));  // bytes past the real file
-            if (fault.kind == Fault::wrongByte && fault.at >= at && fault.at < at + n) piece[std::size_t(fault.at - at)] ^= 0x5A;
+            if (fault.kind == Fault::wrongByte && fault.at >= at && fault.at < at + n)
+                piece[std::size_t(fault.at - at)] ^= 0x5A;
             if (!sendAll(fd, piece.data(), std::size_t(n), m_stop)) return;
             at += n;
             sent += n;
@@ -282,7 +299,8 @@ void ModelTestServer::serve(int fd) {
         }
         if (const std::int64_t rate = m_rate; rate > 0) {
             const auto due = began + std::chrono::microseconds(sent * 1000000 / rate);
-            while (!m_stop && std::chrono::steady_clock::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            while (!m_stop && std::chrono::steady_clock::now() < due)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
 }

@@ -34,8 +34,10 @@ protected:
     void start(QProcess& p, const QStringList& args, const QString& url = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(kPlamoDataDirEnv), dir.path());
-        if (url.isEmpty()) env.remove(QLatin1String(kPlamoUrlEnv));
-        else env.insert(QLatin1String(kPlamoUrlEnv), url);
+        if (url.isEmpty())
+            env.remove(QLatin1String(kPlamoUrlEnv));
+        else
+            env.insert(QLatin1String(kPlamoUrlEnv), url);
         p.setProcessEnvironment(env);
         p.start(kCli, QStringList{QStringLiteral("model")} + args);
         ASSERT_TRUE(p.waitForStarted(5000));
@@ -92,7 +94,8 @@ TEST_F(ModelCliTest, StatusAndPath) {
 TEST_F(ModelCliTest, FailuresExitNonZeroWithAMessage) {
     auto [code, out] = run({"download"}, QStringLiteral("http://example.com/model.gguf"));
     EXPECT_EQ(code, 1);
-    EXPECT_NE(out.find("download failed: QUILLARA_MODEL_URL must be an HTTPS address"), std::string::npos) << out;
+    EXPECT_NE(out.find("download failed: QUILLARA_MODEL_URL must be an HTTPS address"), std::string::npos)
+        << out;
 
     Body body(1000, 3);
     ModelTestServer server(&body, body.sha256());

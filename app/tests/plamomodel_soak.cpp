@@ -30,7 +30,9 @@ constexpr int kStallMs = 450;  // three time-outs
 
 // A fault that makes an attempt fail given `have` bytes already in the ".part" file.
 Fault bitingFault(std::mt19937_64& rng, std::int64_t have, std::string* name) {
-    auto pick = [&](std::int64_t lo, std::int64_t hi) { return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng); };
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+    };
     const std::int64_t remaining = kSize - have;
     if (remaining == 0) {  // only the host's headers are asked for
         *name = "stall-head";
@@ -38,9 +40,18 @@ Fault bitingFault(std::mt19937_64& rng, std::int64_t have, std::string* name) {
     }
     Fault f;
     switch (pick(0, 7)) {
-        case 0: *name = "close"; f = {Fault::closeAfter, pick(0, remaining - 1)}; break;
-        case 1: *name = "stall-headers"; f = {Fault::stallHeaders, 0, 0, kStallMs}; break;
-        case 2: *name = "stall-body"; f = {Fault::stallAfter, pick(0, remaining - 1), 0, kStallMs}; break;
+        case 0:
+            *name = "close";
+            f = {Fault::closeAfter, pick(0, remaining - 1)};
+            break;
+        case 1:
+            *name = "stall-headers";
+            f = {Fault::stallHeaders, 0, 0, kStallMs};
+            break;
+        case 2:
+            *name = "stall-body";
+            f = {Fault::stallAfter, pick(0, remaining - 1), 0, kStallMs};
+            break;
         case 3: {
             static const int codes[] = {404, 500, 503, 403};
             const int code = codes[pick(0, 3)];
@@ -48,10 +59,23 @@ Fault bitingFault(std::mt19937_64& rng, std::int64_t have, std::string* name) {
             f = {Fault::status, 0, code};
             break;
         }
-        case 4: *name = "longer"; f = {Fault::longer, pick(1, 1 << 20)}; break;
-        case 5: *name = "shorter"; f = {Fault::shorter, pick(0, kSize - 1)}; break;
-        case 6: *name = "wrong-byte"; f = {Fault::wrongByte, pick(have, kSize - 1)}; break;
-        default: *name = "no-range+close"; f = {Fault::closeAfter, pick(0, kSize - 1)}; f.wholeFile = true; break;
+        case 4:
+            *name = "longer";
+            f = {Fault::longer, pick(1, 1 << 20)};
+            break;
+        case 5:
+            *name = "shorter";
+            f = {Fault::shorter, pick(0, kSize - 1)};
+            break;
+        case 6:
+            *name = "wrong-byte";
+            f = {Fault::wrongByte, pick(have, kSize - 1)};
+            break;
+        default:
+            *name = "no-range+close";
+            f = {Fault::closeAfter, pick(0, kSize - 1)};
+            f.wholeFile = true;
+            break;
     }
     return f;
 }
@@ -106,11 +130,12 @@ TEST(PlamoModelSoak, HundredFaultsInARowEndVerified) {
     EXPECT_EQ(_sha256File(modelFile).toStdString(), body.sha256());
     EXPECT_TRUE(fileBytes(modelFile) == body.bytes(0, kSize));
 
-    std::printf("soak: seed %llu, %d faults, %zu requests, %lld body bytes sent (%.1f x the file), "
-                "%d clean attempt(s), %.1f s\n",
-                static_cast<unsigned long long>(seed), kFaults, server.requests().size(),
-                static_cast<long long>(server.bodyBytesSent()), double(server.bodyBytesSent()) / double(kSize),
-                clean, double(elapsed) / 1000.0);
+    std::printf(
+        "soak: seed %llu, %d faults, %zu requests, %lld body bytes sent (%.1f x the file), "
+        "%d clean attempt(s), %.1f s\n",
+        static_cast<unsigned long long>(seed), kFaults, server.requests().size(),
+        static_cast<long long>(server.bodyBytesSent()), double(server.bodyBytesSent()) / double(kSize), clean,
+        double(elapsed) / 1000.0);
     for (const auto& [name, count] : kinds) std::printf("soak:   %-16s %d\n", name.c_str(), count);
 }
 

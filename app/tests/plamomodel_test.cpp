@@ -29,7 +29,8 @@ protected:
     QString modelFile() const { return dir.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile); }
     QString partFile() const { return modelFile() + QStringLiteral(".part"); }
 
-    PlamoModelOptions options(const ModelTestServer& server, const QString& path = QStringLiteral("/model.gguf")) const {
+    PlamoModelOptions options(const ModelTestServer& server,
+                              const QString& path = QStringLiteral("/model.gguf")) const {
         PlamoModelOptions o;
         o.modelFile = modelFile();
         o.url = QUrl(server.url(path.toLatin1().constData()));
@@ -58,14 +59,15 @@ protected:
 TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
     struct Case {
         const char* what;
-        qint64 bytes;          // expected size
-        qint64 model, part;    // file lengths, -1 for none
+        qint64 bytes;        // expected size
+        qint64 model, part;  // file lengths, -1 for none
         PlamoStatus status;
         double progress;
     };
     const Case cases[] = {
         {"nothing there", 1000, -1, -1, PlamoStatus::absent, 0.0},
-        {"a 1 000 000-byte part of the real file", kPlamoBytes, -1, 1'000'000, PlamoStatus::absent, 1e6 / double(kPlamoBytes)},
+        {"a 1 000 000-byte part of the real file", kPlamoBytes, -1, 1'000'000, PlamoStatus::absent,
+         1e6 / double(kPlamoBytes)},
         {"model of the exact size", 1000, 1000, -1, PlamoStatus::ready, 0.0},
         {"model of the wrong length", 1000, 999, -1, PlamoStatus::absent, 0.0},
         {"wrong-length model beside a half part", 1000, 1001, 500, PlamoStatus::absent, 0.5},
@@ -230,7 +232,10 @@ TEST_F(PlamoModelTest, BrokenTransfersFailThenResume) {
     };
     const Case cases[] = {
         {"connection closed mid-body", {Fault::closeAfter, 1'234'567}, 1'234'567, "network"},
-        {"stall before the response", {Fault::stallHeaders, 0, 0, 1500}, 0, "timeout: no response within 0.3 s"},
+        {"stall before the response",
+         {Fault::stallHeaders, 0, 0, 1500},
+         0,
+         "timeout: no response within 0.3 s"},
         {"stall mid-body", {Fault::stallAfter, 500'000, 0, 1500}, 500'000, "timeout: no data for 0.3 s"},
         {"short file", {Fault::shorter, 2'000'000}, 2'000'000, "size: 2000000 of 3000017 bytes"},
     };
@@ -301,7 +306,8 @@ TEST_F(PlamoModelTest, DigestSources) {
     };
     const Case cases[] = {
         {"host states nothing, none built in", "", false, PlamoStatus::failed, "download failed: sha256"},
-        {"host states a git id, not a SHA-256", std::string(40, 'b'), false, PlamoStatus::failed, "download failed: sha256"},
+        {"host states a git id, not a SHA-256", std::string(40, 'b'), false, PlamoStatus::failed,
+         "download failed: sha256"},
         {"built-in digest wins over the host's", wrong, true, PlamoStatus::ready, "built-in SHA-256"},
     };
     for (const Case& c : cases) {
@@ -453,12 +459,14 @@ TEST_F(PlamoModelTest, AddressesAndFolders) {
         {"file:///tmp/model.gguf", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(_allowedSource(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(_allowedSource(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
 
     const QUrl product(QString::fromLatin1(kPlamoUrl));
     EXPECT_EQ(product.scheme(), "https");
     EXPECT_EQ(product.host(), "huggingface.co");
-    EXPECT_EQ(product.path(), "/pfnet/plamo-3-translate-2b-GGUF/resolve/main/plamo-3-translate-2b-Q4_K_M.gguf");
+    EXPECT_EQ(product.path(),
+              "/pfnet/plamo-3-translate-2b-GGUF/resolve/main/plamo-3-translate-2b-Q4_K_M.gguf");
 
     EnvGuard url(kPlamoUrlEnv), data(kPlamoDataDirEnv), xdg("XDG_DATA_HOME");
     qunsetenv(kPlamoUrlEnv);

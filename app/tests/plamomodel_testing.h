@@ -72,7 +72,8 @@ inline bool runDownload(PlamoModel& m, int ms = 20000) {
 class StateLog {
 public:
     explicit StateLog(PlamoModel& m) {
-        QObject::connect(&m, &PlamoModel::stateChanged, &m, [this](PlamoModelState s) { m_states.push_back(s); });
+        QObject::connect(&m, &PlamoModel::stateChanged, &m,
+                         [this](PlamoModelState s) { m_states.push_back(s); });
     }
     std::size_t size() const { return m_states.size(); }
     PlamoModelState at(std::size_t i) const { return i < m_states.size() ? m_states[i] : PlamoModelState{}; }
@@ -85,10 +86,13 @@ private:
 // Restores an environment variable when the scope ends.
 class EnvGuard {
 public:
-    explicit EnvGuard(const char* name) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
+    explicit EnvGuard(const char* name)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
     ~EnvGuard() {
-        if (m_had) qputenv(m_name, m_value);
-        else qunsetenv(m_name);
+        if (m_had)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
     }
 
 private:

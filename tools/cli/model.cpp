@@ -52,7 +52,8 @@ std::string amount(double bytes) {
         ++u;
     }
     char text[32];
-    std::snprintf(text, sizeof text, u == 0 ? "%.0f %s" : (bytes < 10 ? "%.2f %s" : "%.1f %s"), bytes, units[u]);
+    std::snprintf(text, sizeof text, u == 0 ? "%.0f %s" : (bytes < 10 ? "%.2f %s" : "%.1f %s"), bytes,
+                  units[u]);
     return text;
 }
 
@@ -60,8 +61,10 @@ std::string amount(double bytes) {
 std::string clock(double seconds) {
     const long s = long(seconds + 0.5);
     char text[32];
-    if (s >= 3600) std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-    else std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
     return text;
 }
 
@@ -73,8 +76,10 @@ struct Snapshot {
 Snapshot snapshot(PlamoModel& model) {
     const PlamoModelState s = model.state();
     qint64 present = 0;
-    if (s.status == PlamoStatus::ready) present = QFileInfo(model.modelFile()).size();
-    else present = QFileInfo(model.partFile()).size();
+    if (s.status == PlamoStatus::ready)
+        present = QFileInfo(model.modelFile()).size();
+    else
+        present = QFileInfo(model.partFile()).size();
     return {s, present};
 }
 
@@ -136,8 +141,9 @@ public:
         } else {
             const int step = int(percent / 5);
             if (m_lines > 0 && step == m_lastStep && now - m_lastLine < 30000) return;
-            std::fprintf(stderr, "downloading %5.1f%%  %s / %s  %s/s  %s\n", percent, amount(double(have)).c_str(),
-                         amount(double(m_total)).c_str(), amount(rate).c_str(), left.c_str());
+            std::fprintf(stderr, "downloading %5.1f%%  %s / %s  %s/s  %s\n", percent,
+                         amount(double(have)).c_str(), amount(double(m_total)).c_str(), amount(rate).c_str(),
+                         left.c_str());
             m_lastStep = step;
             m_lastLine = now;
             ++m_lines;
@@ -214,7 +220,8 @@ int download(PlamoModel& model) {
             std::printf("ready: %s\n", qPrintable(model.modelFile()));
             return 0;
         case PlamoStatus::absent:
-            std::fprintf(stderr, "cancelled; %s kept in %s, run `quillara-cli model download` again to resume\n",
+            std::fprintf(stderr,
+                         "cancelled; %s kept in %s, run `quillara-cli model download` again to resume\n",
                          amount(double(end.bytes)).c_str(), qPrintable(model.partFile()));
             return kExitCancelled;
         default:
