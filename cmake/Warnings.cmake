@@ -6,6 +6,11 @@ if(MSVC)
 else()
   target_compile_options(quillara_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12's optimiser reports impossible overlaps and sizes inside std::basic_string at -O2/-O3
+    # (false positives in libstdc++ code, not ours).
+    target_compile_options(quillara_warnings INTERFACE -Wno-restrict -Wno-stringop-overflow -Wno-array-bounds)
+  endif()
 endif()
 
 # Sanitizer build (the `asan` preset).
