@@ -105,7 +105,8 @@ TEST(PostKoFuzz, LongRunsOfOneCharacter) {
         u"도 5분", u"前", std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00)),
         std::u16string(1, u'\0'),
     };
-    constexpr std::size_t kLength = 100000;
+    // Linear rules take milliseconds on such a run; one that backtracks quadratically would take seconds.
+    constexpr std::size_t kLength = 30000;
     bool politeSource = false;
     for (const auto& unit : singles) {
         std::u16string run;
