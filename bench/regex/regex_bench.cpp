@@ -65,15 +65,24 @@ std::string flagsOf(unsigned options) {
 
 std::size_t sink = 0;
 
-void pass(const Regex& re, const std::vector<std::u16string>& ts) {
-    for (const auto& t : ts) sink += re.replace(t, u"\u2039\u203a").size();
+// One rule step per text as the rule loops run it: replace in place, and a text only costs a new
+// string when the rule changed it (here it is then set back for the next pass).
+void pass(const Regex& re, const std::vector<std::u16string>& ts, std::vector<std::u16string>& work) {
+    for (std::size_t i = 0; i < ts.size(); ++i) {
+        if (re.replaceIn(work[i], u"\u2039\u203a")) {
+            sink += work[i].size();
+            work[i] = ts[i];
+        }
+    }
+    sink += work.size();
 }
 
 double nanosPerPass(const Regex& re, const std::vector<std::u16string>& ts, double budgetMs) {
-    for (int i = 0; i < 200; ++i) pass(re, ts);
+    std::vector<std::u16string> work = ts;
+    for (int i = 0; i < 200; ++i) pass(re, ts, work);
     for (long n = 1;; n *= 2) {
         const auto start = std::chrono::steady_clock::now();
-        for (long i = 0; i < n; ++i) pass(re, ts);
+        for (long i = 0; i < n; ++i) pass(re, ts, work);
         const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         if (ns >= budgetMs * 1e6) return ns / n;
     }

@@ -7,6 +7,7 @@ const req = JSON.parse(fs.readFileSync(process.argv[2], 'utf8'));
 const texts = req.texts;
 let sink = 0;
 
+// One rule step per text, as a rule loop runs it: s = s.replace(re, with).
 function pass(re) {
     for (const t of texts) sink += t.replace(re, '\u2039\u203a').length;
 }

@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <algorithm>
+#include <bitset>
 #include <mutex>
 #include <stdexcept>
 
@@ -437,6 +438,374 @@ MatchState& matchState() {
     return state;
 }
 
+// The code units a match can start with, read from the ECMAScript pattern: a search skips ahead to
+// the next such unit before it asks PCRE2, whose own start-up optimisation in 16-bit mode covers
+// only units below 256 (so a pattern that starts with Hangul or kana would otherwise be tried at
+// every position). The reading is conservative: anything it does not understand counts as "any
+// unit", and a pattern that can match the empty text gets no filter.
+class FirstUnits {
+public:
+    static constexpr std::size_t kBits = 4096;  // units are folded onto unit mod 4096
+    using Set = std::bitset<kBits>;
+
+    FirstUnits(std::u16string_view p, unsigned options)
+        : m_p(p), m_unicode(options & kUnicode), m_ignoreCase(options & kIgnoreCase) {}
+
+    // The filter, or nothing when every unit may start a match.
+    std::optional<Set> run() {
+        Info all = alternation();
+        if (m_i != m_p.size() || all.any || all.nullable || all.set.all()) return std::nullopt;
+        return all.set;
+    }
+
+private:
+    struct Info {
+        Set set;
+        bool any = false;
+        bool nullable = false;
+    };
+
+    static Info anyUnit() {
+        Info i;
+        i.any = true;
+        return i;
+    }
+    static Info zeroWidth() {
+        Info i;
+        i.nullable = true;
+        return i;
+    }
+
+    bool more() const { return m_i < m_p.size(); }
+    char16_t peek(std::size_t k = 0) const { return m_i + k < m_p.size() ? m_p[m_i + k] : 0; }
+
+    Info alternation() {
+        Info out = sequence();
+        while (more() && peek() == '|') {
+            ++m_i;
+            const Info next = sequence();
+            out.set |= next.set;
+            out.any |= next.any;
+            out.nullable |= next.nullable;
+        }
+        return out;
+    }
+
+    Info sequence() {
+        Info out;
+        out.nullable = true;
+        while (more() && peek() != '|' && peek() != ')') {
+            const Info item = quantified();
+            if (out.nullable) {
+                out.set |= item.set;
+                out.any |= item.any;
+                out.nullable = item.nullable;
+            }
+        }
+        return out;
+    }
+
+    Info quantified() {
+        Info item = atom();
+        for (;;) {
+            const char16_t q = peek();
+            if (q == '*' || q == '?') {
+                item.nullable = true;
+                ++m_i;
+            } else if (q == '+') {
+                ++m_i;
+            } else if (q == '{' && quantifierBraces()) {
+                // quantifierBraces() consumed "{n", "{n,", "{n,m}" and set m_minZero.
+                if (m_minZero) item.nullable = true;
+            } else {
+                break;
+            }
+            if (peek() == '?') ++m_i;  // lazy
+        }
+        return item;
+    }
+
+    // A "{n}", "{n,}" or "{n,m}" quantifier at m_i: consumes it and records whether n is 0.
+    bool quantifierBraces() {
+        std::size_t k = m_i + 1;
+        std::size_t digits = 0;
+        bool zero = true;
+        while (k < m_p.size() && m_p[k] >= '0' && m_p[k] <= '9') {
+            if (m_p[k] != '0') zero = false;
+            ++k;
+            ++digits;
+        }
+        if (digits == 0) return false;
+        if (k < m_p.size() && m_p[k] == ',') {
+            ++k;
+            while (k < m_p.size() && m_p[k] >= '0' && m_p[k] <= '9') ++k;
+        }
+        if (k >= m_p.size() || m_p[k] != '}') return false;
+        m_i = k + 1;
+        m_minZero = zero;
+        return true;
+    }
+
+    Info atom() {
+        const char16_t c = peek();
+        if (c == '(') {
+            ++m_i;
+            bool assertion = false;
+            if (peek() == '?') {
+                if (peek(1) == '=' || peek(1) == '!') {
+                    assertion = true;
+                    m_i += 2;
+                } else if (peek(1) == '<' && (peek(2) == '=' || peek(2) == '!')) {
+                    assertion = true;
+                    m_i += 3;
+                } else if (peek(1) == ':') {
+                    m_i += 2;
+                } else if (peek(1) == '<') {
+                    const std::size_t close = m_p.find('>', m_i);
+                    if (close == npos) return fail();
+                    m_i = close + 1;
+                } else {
+                    return fail();
+                }
+            }
+            const Info inner = alternation();
+            if (peek() != ')') return fail();
+            ++m_i;
+            return assertion ? zeroWidth() : inner;
+        }
+        if (c == '[') return characterClass();
+        if (c == '^' || c == '$') {
+            ++m_i;
+            return zeroWidth();
+        }
+        if (c == '.') {
+            ++m_i;
+            return anyUnit();
+        }
+        if (c == '\\') return escape(false);
+        std::size_t units = 1;
+        const char32_t cp = codePointAt(m_p, m_i, &units);
+        m_i += units;
+        Info out;
+        addRange(out, cp, cp);
+        return out;
+    }
+
+    Info fail() {
+        m_i = m_p.size();
+        return anyUnit();
+    }
+
+    Info characterClass() {
+        ++m_i;  // [
+        const bool negated = peek() == '^';
+        if (negated) ++m_i;
+        Info out;
+        bool haveLow = false;
+        char32_t low = 0;
+        while (more() && peek() != ']') {
+            Info item;
+            char32_t single = 0;
+            bool isSingle = false;
+            if (peek() == '\\') {
+                const std::size_t before = m_i;
+                item = escape(true);
+                // A single escaped character can start or end a range.
+                if (!item.any && item.set.count() == 1 && m_lastEscapeChar) {
+                    single = *m_lastEscapeChar;
+                    isSingle = true;
+                }
+                (void)before;
+            } else {
+                std::size_t units = 1;
+                single = codePointAt(m_p, m_i, &units);
+                m_i += units;
+                isSingle = true;
+                addRange(item, single, single);
+            }
+            if (haveLow && isSingle) {
+                addRange(out, low, single);
+                haveLow = false;
+                continue;
+            }
+            if (haveLow) out.any = true;  // a range ending in a class escape: give up
+            haveLow = false;
+            if (isSingle && peek() == '-' && peek(1) != ']' && peek(1) != 0) {
+                ++m_i;
+                low = single;
+                haveLow = true;
+                continue;
+            }
+            out.set |= item.set;
+            out.any |= item.any;
+        }
+        if (!more()) return fail();
+        ++m_i;  // ]
+        if (negated) return anyUnit();
+        return out;
+    }
+
+    // An escape at m_i (the backslash); m_lastEscapeChar is set when it stands for one character.
+    Info escape(bool inClass) {
+        m_lastEscapeChar.reset();
+        ++m_i;
+        if (!more()) return fail();
+        const char16_t e = m_p[m_i++];
+        Info out;
+        auto one = [&](char32_t cp) {
+            m_lastEscapeChar = cp;
+            addRange(out, cp, cp);
+            return out;
+        };
+        switch (e) {
+            case 'd':
+                addRange(out, '0', '9');
+                return out;
+            case 'w':
+                addRange(out, '0', '9');
+                addRange(out, 'A', 'Z');
+                addRange(out, 'a', 'z');
+                addRange(out, '_', '_');
+                return out;
+            case 's':
+                for (char16_t c : std::u16string_view(u"\t\n\v\f\r \u00A0\u1680\u2028\u2029\u202F\u205F\u3000\uFEFF"))
+                    addRange(out, c, c);
+                addRange(out, 0x2000, 0x200A);
+                return out;
+            case 'b':
+                if (inClass) return one(0x08);
+                return zeroWidth();
+            case 'B':
+                return zeroWidth();
+            case 'n': return one('\n');
+            case 'r': return one('\r');
+            case 't': return one('\t');
+            case 'v': return one(0x0B);
+            case 'f': return one(0x0C);
+            case '0': return one(0);
+            case 'c':
+                if (more() && isAsciiLetter(peek())) return one(m_p[m_i++] % 32);
+                return anyUnit();
+            case 'x':
+                if (isHexRun(m_p, m_i, 2)) {
+                    m_i += 2;
+                    return one(hexValue(m_p.substr(m_i - 2, 2)));
+                }
+                return one('x');
+            case 'u': {
+                if (m_unicode && peek() == '{') {
+                    const std::size_t close = m_p.find('}', m_i);
+                    if (close == npos || !isHexRun(m_p, m_i + 1, close - m_i - 1)) return fail();
+                    const unsigned v = hexValue(m_p.substr(m_i + 1, close - m_i - 1));
+                    m_i = close + 1;
+                    return one(v);
+                }
+                if (!isHexRun(m_p, m_i, 4)) return one('u');
+                unsigned v = hexValue(m_p.substr(m_i, 4));
+                m_i += 4;
+                if (m_unicode && v >= 0xD800 && v <= 0xDBFF && peek() == '\\' && peek(1) == 'u' &&
+                    isHexRun(m_p, m_i + 2, 4)) {
+                    const unsigned lo = hexValue(m_p.substr(m_i + 2, 4));
+                    if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                        m_i += 6;
+                        v = 0x10000 + ((v - 0xD800) << 10) + (lo - 0xDC00);
+                    }
+                }
+                return one(v);
+            }
+            case 'k':
+                if (peek() == '<') {
+                    const std::size_t close = m_p.find('>', m_i);
+                    if (close == npos) return fail();
+                    m_i = close + 1;
+                    Info ref = anyUnit();
+                    ref.nullable = true;
+                    return ref;
+                }
+                return one('k');
+            case 'p':
+            case 'P':
+                if (m_unicode && peek() == '{') {
+                    const std::size_t close = m_p.find('}', m_i);
+                    if (close == npos) return fail();
+                    m_i = close + 1;
+                    return anyUnit();
+                }
+                return one(e);
+            case 'D':
+            case 'W':
+            case 'S':
+                return anyUnit();
+            default:
+                break;
+        }
+        if (e >= '1' && e <= '9') {
+            while (more() && peek() >= '0' && peek() <= '9') ++m_i;
+            Info ref = anyUnit();  // a back-reference: the group's text, possibly empty
+            ref.nullable = true;
+            return ref;
+        }
+        // An identity escape; a surrogate pair after the backslash is one character.
+        --m_i;
+        std::size_t units = 1;
+        const char32_t cp = codePointAt(m_p, m_i, &units);
+        m_i += units;
+        return one(cp);
+    }
+
+    // Adds the first units of the characters first..last.
+    void addRange(Info& out, char32_t first, char32_t last) {
+        if (m_ignoreCase) {
+            // Case variants: ASCII letters pair up (with U+017F and U+212A, which fold onto s
+            // and k); any other cased script is left unfiltered.
+            for (char32_t c = first; c <= last && c < 0x80; ++c) {
+                if (isAsciiLetter(static_cast<char16_t>(c))) {
+                    set(out, c | 0x20);
+                    set(out, c & ~0x20u);
+                    if ((c | 0x20) == 's') set(out, 0x017F);
+                    if ((c | 0x20) == 'k') set(out, 0x212A);
+                }
+            }
+            if (last >= 0x80 && mayHaveCase(first, last)) {
+                out.any = true;
+                return;
+            }
+        }
+        if (last - first >= kBits) {
+            out.any = true;
+            return;
+        }
+        for (char32_t c = first; c <= last; ++c) {
+            if (c > 0xFFFF) {
+                set(out, 0xD800 + ((c - 0x10000) >> 10));
+            } else {
+                set(out, c);
+            }
+        }
+    }
+
+    // True unless first..last lies in scripts without case (CJK, kana, Hangul and the like).
+    static bool mayHaveCase(char32_t first, char32_t last) {
+        struct Span {
+            char32_t a, b;
+        };
+        static constexpr Span kCaseless[] = {{0x2E80, 0x9FFF}, {0xAC00, 0xD7A3}, {0x1100, 0x11FF},
+                                             {0xFF61, 0xFFDC}, {0x3130, 0x318F}, {0x1F000, 0x1FAFF}};
+        for (const auto& s : kCaseless)
+            if (first >= s.a && last <= s.b) return false;
+        return !(last < 0xC0);
+    }
+
+    static void set(Info& out, char32_t unit) { out.set.set(unit % kBits); }
+
+    std::u16string_view m_p;
+    bool m_unicode;
+    bool m_ignoreCase;
+    std::size_t m_i = 0;
+    bool m_minZero = false;
+    std::optional<char32_t> m_lastEscapeChar;
+};
+
 std::mutex& registryMutex() {
     static std::mutex m;
     return m;
@@ -477,6 +846,8 @@ struct Regex::Impl {
     std::once_flag once;
     pcre2_code* code = nullptr;
     uint32_t pairs = 0;  // capture groups + 1
+    bool jit = false;
+    std::optional<FirstUnits::Set> firstUnits;  // none: a match may start anywhere
     std::string error;
 
     ~Impl() {
@@ -519,7 +890,13 @@ struct Regex::Impl {
             return;
         }
         // Without JIT (an unsupported platform) the interpreter gives the same results, slower.
-        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
+        // PCRE2 finds a known first unit or a first unit below 256 on its own, faster.
+        uint32_t firstType = 0;
+        const void* bitmap = nullptr;
+        pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &firstType);
+        pcre2_pattern_info(code, PCRE2_INFO_FIRSTBITMAP, &bitmap);
+        if (firstType != 1 && !bitmap) firstUnits = FirstUnits(source, options).run();
         uint32_t groups = 0;
         pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
         pairs = groups + 1;
@@ -529,25 +906,45 @@ struct Regex::Impl {
         std::call_once(once, [this] { compile(); });
         return code;
     }
+
+    enum class Found { kMatch, kNone, kLimit };
+
+    // One search from `from` (compiled() must have succeeded); on a match, *ovector holds the
+    // offsets until the next search on this thread.
+    Found search(std::u16string_view text, std::size_t from, PCRE2_SIZE** ovector) const {
+        if (firstUnits) {
+            const FirstUnits::Set& units = *firstUnits;
+            const bool unicode = options & kUnicode;
+            while (from < text.size()) {
+                const char16_t c = text[from];
+                // No match starts inside a surrogate pair in Unicode mode.
+                if (units[c % FirstUnits::kBits] &&
+                    !(unicode && c >= 0xDC00 && c <= 0xDFFF && from > 0 && text[from - 1] >= 0xD800 &&
+                      text[from - 1] <= 0xDBFF))
+                    break;
+                ++from;
+            }
+            if (from >= text.size()) return Found::kNone;
+        }
+        MatchState& st = matchState();
+        pcre2_match_data* md = st.dataFor(pairs);
+        const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+        const int rc = jit ? pcre2_jit_match(code, subject, text.size(), from, 0, md, st.context)
+                           : pcre2_match(code, subject, text.size(), from, 0, md, st.context);
+        if (rc >= 0) {
+            *ovector = pcre2_get_ovector_pointer(md);
+            return Found::kMatch;
+        }
+        return rc == PCRE2_ERROR_NOMATCH ? Found::kNone : Found::kLimit;
+    }
+
+    // ECMAScript's global scan: calls `each(ovector)` for every match left to right. Returns
+    // false when a search hit a limit (the caller then discards what it collected).
+    template <typename Each>
+    bool scan(std::u16string_view text, Each&& each) const;
 };
 
 namespace {
-
-enum class Found { kMatch, kNone, kLimit };
-
-// One search from `from`; on a match, ovector holds the offsets.
-Found search(const pcre2_code* code, uint32_t pairs, std::u16string_view text, std::size_t from,
-             PCRE2_SIZE** ovector) {
-    MatchState& st = matchState();
-    pcre2_match_data* md = st.dataFor(pairs);
-    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, md,
-                               st.context);
-    if (rc >= 0) {
-        *ovector = pcre2_get_ovector_pointer(md);
-        return Found::kMatch;
-    }
-    return rc == PCRE2_ERROR_NOMATCH ? Found::kNone : Found::kLimit;
-}
 
 bool isPairAt(std::u16string_view s, std::size_t i) {
     return i + 1 < s.size() && s[i] >= 0xD800 && s[i] <= 0xDBFF && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF;
@@ -559,14 +956,15 @@ std::vector<std::size_t> offsetsOf(const PCRE2_SIZE* ov, uint32_t pairs) {
     return out;
 }
 
-// ECMAScript's global scan: calls `each(ovector)` for every match left to right. Returns false
-// when a search hit a limit (the caller then discards what it collected).
+}  // namespace
+
 template <typename Each>
-bool scan(const pcre2_code* code, uint32_t pairs, bool unicode, std::u16string_view text, Each&& each) {
+bool Regex::Impl::scan(std::u16string_view text, Each&& each) const {
+    const bool unicode = options & kUnicode;
     std::size_t at = 0;
     while (at <= text.size()) {
         PCRE2_SIZE* ov = nullptr;
-        const Found f = search(code, pairs, text, at, &ov);
+        const Found f = search(text, at, &ov);
         if (f == Found::kNone) return true;
         if (f == Found::kLimit) return false;
         const std::size_t start = ov[0], end = ov[1];
@@ -579,8 +977,6 @@ bool scan(const pcre2_code* code, uint32_t pairs, bool unicode, std::u16string_v
     }
     return true;
 }
-
-}  // namespace
 
 Regex::Regex(std::u16string_view pattern, unsigned options) : m_impl(std::make_unique<Impl>()) {
     m_impl->source = pattern;
@@ -601,14 +997,14 @@ bool Regex::test(std::u16string_view text) const {
     const pcre2_code* code = m_impl->compiled();
     if (!code) return false;
     PCRE2_SIZE* ov = nullptr;
-    return search(code, m_impl->pairs, text, 0, &ov) == Found::kMatch;
+    return m_impl->search(text, 0, &ov) == Impl::Found::kMatch;
 }
 
 std::optional<RegexMatch> Regex::match(std::u16string_view text, std::size_t from) const {
     const pcre2_code* code = m_impl->compiled();
     if (!code || from > text.size()) return std::nullopt;
     PCRE2_SIZE* ov = nullptr;
-    if (search(code, m_impl->pairs, text, from, &ov) != Found::kMatch) return std::nullopt;
+    if (m_impl->search(text, from, &ov) != Impl::Found::kMatch) return std::nullopt;
     return RegexMatch(text, offsetsOf(ov, m_impl->pairs));
 }
 
@@ -617,47 +1013,59 @@ std::vector<RegexMatch> Regex::matchAll(std::u16string_view text) const {
     const pcre2_code* code = m_impl->compiled();
     if (!code) return out;
     const uint32_t pairs = m_impl->pairs;
-    const bool ok = scan(code, pairs, m_impl->options & kUnicode, text,
-                         [&](const PCRE2_SIZE* ov) { out.emplace_back(text, offsetsOf(ov, pairs)); });
+    const bool ok = m_impl->scan(text, [&](const PCRE2_SIZE* ov) { out.emplace_back(text, offsetsOf(ov, pairs)); });
     if (!ok) out.clear();
     return out;
 }
 
 std::u16string Regex::replace(std::u16string_view text, std::u16string_view with) const {
-    const pcre2_code* code = m_impl->compiled();
-    if (!code) return std::u16string(text);
-    std::u16string out;
-    std::size_t copied = 0;
-    bool any = false;
-    const bool ok = scan(code, m_impl->pairs, m_impl->options & kUnicode, text, [&](const PCRE2_SIZE* ov) {
-        if (!any) out.reserve(text.size() + with.size());
-        any = true;
-        out.append(text.substr(copied, ov[0] - copied));
-        out.append(with);
-        copied = ov[1];
-    });
-    if (!ok || !any) return std::u16string(text);
-    out.append(text.substr(copied));
+    std::u16string out(text);
+    replaceIn(out, with);
     return out;
 }
 
 std::u16string Regex::replace(std::u16string_view text, const Replacer& fn) const {
-    const pcre2_code* code = m_impl->compiled();
-    if (!code) return std::u16string(text);
+    std::u16string out(text);
+    replaceIn(out, fn);
+    return out;
+}
+
+bool Regex::replaceIn(std::u16string& text, std::u16string_view with) const {
+    if (!m_impl->compiled()) return false;
+    std::u16string out;
+    std::size_t copied = 0;
+    bool any = false;
+    const std::u16string_view subject = text;
+    const bool ok = m_impl->scan(subject, [&](const PCRE2_SIZE* ov) {
+        if (!any) out.reserve(subject.size() + with.size());
+        any = true;
+        out.append(subject.substr(copied, ov[0] - copied));
+        out.append(with);
+        copied = ov[1];
+    });
+    if (!ok || !any) return false;
+    out.append(subject.substr(copied));
+    text = std::move(out);
+    return true;
+}
+
+bool Regex::replaceIn(std::u16string& text, const Replacer& fn) const {
+    if (!m_impl->compiled()) return false;
     // The replacer may run other patterns on this thread, which reuses the thread's match data:
     // collect the matches first, then call it.
     const std::vector<RegexMatch> matches = matchAll(text);
-    if (matches.empty()) return std::u16string(text);
+    if (matches.empty()) return false;
     std::u16string out;
     out.reserve(text.size());
     std::size_t copied = 0;
     for (const auto& m : matches) {
-        out.append(text.substr(copied, m.position() - copied));
+        out.append(std::u16string_view(text).substr(copied, m.position() - copied));
         out.append(fn(m));
         copied = m.end();
     }
-    out.append(text.substr(copied));
-    return out;
+    out.append(std::u16string_view(text).substr(copied));
+    text = std::move(out);
+    return true;
 }
 
 const std::u16string& Regex::pattern() const { return m_impl->source; }

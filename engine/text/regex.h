@@ -76,6 +76,10 @@ public:
     std::u16string replace(std::u16string_view text, std::u16string_view with) const;
     // Every match replaced by what `fn` returns for it.
     std::u16string replace(std::u16string_view text, const Replacer& fn) const;
+    // The same replacements made in place. False, with `text` untouched, when nothing matched (or a
+    // limit was hit): a rule that does not apply costs no copy of the text.
+    bool replaceIn(std::u16string& text, std::u16string_view with) const;
+    bool replaceIn(std::u16string& text, const Replacer& fn) const;
 
     const std::u16string& pattern() const;
     unsigned options() const;
@@ -115,7 +119,7 @@ struct FnRule {
 // `text` with each rule applied in order (each rule replaces all its matches).
 template <typename Rules>
 std::u16string applyRules(std::u16string text, const Rules& rules) {
-    for (const auto& rule : rules) text = rule.pattern.replace(text, rule.with);
+    for (const auto& rule : rules) rule.pattern.replaceIn(text, rule.with);
     return text;
 }
 

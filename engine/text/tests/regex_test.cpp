@@ -119,6 +119,17 @@ TEST(Regex, LiteralReplacementHasNoDollarExpansion) {
     EXPECT_EQ(Regex(u"z", kCodeUnits).replace(u"xa", u"-"), u"xa");
 }
 
+TEST(Regex, ReplaceInPlaceTellsWhetherAnythingChanged) {
+    const Regex re(u"ㅋ+", kCodeUnits);
+    std::u16string s = u"좋아ㅋㅋ 진짜ㅋ";
+    EXPECT_TRUE(re.replaceIn(s, u"~"));
+    EXPECT_EQ(s, u"좋아~ 진짜~");
+    EXPECT_FALSE(re.replaceIn(s, u"~"));
+    EXPECT_EQ(s, u"좋아~ 진짜~");
+    EXPECT_TRUE(Regex(u"(진)짜", kUnicode).replaceIn(s, [](const RegexMatch& m) { return m.str(1) + m.str(1); }));
+    EXPECT_EQ(s, u"좋아~ 진진~");
+}
+
 TEST(Regex, EscapeMakesLiteralPatterns) {
     const std::u16string key = u"a.b*c(d)[e]{f}|g^h$i\\j+k?l/m";
     for (unsigned options : {kCodeUnits, kUnicode}) {

@@ -75,6 +75,13 @@ const Pattern kRewriteCases[] = {
     {u"\\x27|\\u3000|\\cJ", kCodeUnits},
     {u"a+?", kCodeUnits},
     {u"(?!가)..", kUnicode},
+    // Where a match can start (the layer skips ahead to those units before searching).
+    {u"(?:가|)나|다{0}라|(?:마바)*사", kUnicode},
+    {u"[😀-🙏]+x?|\\u{1F600}", kUnicode},
+    {u"(가)?\\1나|[^가]다", kUnicode},
+    {u"straße|KELVIN|ｓ", kIgnoreCase | kUnicode},
+    {u"[a-c\\d-]x|\\x41|\\u0042", kIgnoreCase},
+    {u"(?<=\\s)ㅋ{2,}|ㅎ+", kCodeUnits},
 };
 
 // --- Node ---------------------------------------------------------------------------------------
