@@ -97,10 +97,10 @@ void PlamoEngine::onWorker(std::function<void()> work, std::function<void(std::e
 
 // ---- requests ----
 
-void PlamoEngine::translate(std::u16string text, std::u16string source, std::u16string target,
-                            Done<std::u16string> done) {
-    append([this, text = std::move(text), source = std::move(source), target = std::move(target),
-            done = std::move(done)](std::function<void()> finished) {
+template <typename T>
+void PlamoEngine::request(std::u16string source, std::u16string target, RunFn<T> run, Done<T> done) {
+    append([this, source = std::move(source), target = std::move(target), run = std::move(run),
+            done = std::move(done)](std::function<void()> finished) mutable {
         m_idleTimer.stop();
         std::shared_ptr<const GlossaryBuild> glossary;
         try {
@@ -110,61 +110,51 @@ void PlamoEngine::translate(std::u16string text, std::u16string source, std::u16
             done({std::nullopt, std::current_exception()});
             return finished();
         }
-        auto result = std::make_shared<std::u16string>();
-        onWorker(
-            [this, result, glossary, text, source, target, tables = runTables()] {
-                const PlamoGlossary* g = glossary ? &*glossary->glossary : nullptr;
-                *result = plamoRun(text, source, target, g, [this](const PlamoRequest& r) { return generateOne(r); },
-                                   tables);
-            },
-            [this, result, done, finished](std::exception_ptr error) {
-                _scheduleIdle();
-                done(error ? PlamoReply<std::u16string>{std::nullopt, error}
-                           : PlamoReply<std::u16string>{std::move(*result), nullptr});
-                finished();
-            });
+        const PlamoGlossary* g = glossary ? &*glossary->glossary : nullptr;
+        // `glossary` travels with the work so the table outlives a setNames() made meanwhile.
+        onWorkerThenIdle<T>([run = std::move(run), glossary, g, tables = runTables()] { return run(g, tables); },
+                            std::move(done), std::move(finished));
     });
+}
+
+template <typename T>
+void PlamoEngine::onWorkerThenIdle(std::function<T()> work, Done<T> done, std::function<void()> finished) {
+    auto result = std::make_shared<std::optional<T>>();
+    onWorker([result, work = std::move(work)] { *result = work(); },
+             [this, result, done = std::move(done), finished = std::move(finished)](std::exception_ptr error) {
+                 _scheduleIdle();
+                 done({error ? std::nullopt : std::move(*result), error});
+                 finished();
+             });
+}
+
+void PlamoEngine::translate(std::u16string text, std::u16string source, std::u16string target,
+                            Done<std::u16string> done) {
+    RunFn<std::u16string> run = [this, text, source, target](const PlamoGlossary* g, const PlamoRunTables& tables) {
+        return plamoRun(text, source, target, g, [this](const PlamoRequest& r) { return generateOne(r); }, tables);
+    };
+    request(std::move(source), std::move(target), std::move(run), std::move(done));
 }
 
 void PlamoEngine::translateMany(std::vector<std::u16string> texts, std::u16string source, std::u16string target,
                                 Done<std::vector<std::u16string>> done) {
-    append([this, texts = std::move(texts), source = std::move(source), target = std::move(target),
-            done = std::move(done)](std::function<void()> finished) {
-        m_idleTimer.stop();
-        std::shared_ptr<const GlossaryBuild> glossary;
-        try {
-            glossary = prepare(source, target);
-        } catch (...) {
-            _scheduleIdle();
-            done({std::nullopt, std::current_exception()});
-            return finished();
-        }
-        auto result = std::make_shared<std::vector<std::u16string>>();
-        onWorker(
-            [this, result, glossary, texts, source, target, tables = runTables()] {
-                const PlamoGlossary* g = glossary ? &*glossary->glossary : nullptr;
-                *result = plamoRunMany(
-                    texts, source, target, g,
-                    [this](const std::vector<PlamoRequest>& r) { return generateChunks(r); }, tables);
-            },
-            [this, result, done, finished](std::exception_ptr error) {
-                _scheduleIdle();
-                done(error ? PlamoReply<std::vector<std::u16string>>{std::nullopt, error}
-                           : PlamoReply<std::vector<std::u16string>>{std::move(*result), nullptr});
-                finished();
-            });
-    });
+    RunFn<std::vector<std::u16string>> run = [this, texts = std::move(texts), source, target](
+                                                 const PlamoGlossary* g, const PlamoRunTables& tables) {
+        return plamoRunMany(texts, source, target, g,
+                            [this](const std::vector<PlamoRequest>& r) { return generateChunks(r); }, tables);
+    };
+    request(std::move(source), std::move(target), std::move(run), std::move(done));
 }
 
 void PlamoEngine::warmUp(Done<bool> done) {
-    append([this, done = std::move(done)](std::function<void()> finished) {
+    append([this, done = std::move(done)](std::function<void()> finished) mutable {
         m_idleTimer.stop();
-        onWorker([this] { _ensureLoaded(); },
-                 [this, done, finished](std::exception_ptr error) {
-                     _scheduleIdle();
-                     done(error ? PlamoReply<bool>{std::nullopt, error} : PlamoReply<bool>{true, nullptr});
-                     finished();
-                 });
+        onWorkerThenIdle<bool>(
+            [this] {
+                _ensureLoaded();
+                return true;
+            },
+            std::move(done), std::move(finished));
     });
 }
 

@@ -102,6 +102,17 @@ private:
         std::string error;
     };
     using Job = std::function<void(std::function<void()> finished)>;
+    template <typename T>
+    using RunFn = std::function<T(const PlamoGlossary*, const PlamoRunTables&)>;
+
+    // A translation request on the chain: steps 1–3 here, `run` on a worker thread, then the idle
+    // countdown and the delivery of the outcome.
+    template <typename T>
+    void request(std::u16string source, std::u16string target, RunFn<T> run, Done<T> done);
+    // Runs `work` on a worker thread; then, here, schedules the idle unload, delivers the outcome
+    // and lets the chain go on.
+    template <typename T>
+    void onWorkerThenIdle(std::function<T()> work, Done<T> done, std::function<void()> finished);
 
     void append(Job job);
     void runNext();
