@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "plamo/prompt.h"
+
 namespace quillara {
 
-// Ordered (term, rendering) pairs, as a prompt carries them.
-using PlamoEntries = std::vector<std::pair<std::u16string, std::u16string>>;
 
 class PlamoGlossary {
 public:

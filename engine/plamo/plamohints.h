@@ -18,14 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "plamo/prompt.h"
+
 namespace quillara {
 
 namespace text {
 class Regex;
 }
 
-// Ordered (term, rendering) pairs, as a prompt carries them.
-using PlamoEntries = std::vector<std::pair<std::u16string, std::u16string>>;
 
 class PlamoHints {
 public:
