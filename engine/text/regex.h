@@ -7,6 +7,18 @@
 //
 // A match that hits PCRE2's match or depth limit counts as "no match" for that call: a rule that
 // cannot finish leaves its input unchanged.
+//
+// Known differences from ECMAScript (the differential test against Node's RegExp keeps built-in
+// patterns clear of them):
+// - a look-behind must have a fixed length in each alternative (PCRE2 10.42); such a pattern fails
+//   to compile and error() says so;
+// - a group inside a repeated group keeps its text from an earlier repetition, where ECMAScript
+//   resets it: /(?:(a)|b)+/ on "ab" gives group 1 "a" here, undefined in ECMAScript;
+// - \p{Lu}, \p{Ll} and \p{Lt} under ignore-case are refused (ECMAScript folds them, PCRE2 does not);
+// - under ignore-case without Unicode mode, U+017F, U+212A, U+212B and U+1E9E fold together with
+//   s, k, å and ß here but not in ECMAScript.
+// Text must be well-formed UTF-16 (see wellFormed()): a lone surrogate never matches in Unicode
+// mode here, while ECMAScript can match it.
 #pragma once
 
 #include <cstddef>
