@@ -108,9 +108,9 @@ std::string lineFault(const DataLine& l) {
     return {};
 }
 
-class ShippedTable : public ::testing::TestWithParam<std::string> {};
+class AssetTable : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ShippedTable, EncodingAndHeader) {
+TEST_P(AssetTable, EncodingAndHeader) {
     const auto table = tableFor(GetParam());
     ASSERT_TRUE(table) << GetParam() << ": no parser is known for this table name";
     const std::string bytes = readBytes(kTables / GetParam());
@@ -125,7 +125,7 @@ TEST_P(ShippedTable, EncodingAndHeader) {
         EXPECT_EQ(bytes.find('#'), std::string::npos) << GetParam() << ": this format has no comments";
 }
 
-TEST_P(ShippedTable, EveryLineIsAnEntry) {
+TEST_P(AssetTable, EveryLineIsAnEntry) {
     const auto table = tableFor(GetParam());
     ASSERT_TRUE(table) << GetParam() << ": no parser is known for this table name";
     const std::u16string file = text::fromUtf8(readBytes(kTables / GetParam()));
@@ -189,7 +189,7 @@ TEST_P(ShippedTable, EveryLineIsAnEntry) {
 // Each entry answers for its own term through the parsed table: the term alone is found with the
 // line's rendering. This catches an entry that is accepted but can never apply (a key the word
 // boundaries exclude, a plain term that an exact entry of the same text would shadow).
-TEST_P(ShippedTable, EveryEntryAnswersForItsTerm) {
+TEST_P(AssetTable, EveryEntryAnswersForItsTerm) {
     const auto table = tableFor(GetParam());
     ASSERT_TRUE(table) << GetParam() << ": no parser is known for this table name";
     const std::u16string file = text::fromUtf8(readBytes(kTables / GetParam()));
@@ -270,10 +270,10 @@ std::string testName(const ::testing::TestParamInfo<std::string>& info) {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Assets, ShippedTable, ::testing::ValuesIn(shippedTables()), testName);
+INSTANTIATE_TEST_SUITE_P(Shipped, AssetTable, ::testing::ValuesIn(shippedTables()), testName);
 
 // The engine loads these names; each must be shipped.
-TEST(ShippedTables, TheEngineFindsItsTables) {
+TEST(AssetTables, TheEngineFindsItsTables) {
     std::vector<std::string> expected = {"glossary.tsv", "glossary_ko_ja.tsv", "ko_slang_norm.tsv", "ko_phrase.tsv"};
     for (const char* lang : {"en", "zh-hans", "zh-hant", "es", "fr", "de", "vi", "th", "id", "ru"}) {
         expected.push_back(std::string("hint_") + lang + ".tsv");
