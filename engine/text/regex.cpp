@@ -477,6 +477,13 @@ private:
     }
 
     bool more() const { return m_i < m_p.size(); }
+    // The character at m_i: a code point in Unicode mode, a single code unit otherwise (where a
+    // class holding an emoji holds its two halves).
+    char32_t character(std::size_t* units) const {
+        if (m_unicode) return codePointAt(m_p, m_i, units);
+        *units = 1;
+        return m_p[m_i];
+    }
     char16_t peek(std::size_t k = 0) const { return m_i + k < m_p.size() ? m_p[m_i + k] : 0; }
 
     Info alternation() {
@@ -584,7 +591,7 @@ private:
         }
         if (c == '\\') return escape(false);
         std::size_t units = 1;
-        const char32_t cp = codePointAt(m_p, m_i, &units);
+        const char32_t cp = character(&units);
         m_i += units;
         Info out;
         addRange(out, cp, cp);
@@ -618,7 +625,7 @@ private:
                 (void)before;
             } else {
                 std::size_t units = 1;
-                single = codePointAt(m_p, m_i, &units);
+                single = character(&units);
                 m_i += units;
                 isSingle = true;
                 addRange(item, single, single);
@@ -748,7 +755,7 @@ private:
         // An identity escape; a surrogate pair after the backslash is one character.
         --m_i;
         std::size_t units = 1;
-        const char32_t cp = codePointAt(m_p, m_i, &units);
+        const char32_t cp = character(&units);
         m_i += units;
         return one(cp);
     }

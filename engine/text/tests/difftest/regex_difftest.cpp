@@ -82,6 +82,7 @@ const Pattern kRewriteCases[] = {
     {u"straße|KELVIN|ｓ", kIgnoreCase | kUnicode},
     {u"[a-c\\d-]x|\\x41|\\u0042", kIgnoreCase},
     {u"(?<=\\s)ㅋ{2,}|ㅎ+", kCodeUnits},
+    {u"[😀a]|😁", kCodeUnits},
 };
 
 // --- Node ---------------------------------------------------------------------------------------
