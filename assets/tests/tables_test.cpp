@@ -275,11 +275,11 @@ INSTANTIATE_TEST_SUITE_P(Shipped, AssetTable, ::testing::ValuesIn(shippedTables(
 // The engine loads these names; each must be shipped.
 TEST(AssetTables, TheEngineFindsItsTables) {
     std::vector<std::string> expected = {"glossary.tsv", "glossary_ko_ja.tsv", "ko_slang_norm.tsv", "ko_phrase.tsv"};
-    for (const char* lang : {"en", "zh-hans", "zh-hant", "es", "fr", "de", "vi", "th", "id", "ru"}) {
+    for (const char* lang : {"en", "zh-hans", "zh-hant", "es", "fr", "de", "it", "vi", "th", "id", "ru"}) {
         expected.push_back(std::string("hint_") + lang + ".tsv");
         expected.push_back(std::string("hintko_") + lang + ".tsv");
     }
-    for (const char* lang : {"en", "es", "fr", "de", "id", "vi"}) expected.push_back(std::string("norm_") + lang + ".tsv");
+    for (const char* lang : {"en", "es", "fr", "de", "it", "id", "vi"}) expected.push_back(std::string("norm_") + lang + ".tsv");
     const auto shipped = shippedTables();
     for (const auto& name : expected)
         EXPECT_TRUE(std::find(shipped.begin(), shipped.end(), name) != shipped.end()) << name << " is missing";
