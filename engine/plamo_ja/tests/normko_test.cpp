@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/tests/textcases.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -9,10 +10,8 @@ namespace {
 
 using text::toUtf8;
 
-struct Case {
-    std::u16string_view in;
-    std::u16string_view out;
-};
+using Case = testing::TextCase;
+using testing::expectRows;
 
 TEST(NormKo, Rewrites) {
     const Case cases[] = {
@@ -69,7 +68,7 @@ TEST(NormKo, Rewrites) {
         {u"ㅁ머해ㅏ", u"뭐해"},
         {u"ㅎ하이 머해ㅏㅏ 늦음", u"하이 뭐해 늦었어"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(plamoNormKo(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return plamoNormKo(in); });
 }
 
 TEST(ParseSlang, TakesLinesOfExactlyTwoFields) {
@@ -106,7 +105,7 @@ TEST(SlangKo, ReplacesTokens) {
         {u"  ㄹㅇ\t개꿀\n", u"  진짜\t아주 좋아\n"},  // white space kept as it is
         {u"", u""},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(plamoSlangKo(c.in, table)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return plamoSlangKo(in, table); });
     EXPECT_EQ(plamoSlangKo(u"ㄹㅇ!!", PlamoSlangTable{}), u"ㄹㅇ!!");
 }
 
@@ -146,7 +145,7 @@ TEST(PhraseKo, ReplacesPhrasesNotInsideWords) {
         {u"좋은 아침\n좋은 아침", u"안녕\n안녕"},
         {u"", u""},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(plamoPhraseKo(c.in, list)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return plamoPhraseKo(in, list); });
     EXPECT_EQ(plamoPhraseKo(u"좋은 아침", PlamoPhraseList{}), u"좋은 아침");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plamo/plamoglossary.h"
+#include "text/tests/textcases.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -10,10 +11,8 @@ namespace {
 
 using text::toUtf8;
 
-struct Case {
-    std::u16string_view in;
-    std::u16string_view out;
-};
+using Case = testing::TextCase;
+using testing::expectRows;
 
 TEST(Emo, ReplacesEachRunByItsKind) {
     const Case cases[] = {
@@ -36,7 +35,7 @@ TEST(Emo, ReplacesEachRunByItsKind) {
         {u"", u""},
         {u"ありがとう", u"ありがとう"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(_emo(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return _emo(in); });
 }
 
 TEST(Won, MatchesAnAmountInWon) {

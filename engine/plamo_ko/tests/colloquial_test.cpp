@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/tests/textcases.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -9,10 +10,8 @@ namespace {
 
 using text::toUtf8;
 
-struct Case {
-    std::u16string_view in;
-    std::u16string_view out;
-};
+using Case = testing::TextCase;
+using testing::expectRows;
 
 TEST(Colloquial, RewritesInOrder) {
     const Case cases[] = {
@@ -63,7 +62,7 @@ TEST(Colloquial, RewritesInOrder) {
         {u"그래서,갔어", u"그래서 갔어"},
         {u"좋아 그래서, 갔어", u"좋아 그래서, 갔어"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(_colloquial(c.in, {})), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return _colloquial(in, {}); });
 }
 
 TEST(Colloquial, ProtectedTitlesKeepTheirEge) {
@@ -75,7 +74,7 @@ TEST(Colloquial, ProtectedTitlesKeepTheirEge) {
         // Protection covers the 에게 rule only; the later rules still see the title.
         {u"빛나는 그대에게 정말", u"빛나는 그대에게 진짜"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(_colloquial(c.in, titles)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return _colloquial(in, titles); });
     EXPECT_EQ(toUtf8(_colloquial(u"그대에게", {u"", u"그대에게"})), toUtf8(u"그대에게"));
 }
 
@@ -91,7 +90,7 @@ TEST(Colloquial, PlainPronouns) {
         {u"저는 몰라요ㅠㅠ", u"저는 몰라요ㅠㅠ"},
         {u"저는 요리해", u"나는 요리해"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(_plainPron(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return _plainPron(in); });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/tests/textcases.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -9,10 +10,8 @@ namespace {
 
 using text::toUtf8;
 
-struct Case {
-    std::u16string_view in;
-    std::u16string_view out;
-};
+using Case = testing::TextCase;
+using testing::expectRows;
 
 TEST(KanaToHangul, TableLookup) {
     const Case cases[] = {
@@ -41,7 +40,7 @@ TEST(KanaToHangul, TableLookup) {
         {u"ゕ", u"ヵ"},
         {u"ヷ", u"ヷ"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(plamoKanaToHangul(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return plamoKanaToHangul(in); });
 }
 
 TEST(Batchim, AddsFinalOrAppendsJamo) {
@@ -63,7 +62,7 @@ TEST(FixLeftover, ReplacesEveryKanaRun) {
         {u"東京タワー", u"東京타와"},
         {u"한국어만", u"한국어만"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(_fixLeftover(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return _fixLeftover(in); });
 }
 
 }  // namespace

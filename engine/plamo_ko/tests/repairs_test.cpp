@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/tests/textcases.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -9,10 +10,8 @@ namespace {
 
 using text::toUtf8;
 
-struct Case {
-    std::u16string_view in;
-    std::u16string_view out;
-};
+using Case = testing::TextCase;
+using testing::expectRows;
 
 TEST(Eumseum, FindsNominalisedEndings) {
     EXPECT_TRUE(_eumseum.test(u"좋음."));
@@ -58,7 +57,7 @@ TEST(FixEumseum, NominalisedEndingsBecomeSpoken) {
         // Each line end is an end.
         {u"좋음\n싫음\n학생임", u"좋아\n싫어\n학생이야"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(_fixEumseum(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return _fixEumseum(in); });
 }
 
 TEST(FixRieulNeun, DropsRieulBeforeNeunAndNe) {
@@ -73,7 +72,7 @@ TEST(FixRieulNeun, DropsRieulBeforeNeunAndNe) {
         {u"살네 정말", u"살네 정말"},
         {u"살네\n알는 사람", u"사네\n아는 사람"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(_fixRieulNeun(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return _fixRieulNeun(in); });
 }
 
 TEST(FixIrreg, CorrectionsParticlesAndIrregularVerbs) {
@@ -129,7 +128,7 @@ TEST(FixIrreg, CorrectionsParticlesAndIrregularVerbs) {
         {u"가.   나", u"가. 나"},
         {u"a  나", u"a  나"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(_fixIrreg(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return _fixIrreg(in); });
 }
 
 }  // namespace

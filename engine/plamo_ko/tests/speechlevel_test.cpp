@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/tests/textcases.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -9,10 +10,8 @@ namespace {
 
 using text::toUtf8;
 
-struct Case {
-    std::u16string_view in;
-    std::u16string_view out;
-};
+using Case = testing::TextCase;
+using testing::expectRows;
 
 TEST(DePolite, TurnsPoliteEndingsCasual) {
     const Case cases[] = {
@@ -72,7 +71,7 @@ TEST(DePolite, TurnsPoliteEndingsCasual) {
         {u"감사합니다\n좋아요\n가세요\n그렇죠", u"고마워\n좋아\n가\n그렇지"},
         {u"먹습니다\r\n갑니다", u"먹어\r\n가"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(_dePolite(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return _dePolite(in); });
 }
 
 TEST(ToHaeche, WrittenEndingsBecomeSpoken) {
@@ -110,7 +109,7 @@ TEST(ToHaeche, WrittenEndingsBecomeSpoken) {
         {u"좋다 정말", u"좋다 정말"},
         {u"좋다\n싫다", u"좋아\n싫어"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(plamoToHaeche(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return plamoToHaeche(in); });
 }
 
 TEST(ToHaeche, KeepPresentLeavesPresentVerbs) {
@@ -121,7 +120,7 @@ TEST(ToHaeche, KeepPresentLeavesPresentVerbs) {
         {u"좋다", u"좋아"},
         {u"학생이다", u"학생이야"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(plamoToHaeche(c.in, true)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return plamoToHaeche(in, true); });
 }
 
 TEST(Conj, AnswersNoneForUnknownForms) {
@@ -200,7 +199,7 @@ TEST(Rae, VolitionalForm) {
         {u"가", u"갈래"},   {u"보", u"볼래"},   {u"먹", u"먹을래"}, {u"만들", u"만들래"}, {u"듣", u"들을래"},
         {u"걷", u"걸을래"}, {u"받", u"받을래"}, {u"돕", u"도울래"}, {u"굽", u"굽을래"},
     };
-    for (const auto& c : cases) EXPECT_EQ(toUtf8(_rae(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    expectRows(cases, [&](std::u16string_view in) { return _rae(in); });
 }
 
 }  // namespace
