@@ -19,6 +19,10 @@ namespace {
 constexpr uint32_t kMatchLimit = 1'000'000;
 constexpr uint32_t kDepthLimit = 10'000;
 constexpr std::size_t kJitStackMax = 1 << 20;
+// Patterns whose matches can start with at most this many (folded) code units are tried unit by
+// unit with an anchored search.
+constexpr std::size_t kSparseFirstUnits = 64;
+constexpr int kAnchoredTries = 4;
 
 constexpr std::size_t npos = std::u16string::npos;
 
@@ -852,6 +856,11 @@ struct Regex::Impl {
     unsigned options;
     std::once_flag once;
     pcre2_code* code = nullptr;
+    // The same pattern compiled anchored, for patterns that few code units can start: then each
+    // such unit is tried on its own, which beats PCRE2's scan through every position.
+    pcre2_code* anchored = nullptr;
+    bool anchoredJit = false;
+    uint32_t requiredUnit = 0;  // 0: none known
     uint32_t pairs = 0;  // capture groups + 1
     bool jit = false;
     std::optional<FirstUnits::Set> firstUnits;  // none: a match may start anywhere
@@ -859,6 +868,7 @@ struct Regex::Impl {
 
     ~Impl() {
         if (code) pcre2_code_free(code);
+        if (anchored) pcre2_code_free(anchored);
     }
 
     void compile() {
@@ -898,12 +908,31 @@ struct Regex::Impl {
         }
         // Without JIT (an unsupported platform) the interpreter gives the same results, slower.
         jit = pcre2_jit_compile(code, PCRE2_JIT_COMPLETE) == 0;
-        // PCRE2 finds a known first unit or a first unit below 256 on its own, faster.
+        // PCRE2 finds a known first unit, or first units below 255, on its own and faster; its
+        // start bitmap stands for every unit from 255 up with one bit.
         uint32_t firstType = 0;
-        const void* bitmap = nullptr;
+        const uint8_t* bitmap = nullptr;
         pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &firstType);
         pcre2_pattern_info(code, PCRE2_INFO_FIRSTBITMAP, &bitmap);
-        if (firstType != 1 && !bitmap) firstUnits = FirstUnits(source, options).run();
+        const bool wideStart = !bitmap || (bitmap[31] & 0x80);
+        // A pattern anchored at the start ("^…" without multi-line) is tried at one place anyway.
+        uint32_t all = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &all);
+        if (firstType != 1 && wideStart && !(all & PCRE2_ANCHORED)) firstUnits = FirstUnits(source, options).run();
+        // A code unit that every match contains (PCRE2's "last literal"): when the text lacks it,
+        // no search is needed. Whether it was found case-insensitively is not exposed, so only
+        // without ignore-case.
+        uint32_t lastType = 0;
+        pcre2_pattern_info(code, PCRE2_INFO_LASTCODETYPE, &lastType);
+        if (lastType == 1 && !(options & kIgnoreCase)) pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &requiredUnit);
+        if (firstUnits && firstUnits->count() <= kSparseFirstUnits) {
+            pcre2_compile_context* acc = pcre2_compile_context_create(nullptr);
+            pcre2_set_compile_extra_options(acc, PCRE2_EXTRA_ALT_BSUX);
+            anchored = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+                                     flags | PCRE2_ANCHORED, &code_, &offset, acc);
+            pcre2_compile_context_free(acc);
+            if (anchored) anchoredJit = pcre2_jit_compile(anchored, PCRE2_JIT_COMPLETE) == 0;
+        }
         uint32_t groups = 0;
         pcre2_pattern_info(code, PCRE2_INFO_CAPTURECOUNT, &groups);
         pairs = groups + 1;
@@ -919,25 +948,39 @@ struct Regex::Impl {
     // One search from `from` (compiled() must have succeeded); on a match, *ovector holds the
     // offsets until the next search on this thread.
     Found search(std::u16string_view text, std::size_t from, PCRE2_SIZE** ovector) const {
-        if (firstUnits) {
-            const FirstUnits::Set& units = *firstUnits;
-            const bool unicode = options & kUnicode;
-            while (from < text.size()) {
-                const char16_t c = text[from];
-                // No match starts inside a surrogate pair in Unicode mode.
-                if (units[c % FirstUnits::kBits] &&
-                    !(unicode && c >= 0xDC00 && c <= 0xDFFF && from > 0 && text[from - 1] >= 0xD800 &&
-                      text[from - 1] <= 0xDBFF))
-                    break;
-                ++from;
-            }
-            if (from >= text.size()) return Found::kNone;
-        }
         MatchState& st = matchState();
         pcre2_match_data* md = st.dataFor(pairs);
         const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-        const int rc = jit ? pcre2_jit_match(code, subject, text.size(), from, 0, md, st.context)
-                           : pcre2_match(code, subject, text.size(), from, 0, md, st.context);
+        auto run = [&](const pcre2_code* c, bool withJit, std::size_t at) {
+            return withJit ? pcre2_jit_match(c, subject, text.size(), at, 0, md, st.context)
+                           : pcre2_match(c, subject, text.size(), at, 0, md, st.context);
+        };
+        int rc = PCRE2_ERROR_NOMATCH;
+        if (firstUnits) {
+            // Before trying candidates one by one: PCRE2's own quick test for a unit every match
+            // contains (it makes it inside each call, too late to save the calls).
+            if (requiredUnit && text.find(static_cast<char16_t>(requiredUnit), from) == std::u16string_view::npos)
+                return Found::kNone;
+            const FirstUnits::Set& units = *firstUnits;
+            const bool unicode = options & kUnicode;
+            // Anchored tries pay off while candidates are rare; after a few misses PCRE2 scans on.
+            int tries = anchored ? kAnchoredTries : 0;
+            for (; from < text.size(); ++from) {
+                const char16_t c = text[from];
+                if (!units[c % FirstUnits::kBits]) continue;
+                // No match starts inside a surrogate pair in Unicode mode.
+                if (unicode && c >= 0xDC00 && c <= 0xDFFF && from > 0 && text[from - 1] >= 0xD800 &&
+                    text[from - 1] <= 0xDBFF)
+                    continue;
+                if (tries-- <= 0) break;
+                rc = run(anchored, anchoredJit, from);
+                if (rc != PCRE2_ERROR_NOMATCH) break;
+            }
+            if (from >= text.size()) return Found::kNone;
+            if (tries < 0) rc = run(code, jit, from);
+        } else {
+            rc = run(code, jit, from);
+        }
         if (rc >= 0) {
             *ovector = pcre2_get_ovector_pointer(md);
             return Found::kMatch;
