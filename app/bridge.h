@@ -32,7 +32,8 @@ public:
     // Translates every text from `source` (default: "ja" into Korean, "ko" otherwise) into `target`,
     // one result per text, in order; cached texts are not sent again.
     void translateManyTo(std::vector<std::u16string> texts, std::u16string target,
-                         std::optional<std::u16string> source, PlamoEngine::Done<std::vector<std::u16string>> done);
+                         std::optional<std::u16string> source,
+                         PlamoEngine::Done<std::vector<std::u16string>> done);
     // Hands the user's names to the engine and forgets every translation made with the old ones.
     void setTranslateNames(PlamoNames entries);
 

@@ -55,7 +55,8 @@ std::u16string systemLang(const std::vector<std::string>& preferredLocales) {
                 const std::string tag = parts[i];
                 if (tag.size() == 4 && lower(tag) == "hant") return u"zh-hant";
                 const std::string region = upper(tag);
-                if (tag.size() == 2 && (region == "TW" || region == "HK" || region == "MO")) return u"zh-hant";
+                if (tag.size() == 2 && (region == "TW" || region == "HK" || region == "MO"))
+                    return u"zh-hant";
             }
             return u"zh-hans";
         }
@@ -65,6 +66,8 @@ std::u16string systemLang(const std::vector<std::string>& preferredLocales) {
     return u"en";
 }
 
-std::u16string defaultPartnerLang(const std::u16string& myLang) { return myLang == u"ja" ? u"ko" : u"ja"; }
+std::u16string defaultPartnerLang(const std::u16string& myLang) {
+    return myLang == u"ja" ? u"ko" : u"ja";
+}
 
 }  // namespace quillara

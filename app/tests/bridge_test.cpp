@@ -26,7 +26,8 @@ protected:
         o.modelFile = [path = dir.filePath(QStringLiteral("model.gguf")).toStdU16String()] { return path; };
         o.library = QStringLiteral("quillara_standin");
         o.readAsset = [](const std::string& name) -> std::optional<std::string> {
-            if (name == "assets/plamo/glossary.tsv" || name == "assets/plamo/glossary_ko_ja.tsv") return "# none\n";
+            if (name == "assets/plamo/glossary.tsv" || name == "assets/plamo/glossary_ko_ja.tsv")
+                return "# none\n";
             if (name == "assets/plamo/ko_slang_norm.tsv") return "";
             return std::nullopt;
         };
@@ -44,7 +45,8 @@ protected:
 
     std::vector<std::u16string> many(std::vector<std::u16string> texts, std::u16string target) {
         std::optional<PlamoReply<std::vector<std::u16string>>> reply;
-        bridge->translateManyTo(std::move(texts), std::move(target), std::nullopt, [&](auto r) { reply = std::move(r); });
+        bridge->translateManyTo(std::move(texts), std::move(target), std::nullopt,
+                                [&](auto r) { reply = std::move(r); });
         EXPECT_TRUE(waitFor([&] { return reply.has_value(); }));
         EXPECT_TRUE(reply && reply->ok());
         return reply && reply->value ? *reply->value : std::vector<std::u16string>{};
@@ -54,14 +56,16 @@ protected:
     std::vector<std::string> directions() {
         std::vector<std::string> out;
         const std::string all = standin.prompts();
-        const std::string input = "<|plamo:tag|>input", lang = "<|plamo:key|>lang<|plamo:val|>", msg = "<|plamo:msg|>";
+        const std::string input = "<|plamo:tag|>input", lang = "<|plamo:key|>lang<|plamo:val|>",
+                          msg = "<|plamo:msg|>";
         for (std::size_t at = all.find(input); at != std::string::npos; at = all.find(input, at + 1)) {
             std::string source;
             if (all.compare(at + input.size(), lang.size(), lang) == 0) {
                 auto start = at + input.size() + lang.size();
                 source = all.substr(start, all.find(msg, start) - start);
             }
-            auto out_ = all.find("<|plamo:tag|>output" + lang, at) + std::string("<|plamo:tag|>output").size() + lang.size();
+            auto out_ = all.find("<|plamo:tag|>output" + lang, at) +
+                        std::string("<|plamo:tag|>output").size() + lang.size();
             out.push_back(source + ">" + all.substr(out_, all.find(msg, out_) - out_));
         }
         standin.call("standin_clear_records");

@@ -14,14 +14,14 @@ TEST(SystemLang, FirstLocaleInTheTableWins) {
         std::u16string partner;
     };
     const Case cases[] = {
-        {{"pt-BR", "ko-KR"}, u"ko", u"ja"},          // pt is not offered: the next locale counts
+        {{"pt-BR", "ko-KR"}, u"ko", u"ja"},  // pt is not offered: the next locale counts
         {{"zh-Hant-TW"}, u"zh-hant", u"ja"},
         {{"zh-HK"}, u"zh-hant", u"ja"},
         {{"zh_MO"}, u"zh-hant", u"ja"},
         {{"zh-CN"}, u"zh-hans", u"ja"},
         {{"zh-SG"}, u"zh-hans", u"ja"},
         {{"zh"}, u"zh-hans", u"ja"},
-        {{"zh-CN", "ko-KR"}, u"zh-hans", u"ja"},     // the walk stops at the first Chinese locale
+        {{"zh-CN", "ko-KR"}, u"zh-hans", u"ja"},  // the walk stops at the first Chinese locale
         {{"pt-BR", "zh-Hant"}, u"zh-hant", u"ja"},
         {{"fil-PH"}, u"tl", u"ja"},
         {{"iw-IL"}, u"he", u"ja"},

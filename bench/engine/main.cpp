@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         }));
     }
     const double raw = median(rawTimes), full = median(engineTimes);
-    std::printf("40-character Korean line, ko -> ja, token limit %d, %d repeats (median)\n", request.maxTokens, repeats);
+    std::printf("40-character Korean line, ko -> ja, token limit %d, %d repeats (median)\n",
+                request.maxTokens, repeats);
     std::printf("  raw lxc_generate   %9.2f ms\n", raw * 1e3);
     std::printf("  PlamoEngine        %9.2f ms\n", full * 1e3);
     std::printf("  overhead           %9.2f %%   (goal < 2 %%)\n", (full - raw) / raw * 100.0);

@@ -78,7 +78,10 @@ void PlamoEngine::runNext() {
     Job job = std::move(m_queue.front());
     m_queue.pop_front();
     // The next job starts from the event loop, never from inside the one that just finished.
-    job([this] { QMetaObject::invokeMethod(this, [this] { runNext(); }, Qt::QueuedConnection); });
+    job([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { runNext(); }, Qt::QueuedConnection);
+    });
 }
 
 void PlamoEngine::onWorker(std::function<void()> work, std::function<void(std::exception_ptr)> then) {
@@ -112,36 +115,43 @@ void PlamoEngine::request(std::u16string source, std::u16string target, RunFn<T>
         }
         const PlamoGlossary* g = glossary ? &*glossary->glossary : nullptr;
         // `glossary` travels with the work so the table outlives a setNames() made meanwhile.
-        onWorkerThenIdle<T>([run = std::move(run), glossary, g, tables = runTables()] { return run(g, tables); },
-                            std::move(done), std::move(finished));
+        onWorkerThenIdle<T>(
+            [run = std::move(run), glossary, g, tables = runTables()] { return run(g, tables); },
+            std::move(done), std::move(finished));
     });
 }
 
 template <typename T>
 void PlamoEngine::onWorkerThenIdle(std::function<T()> work, Done<T> done, std::function<void()> finished) {
     auto result = std::make_shared<std::optional<T>>();
-    onWorker([result, work = std::move(work)] { *result = work(); },
-             [this, result, done = std::move(done), finished = std::move(finished)](std::exception_ptr error) {
-                 _scheduleIdle();
-                 done({error ? std::nullopt : std::move(*result), error});
-                 finished();
-             });
+    onWorker(
+        [result, work = std::move(work)] { *result = work(); },
+        [this, result, done = std::move(done), finished = std::move(finished)](std::exception_ptr error) {
+            _scheduleIdle();
+            done({error ? std::nullopt : std::move(*result), error});
+            finished();
+        });
 }
 
 void PlamoEngine::translate(std::u16string text, std::u16string source, std::u16string target,
                             Done<std::u16string> done) {
-    RunFn<std::u16string> run = [this, text, source, target](const PlamoGlossary* g, const PlamoRunTables& tables) {
-        return plamoRun(text, source, target, g, [this](const PlamoRequest& r) { return generateOne(r); }, tables);
+    // Text enters the engine here: lone surrogates become U+FFFD, as every rule expects.
+    RunFn<std::u16string> run = [this, text = text::wellFormed(text), source, target](
+                                    const PlamoGlossary* g, const PlamoRunTables& tables) {
+        return plamoRun(
+            text, source, target, g, [this](const PlamoRequest& r) { return generateOne(r); }, tables);
     };
     request(std::move(source), std::move(target), std::move(run), std::move(done));
 }
 
-void PlamoEngine::translateMany(std::vector<std::u16string> texts, std::u16string source, std::u16string target,
-                                Done<std::vector<std::u16string>> done) {
+void PlamoEngine::translateMany(std::vector<std::u16string> texts, std::u16string source,
+                                std::u16string target, Done<std::vector<std::u16string>> done) {
+    for (auto& t : texts) t = text::wellFormed(t);
     RunFn<std::vector<std::u16string>> run = [this, texts = std::move(texts), source, target](
                                                  const PlamoGlossary* g, const PlamoRunTables& tables) {
-        return plamoRunMany(texts, source, target, g,
-                            [this](const std::vector<PlamoRequest>& r) { return generateChunks(r); }, tables);
+        return plamoRunMany(
+            texts, source, target, g,
+            [this](const std::vector<PlamoRequest>& r) { return generateChunks(r); }, tables);
     };
     request(std::move(source), std::move(target), std::move(run), std::move(done));
 }
@@ -172,7 +182,7 @@ void PlamoEngine::setNames(PlamoNames names) {
 // ---- tables (this thread) ----
 
 std::shared_ptr<const PlamoEngine::GlossaryBuild> PlamoEngine::prepare(const std::u16string& source,
-                                                                     const std::u16string& target) {
+                                                                       const std::u16string& target) {
     std::shared_ptr<const GlossaryBuild> glossary;
     if (koJa(source, target)) {
         glossary = _glossary(source);
@@ -188,7 +198,8 @@ std::shared_ptr<const PlamoEngine::GlossaryBuild> PlamoEngine::prepare(const std
 std::shared_ptr<const PlamoEngine::GlossaryBuild> PlamoEngine::_glossary(const std::u16string& source) {
     if (auto found = m_gl.find(source); found != m_gl.end()) return found->second;
     auto build = std::make_shared<GlossaryBuild>();
-    const std::string name = source == u"ja" ? "assets/plamo/glossary.tsv" : "assets/plamo/glossary_ko_ja.tsv";
+    const std::string name =
+        source == u"ja" ? "assets/plamo/glossary.tsv" : "assets/plamo/glossary_ko_ja.tsv";
     if (auto file = m_options.readAsset(name)) {
         const std::u16string whole = text::fromUtf8(*file) + u"\n" + namesTsv(m_names, source);
         auto parsed = PlamoGlossary::parse(whole);
@@ -247,7 +258,8 @@ PlamoRunTables PlamoEngine::runTables() const {
 void PlamoEngine::_ensureLoaded() {
     if (m_loaded) return;
     const std::u16string path = m_options.modelFile ? m_options.modelFile() : std::u16string();
-    if (path.empty() || !QFileInfo::exists(QString::fromStdU16String(path))) throw PlamoUnavailable("no_model");
+    if (path.empty() || !QFileInfo::exists(QString::fromStdU16String(path)))
+        throw PlamoUnavailable("no_model");
     const int status = m_lib.load(path, kThreads, kGpuLayers);
     if (status != 0) throw PlamoUnavailable("load " + std::to_string(status));
     m_loaded = true;

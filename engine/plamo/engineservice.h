@@ -79,7 +79,8 @@ public:
     using Done = std::function<void(PlamoReply<T>)>;
 
     // Translates `text` from `source` (empty: undetermined) into `target`.
-    void translate(std::u16string text, std::u16string source, std::u16string target, Done<std::u16string> done);
+    void translate(std::u16string text, std::u16string source, std::u16string target,
+                   Done<std::u16string> done);
     // Translates every text; the library receives the requests in chunks of 8, in order.
     void translateMany(std::vector<std::u16string> texts, std::u16string source, std::u16string target,
                        Done<std::vector<std::u16string>> done);

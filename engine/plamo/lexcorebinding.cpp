@@ -64,7 +64,8 @@ std::optional<std::u16string> LexcoreBinding::generate(const PlamoRequest& reque
     return out;
 }
 
-std::optional<std::vector<std::u16string>> LexcoreBinding::generateMany(const std::vector<PlamoRequest>& requests) {
+std::optional<std::vector<std::u16string>> LexcoreBinding::generateMany(
+    const std::vector<PlamoRequest>& requests) {
     open();
     std::vector<std::string> prompts;
     std::vector<const char*> pointers;

@@ -68,7 +68,8 @@ std::vector<std::u16string> trimmedAll(std::vector<std::u16string> outputs) {
 }
 
 // Calls `generate` and checks that it kept its promise of one output per request.
-std::vector<std::u16string> generateChecked(const PlamoGenerate& generate, const std::vector<PlamoRequest>& requests) {
+std::vector<std::u16string> generateChecked(const PlamoGenerate& generate,
+                                            const std::vector<PlamoRequest>& requests) {
     auto outputs = generate(requests);
     if (outputs.size() != requests.size()) throw PlamoUnavailable("generate");
     return outputs;
@@ -117,7 +118,8 @@ std::u16string finish(std::u16string out, std::u16string_view sourceText, std::u
     if (source == u"ja") return plamoPostKo(out, sourceText, *glossary);
     // Korean to Japanese: emoticons, then the currency: an amount in won must not come out as yen.
     out = _emo(out);
-    if (_won.test(sourceText) && !text::contains(sourceText, u"엔")) out = text::replaceAll(out, u"円", u"ウォン");
+    if (_won.test(sourceText) && !text::contains(sourceText, u"엔"))
+        out = text::replaceAll(out, u"円", u"ウォン");
     return out;
 }
 
@@ -142,7 +144,9 @@ std::vector<std::u16string> plamoRunMany(const std::vector<std::u16string>& text
     std::vector<std::optional<std::u16string>> results(texts.size());
     std::vector<std::size_t> pending;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (glossary) results[i] = source == u"ja" ? plamoQuickKo(texts[i], *glossary) : plamoQuickJa(texts[i], *glossary);
+        if (glossary)
+            results[i] =
+                source == u"ja" ? plamoQuickKo(texts[i], *glossary) : plamoQuickJa(texts[i], *glossary);
         if (!results[i]) pending.push_back(i);
     }
 

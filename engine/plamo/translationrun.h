@@ -52,7 +52,7 @@ struct PlamoRunTables {
     const std::map<std::u16string, PlamoHints>* hints = nullptr;    // source language -> Korean
     const std::map<std::u16string, PlamoHints>* hintsKo = nullptr;  // Korean -> target language
     const std::map<std::u16string, PlamoNorm>* norm = nullptr;      // source language
-    std::function<std::tm()> localTime;                               // defaults to the system clock
+    std::function<std::tm()> localTime;                             // defaults to the system clock
 };
 
 // The request for one text (a whole text or one piece).

@@ -125,7 +125,8 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Options& 
 std::vector<std::u16string> inputTexts(const Options& o) {
     std::string all;
     if (!o.words.empty()) {
-        for (std::size_t i = 0; i < o.words.size(); ++i) all += (i ? (o.batch ? "\n" : " ") : "") + o.words[i];
+        for (std::size_t i = 0; i < o.words.size(); ++i)
+            all += (i ? (o.batch ? "\n" : " ") : "") + o.words[i];
     } else {
         all.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     }
@@ -153,7 +154,8 @@ int runTranslate(const std::vector<std::string>& args) {
     Options o;
     if (auto problem = parse(args, o)) return usage(*problem);
     const auto texts = inputTexts(o);
-    if (texts.empty() || (texts.size() == 1 && text::trimView(texts[0]).empty())) return usage("no text to translate");
+    if (texts.empty() || (texts.size() == 1 && text::trimView(texts[0]).empty()))
+        return usage("no text to translate");
 
     int argc = 1;
     char name[] = "quillara-cli";

@@ -18,10 +18,12 @@ namespace {
 
 // Pieces with meaning in the formats, and ordinary text around them.
 const std::u16string_view kPieces[] = {
-    u"\t", u"\n", u"\r\n", u"#", u"=", u"re:", u"~", u"(", u")", u" / ", u"/", u" ", u"\u3000",
-    u"(?<=", u"(?<!", u"[", u"]", u"\\d", u"\\", u"*", u"+", u"?", u"{2,}", u"|", u"^", u"$", u".",
-    u"ありがとう", u"おつかれ", u"円", u"万", u"고마워", u"에게", u"수고", u"ㅋㅋ", u"ㅠㅠ", u"원",
-    u"lol", u"BFF", u"Straße", u"İ", u"хаха", u"555", u"123", u"\U0001F602", u"\uFFFD", u"\0",
+    u"\t",   u"\n",   u"\r\n", u"#",          u"=",          u"re:",    u"~",    u"(",
+    u")",    u" / ",  u"/",    u" ",          u"\u3000",     u"(?<=",   u"(?<!", u"[",
+    u"]",    u"\\d",  u"\\",   u"*",          u"+",          u"?",      u"{2,}", u"|",
+    u"^",    u"$",    u".",    u"ありがとう", u"おつかれ",   u"円",     u"万",   u"고마워",
+    u"에게", u"수고", u"ㅋㅋ", u"ㅠㅠ",       u"원",         u"lol",    u"BFF",  u"Straße",
+    u"İ",    u"хаха", u"555",  u"123",        u"\U0001F602", u"\uFFFD", u"\0",
 };
 
 class Generator {

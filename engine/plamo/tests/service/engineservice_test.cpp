@@ -49,7 +49,8 @@ protected:
         return std::make_unique<PlamoEngine>(std::move(o));
     }
 
-    PlamoReply<std::u16string> translate(PlamoEngine& e, std::u16string text, std::u16string from, std::u16string to) {
+    PlamoReply<std::u16string> translate(PlamoEngine& e, std::u16string text, std::u16string from,
+                                         std::u16string to) {
         std::optional<PlamoReply<std::u16string>> reply;
         e.translate(std::move(text), std::move(from), std::move(to), [&](auto r) { reply = std::move(r); });
         EXPECT_TRUE(waitFor([&] { return reply.has_value(); }));
@@ -68,8 +69,14 @@ TEST_F(EngineTest, RequestsRunInOrderAndAFailureDoesNotBlockTheNext) {
     standin.call("standin_fail_generate", 1);
     std::vector<std::string> order;
     std::optional<PlamoReply<std::u16string>> first, second;
-    e->translate(u"one", u"fr", u"en", [&](auto r) { order.push_back("first"); first = r; });
-    e->translate(u"two", u"fr", u"en", [&](auto r) { order.push_back("second"); second = r; });
+    e->translate(u"one", u"fr", u"en", [&](auto r) {
+        order.push_back("first");
+        first = r;
+    });
+    e->translate(u"two", u"fr", u"en", [&](auto r) {
+        order.push_back("second");
+        second = r;
+    });
     ASSERT_TRUE(waitFor([&] { return second.has_value(); }));
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
     EXPECT_FALSE(first->ok());
@@ -225,6 +232,17 @@ TEST_F(EngineTest, InvalidUtf8InTheOutputIsDropped) {
     auto reply = translate(*e, u"abc", u"fr", u"en");
     ASSERT_TRUE(reply.ok());
     EXPECT_EQ(*reply.value, u"abc");
+}
+
+TEST_F(EngineTest, LoneSurrogatesInTheInputAreMadeWellFormed) {
+    auto e = make();
+    const std::u16string broken = std::u16string(u"ab") + char16_t(0xD800) + u"c";
+    ASSERT_TRUE(translate(*e, broken, u"fr", u"en").ok());
+    const std::string prompts = standin.prompts();
+    EXPECT_NE(prompts.find("ab\xEF\xBF\xBD"
+                           "c"),
+              std::string::npos)
+        << "the prompt carries U+FFFD in its place";
 }
 
 TEST_F(EngineTest, BuiltInTablesAreCompiledIn) {

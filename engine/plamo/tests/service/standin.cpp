@@ -14,9 +14,9 @@ namespace {
 struct State {
     std::mutex lock;
     int loadStatus = 0;
-    int failGenerate = 0;       // generation calls still to fail (null result)
-    int wrongParts = 0;         // batch calls still to answer with one part too few
-    bool invalidUtf8 = false;   // append an invalid byte to every output
+    int failGenerate = 0;      // generation calls still to fail (null result)
+    int wrongParts = 0;        // batch calls still to answer with one part too few
+    bool invalidUtf8 = false;  // append an invalid byte to every output
     bool loaded = false;
     std::vector<std::string> calls;  // "load <path>", "generate <limit>", "batch <n>", "unload"
     std::vector<std::string> prompts;
@@ -110,7 +110,9 @@ STANDIN_EXPORT void lxc_unload() {
     s.loaded = false;
 }
 
-STANDIN_EXPORT void lxc_free(void* p) { std::free(p); }
+STANDIN_EXPORT void lxc_free(void* p) {
+    std::free(p);
+}
 
 // Control of the stand-in, used by the tests through the same loaded library.
 STANDIN_EXPORT void standin_reset() {
@@ -131,11 +133,26 @@ STANDIN_EXPORT void standin_clear_records() {
     state().calls.clear();
     state().prompts.clear();
 }
-STANDIN_EXPORT void standin_set_load_status(int status) { std::lock_guard g(state().lock); state().loadStatus = status; }
-STANDIN_EXPORT void standin_fail_generate(int times) { std::lock_guard g(state().lock); state().failGenerate = times; }
-STANDIN_EXPORT void standin_wrong_parts(int times) { std::lock_guard g(state().lock); state().wrongParts = times; }
-STANDIN_EXPORT void standin_invalid_utf8(int on) { std::lock_guard g(state().lock); state().invalidUtf8 = on != 0; }
-STANDIN_EXPORT void standin_script(const char* output) { std::lock_guard g(state().lock); state().scripted.emplace_back(output); }
+STANDIN_EXPORT void standin_set_load_status(int status) {
+    std::lock_guard g(state().lock);
+    state().loadStatus = status;
+}
+STANDIN_EXPORT void standin_fail_generate(int times) {
+    std::lock_guard g(state().lock);
+    state().failGenerate = times;
+}
+STANDIN_EXPORT void standin_wrong_parts(int times) {
+    std::lock_guard g(state().lock);
+    state().wrongParts = times;
+}
+STANDIN_EXPORT void standin_invalid_utf8(int on) {
+    std::lock_guard g(state().lock);
+    state().invalidUtf8 = on != 0;
+}
+STANDIN_EXPORT void standin_script(const char* output) {
+    std::lock_guard g(state().lock);
+    state().scripted.emplace_back(output);
+}
 // The recorded calls / prompts joined by "\n" (caller frees with lxc_free).
 STANDIN_EXPORT char* standin_calls() {
     std::lock_guard g(state().lock);

@@ -21,7 +21,9 @@ struct StandIn {
     }
     void call(const char* name) { reinterpret_cast<void (*)()>(lib.resolve(name))(); }
     void call(const char* name, int v) { reinterpret_cast<void (*)(int)>(lib.resolve(name))(v); }
-    void script(const char* out) { reinterpret_cast<void (*)(const char*)>(lib.resolve("standin_script"))(out); }
+    void script(const char* out) {
+        reinterpret_cast<void (*)(const char*)>(lib.resolve("standin_script"))(out);
+    }
     std::string read(const char* name) {
         char* p = reinterpret_cast<char* (*)()>(lib.resolve(name))();
         std::string s(p);
@@ -40,6 +42,5 @@ bool waitFor(F done, int ms = 5000) {
     while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
-
 
 }  // namespace quillara::testing

@@ -99,8 +99,8 @@ TEST(TranslationRun, LostLinesAreRetranslatedOnlyWithAGlossary) {
     const std::u16string source = u"하나\n\n둘\n셋";
     Script repaired;
     repaired.outputs = {u"一と二\n三", u"いち", u"に", u"さん"};
-    auto out = plamoRun(source, u"ko", u"ja", &g,
-                        [&](const PlamoRequest& r) { return repaired.fn()({r}).at(0); }, kNoTables);
+    auto out = plamoRun(
+        source, u"ko", u"ja", &g, [&](const PlamoRequest& r) { return repaired.fn()({r}).at(0); }, kNoTables);
     EXPECT_EQ(out, u"いち\n\nに\nさん");
 
     Script unrepaired;
@@ -113,7 +113,8 @@ TEST(TranslationRun, LostLinesAreRetranslatedOnlyWithAGlossary) {
 TEST(TranslationRun, OutputsAreUnloopedAndTrimmed) {
     Script s;
     s.outputs = {u"  ha ha ha ha  "};
-    EXPECT_EQ(plamoRunMany({u"x"}, u"fr", u"de", nullptr, s.fn(), kNoTables), std::vector<std::u16string>{u"ha"});
+    EXPECT_EQ(plamoRunMany({u"x"}, u"fr", u"de", nullptr, s.fn(), kNoTables),
+              std::vector<std::u16string>{u"ha"});
 }
 
 TEST(TranslationRun, WonAmountsStayWonInJapanese) {
