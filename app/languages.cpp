@@ -108,10 +108,13 @@ std::size_t scriptOf(char16_t c) {
 
 }  // namespace
 
-const std::array<Lang, 53>& langTable() { return kLangs; }
+const std::array<Lang, 53>& langTable() {
+    return kLangs;
+}
 
 const Lang* langByCode(std::u16string_view code) {
-    const auto found = std::find_if(kLangs.begin(), kLangs.end(), [&](const Lang& l) { return l.code == code; });
+    const auto found =
+        std::find_if(kLangs.begin(), kLangs.end(), [&](const Lang& l) { return l.code == code; });
     return found == kLangs.end() ? nullptr : &*found;
 }
 

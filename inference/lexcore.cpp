@@ -35,202 +35,203 @@ bool g_backendsInitialised = false;
 // Returns an empty path when neither is known (no report). An empty variable counts as unset.
 std::filesystem::path reportFolder() {
 #ifdef _WIN32
-  // The wide form, so that a user name outside the ANSI code page still gives the right folder.
-  if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local != nullptr && *local != L'\0') {
-    return std::filesystem::path(local) / L"Quillara";
-  }
+    // The wide form, so that a user name outside the ANSI code page still gives the right folder.
+    if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local != nullptr && *local != L'\0') {
+        return std::filesystem::path(local) / L"Quillara";
+    }
 #else
-  if (const char* local = std::getenv("LOCALAPPDATA"); local != nullptr && *local != '\0') {
-    return std::filesystem::path(local) / "Quillara";
-  }
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
-    return std::filesystem::path(state) / "Quillara";
-  }
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return std::filesystem::path(home) / ".local" / "state" / "Quillara";
-  }
+    if (const char* local = std::getenv("LOCALAPPDATA"); local != nullptr && *local != '\0') {
+        return std::filesystem::path(local) / "Quillara";
+    }
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
+        return std::filesystem::path(state) / "Quillara";
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        return std::filesystem::path(home) / ".local" / "state" / "Quillara";
+    }
 #endif
-  return {};
+    return {};
 }
 
 // Lists every backend device llama.cpp registered, then the layer count of this load, truncating
 // any earlier report. Any failure just skips the report.
 void writeDeviceReport(int32_t n_gpu_layers) {
-  const std::filesystem::path folder = reportFolder();
-  if (folder.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  const std::filesystem::path file = folder / "engine.log";
+    const std::filesystem::path folder = reportFolder();
+    if (folder.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / "engine.log";
 #ifdef _WIN32
-  FILE* f = _wfopen(file.c_str(), L"w");
+    FILE* f = _wfopen(file.c_str(), L"w");
 #else
-  FILE* f = std::fopen(file.c_str(), "w");
+    FILE* f = std::fopen(file.c_str(), "w");
 #endif
-  if (f == nullptr) return;
-  for (size_t i = 0; i < ggml_backend_dev_count(); ++i) {
-    ggml_backend_dev_t dev = ggml_backend_dev_get(i);
-    std::fprintf(f, "device %s | %s\n", ggml_backend_dev_name(dev), ggml_backend_dev_description(dev));
-  }
-  std::fprintf(f, "n_gpu_layers %d\n", static_cast<int>(n_gpu_layers));
-  std::fclose(f);
+    if (f == nullptr) return;
+    for (size_t i = 0; i < ggml_backend_dev_count(); ++i) {
+        ggml_backend_dev_t dev = ggml_backend_dev_get(i);
+        std::fprintf(f, "device %s | %s\n", ggml_backend_dev_name(dev), ggml_backend_dev_description(dev));
+    }
+    std::fprintf(f, "n_gpu_layers %d\n", static_cast<int>(n_gpu_layers));
+    std::fclose(f);
 }
 
 // The lowest id among the largest logits; a NaN never wins, and with fewer than two tokens the
 // answer is token 0.
 llama_token argmax(const float* logits, int32_t n_vocab) {
-  llama_token best = 0;
-  if (n_vocab < 2) return best;
-  float bestValue = -INFINITY;
-  for (int32_t i = 0; i < n_vocab; ++i) {
-    if (logits[i] > bestValue) {
-      bestValue = logits[i];
-      best = i;
+    llama_token best = 0;
+    if (n_vocab < 2) return best;
+    float bestValue = -INFINITY;
+    for (int32_t i = 0; i < n_vocab; ++i) {
+        if (logits[i] > bestValue) {
+            bestValue = logits[i];
+            best = i;
+        }
     }
-  }
-  return best;
+    return best;
 }
 
 // Per-prompt state of one generation call.
 struct Sequence {
-  std::vector<llama_token> prompt;
-  int32_t maxTokens = 0;
-  llama_pos nextPos = 0;
-  int32_t row = -1;  // row of this prompt's logits in the last decoded batch
-  int32_t emitted = 0;
-  llama_token next = 0;
-  bool active = true;
-  std::string text;
+    std::vector<llama_token> prompt;
+    int32_t maxTokens = 0;
+    llama_pos nextPos = 0;
+    int32_t row = -1;  // row of this prompt's logits in the last decoded batch
+    int32_t emitted = 0;
+    llama_token next = 0;
+    bool active = true;
+    std::string text;
 };
 
 class Batch {
- public:
-  explicit Batch(int32_t capacity) : m_batch(llama_batch_init(capacity, 0, 1)), m_capacity(capacity) {}
-  ~Batch() { llama_batch_free(m_batch); }
-  Batch(const Batch&) = delete;
-  Batch& operator=(const Batch&) = delete;
+public:
+    explicit Batch(int32_t capacity) : m_batch(llama_batch_init(capacity, 0, 1)), m_capacity(capacity) {}
+    ~Batch() { llama_batch_free(m_batch); }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
 
-  // Appends one token of sequence `seq`; returns its row in the batch.
-  int32_t add(llama_token token, llama_pos pos, llama_seq_id seq, bool logits) {
-    const int32_t i = m_batch.n_tokens++;
-    m_batch.token[i] = token;
-    m_batch.pos[i] = pos;
-    m_batch.n_seq_id[i] = 1;
-    m_batch.seq_id[i][0] = seq;
-    m_batch.logits[i] = logits;
-    return i;
-  }
-  int32_t size() const { return m_batch.n_tokens; }
-  bool full() const { return m_batch.n_tokens >= m_capacity; }
-  void clear() { m_batch.n_tokens = 0; }
-  const llama_batch& get() const { return m_batch; }
+    // Appends one token of sequence `seq`; returns its row in the batch.
+    int32_t add(llama_token token, llama_pos pos, llama_seq_id seq, bool logits) {
+        const int32_t i = m_batch.n_tokens++;
+        m_batch.token[i] = token;
+        m_batch.pos[i] = pos;
+        m_batch.n_seq_id[i] = 1;
+        m_batch.seq_id[i][0] = seq;
+        m_batch.logits[i] = logits;
+        return i;
+    }
+    int32_t size() const { return m_batch.n_tokens; }
+    bool full() const { return m_batch.n_tokens >= m_capacity; }
+    void clear() { m_batch.n_tokens = 0; }
+    const llama_batch& get() const { return m_batch; }
 
- private:
-  llama_batch m_batch;
-  int32_t m_capacity;
+private:
+    llama_batch m_batch;
+    int32_t m_capacity;
 };
 
 // Tokenises a prompt with special-token parsing on (the prompt carries its own begin and control
 // markers) and no added tokens. Returns false when the tokenizer fails.
 bool tokenize(const llama_vocab* vocab, const char* text, std::vector<llama_token>& out) {
-  const size_t length = std::strlen(text);
-  if (length > static_cast<size_t>(INT32_MAX - 8)) return false;
-  const int32_t n = static_cast<int32_t>(length);
-  out.resize(static_cast<size_t>(n) + 8);
-  int32_t got = llama_tokenize(vocab, text, n, out.data(), static_cast<int32_t>(out.size()), false, true);
-  if (got < 0) {
-    out.resize(static_cast<size_t>(-got));
-    got = llama_tokenize(vocab, text, n, out.data(), static_cast<int32_t>(out.size()), false, true);
-  }
-  if (got < 0) return false;
-  out.resize(static_cast<size_t>(got));
-  return true;
+    const size_t length = std::strlen(text);
+    if (length > static_cast<size_t>(INT32_MAX - 8)) return false;
+    const int32_t n = static_cast<int32_t>(length);
+    out.resize(static_cast<size_t>(n) + 8);
+    int32_t got = llama_tokenize(vocab, text, n, out.data(), static_cast<int32_t>(out.size()), false, true);
+    if (got < 0) {
+        out.resize(static_cast<size_t>(-got));
+        got = llama_tokenize(vocab, text, n, out.data(), static_cast<int32_t>(out.size()), false, true);
+    }
+    if (got < 0) return false;
+    out.resize(static_cast<size_t>(got));
+    return true;
 }
 
 // Sets each sequence's next token from its row of the batch just decoded.
 bool takeArgmax(std::vector<Sequence>& seqs, int32_t n_vocab) {
-  for (Sequence& s : seqs) {
-    if (s.row < 0) continue;
-    const float* logits = llama_get_logits_ith(g_context, s.row);
-    if (logits == nullptr) return false;
-    s.next = argmax(logits, n_vocab);
-    s.row = -1;
-  }
-  return true;
+    for (Sequence& s : seqs) {
+        if (s.row < 0) continue;
+        const float* logits = llama_get_logits_ith(g_context, s.row);
+        if (logits == nullptr) return false;
+        s.next = argmax(logits, n_vocab);
+        s.row = -1;
+    }
+    return true;
 }
 
 // The routine behind both generation functions. Fills `results` with one text per prompt, or
 // returns false (the whole call fails). Called with g_lock held.
 bool generate(const char* const* prompts, const int32_t* maxTokens, int32_t count,
               std::vector<std::string>& results) {
-  if (g_model == nullptr || g_context == nullptr) return false;
-  const llama_vocab* vocab = llama_model_get_vocab(g_model);
-  const int32_t n_vocab = llama_vocab_n_tokens(vocab);
+    if (g_model == nullptr || g_context == nullptr) return false;
+    const llama_vocab* vocab = llama_model_get_vocab(g_model);
+    const int32_t n_vocab = llama_vocab_n_tokens(vocab);
 
-  std::vector<Sequence> seqs(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    Sequence& s = seqs[static_cast<size_t>(i)];
-    if (prompts[i] == nullptr || maxTokens[i] <= 0) return false;
-    if (!tokenize(vocab, prompts[i], s.prompt) || s.prompt.empty()) return false;
-    if (static_cast<int64_t>(s.prompt.size()) + maxTokens[i] > LXC_SEQ_BUDGET) return false;
-    s.maxTokens = maxTokens[i];
-  }
+    std::vector<Sequence> seqs(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        Sequence& s = seqs[static_cast<size_t>(i)];
+        if (prompts[i] == nullptr || maxTokens[i] <= 0) return false;
+        if (!tokenize(vocab, prompts[i], s.prompt) || s.prompt.empty()) return false;
+        if (static_cast<int64_t>(s.prompt.size()) + maxTokens[i] > LXC_SEQ_BUDGET) return false;
+        s.maxTokens = maxTokens[i];
+    }
 
-  // Nothing carries over from an earlier call.
-  llama_memory_clear(llama_get_memory(g_context), true);
+    // Nothing carries over from an earlier call.
+    llama_memory_clear(llama_get_memory(g_context), true);
 
-  Batch batch(std::max<int32_t>(static_cast<int32_t>(llama_n_batch(g_context)), 8));
+    Batch batch(std::max<int32_t>(static_cast<int32_t>(llama_n_batch(g_context)), 8));
 
-  // Prompt feeding: all prompts in order, in chunks of up to n_batch tokens; a prompt may span two
-  // chunks. Logits only for each prompt's last token.
-  for (int32_t i = 0; i < count; ++i) {
-    Sequence& s = seqs[static_cast<size_t>(i)];
-    for (size_t k = 0; k < s.prompt.size(); ++k) {
-      const bool last = k + 1 == s.prompt.size();
-      const int32_t row = batch.add(s.prompt[k], s.nextPos++, i, last);
-      if (last) s.row = row;
-      const bool allIn = last && i + 1 == count;
-      if (batch.full() || allIn) {
+    // Prompt feeding: all prompts in order, in chunks of up to n_batch tokens; a prompt may span two
+    // chunks. Logits only for each prompt's last token.
+    for (int32_t i = 0; i < count; ++i) {
+        Sequence& s = seqs[static_cast<size_t>(i)];
+        for (size_t k = 0; k < s.prompt.size(); ++k) {
+            const bool last = k + 1 == s.prompt.size();
+            const int32_t row = batch.add(s.prompt[k], s.nextPos++, i, last);
+            if (last) s.row = row;
+            const bool allIn = last && i + 1 == count;
+            if (batch.full() || allIn) {
+                if (llama_decode(g_context, batch.get()) != 0) return false;
+                if (!takeArgmax(seqs, n_vocab)) return false;
+                batch.clear();
+            }
+        }
+    }
+
+    // Generation: every active prompt advances by one token per decode call.
+    char piece[kPieceBuffer];
+    for (;;) {
+        for (int32_t i = 0; i < count; ++i) {
+            Sequence& s = seqs[static_cast<size_t>(i)];
+            if (!s.active) continue;
+            const llama_token t = s.next;
+            if (llama_vocab_is_eog(vocab, t) || llama_vocab_is_control(vocab, t) ||
+                s.emitted >= s.maxTokens) {
+                s.active = false;
+                continue;
+            }
+            const int32_t n = llama_token_to_piece(vocab, t, piece, kPieceBuffer, 0, false);
+            if (n > 0) s.text.append(piece, static_cast<size_t>(n));
+            ++s.emitted;
+            s.row = batch.add(t, s.nextPos++, i, true);
+        }
+        if (batch.size() == 0) break;
         if (llama_decode(g_context, batch.get()) != 0) return false;
         if (!takeArgmax(seqs, n_vocab)) return false;
         batch.clear();
-      }
     }
-  }
 
-  // Generation: every active prompt advances by one token per decode call.
-  char piece[kPieceBuffer];
-  for (;;) {
-    for (int32_t i = 0; i < count; ++i) {
-      Sequence& s = seqs[static_cast<size_t>(i)];
-      if (!s.active) continue;
-      const llama_token t = s.next;
-      if (llama_vocab_is_eog(vocab, t) || llama_vocab_is_control(vocab, t) || s.emitted >= s.maxTokens) {
-        s.active = false;
-        continue;
-      }
-      const int32_t n = llama_token_to_piece(vocab, t, piece, kPieceBuffer, 0, false);
-      if (n > 0) s.text.append(piece, static_cast<size_t>(n));
-      ++s.emitted;
-      s.row = batch.add(t, s.nextPos++, i, true);
-    }
-    if (batch.size() == 0) break;
-    if (llama_decode(g_context, batch.get()) != 0) return false;
-    if (!takeArgmax(seqs, n_vocab)) return false;
-    batch.clear();
-  }
-
-  results.clear();
-  for (Sequence& s : seqs) results.push_back(std::move(s.text));
-  return true;
+    results.clear();
+    for (Sequence& s : seqs) results.push_back(std::move(s.text));
+    return true;
 }
 
 // A malloc copy of `text` with a terminating NUL, or null.
 char* copyOut(const std::string& text) {
-  char* out = static_cast<char*>(std::malloc(text.size() + 1));
-  if (out == nullptr) return nullptr;
-  std::memcpy(out, text.data(), text.size());
-  out[text.size()] = '\0';
-  return out;
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    if (out == nullptr) return nullptr;
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+    return out;
 }
 
 }  // namespace
@@ -238,104 +239,107 @@ char* copyOut(const std::string& text) {
 extern "C" {
 
 LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gpu_layers) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  try {
-    if (g_context != nullptr) return LXC_OK;
-    if (model_path == nullptr) return LXC_ERR_MODEL;
+    std::lock_guard<std::mutex> hold(g_lock);
+    try {
+        if (g_context != nullptr) return LXC_OK;
+        if (model_path == nullptr) return LXC_ERR_MODEL;
 
-    if (!g_backendsInitialised) {
-      g_backendsInitialised = true;
-      ggml_backend_load_all();
-      writeDeviceReport(n_gpu_layers);
+        if (!g_backendsInitialised) {
+            g_backendsInitialised = true;
+            ggml_backend_load_all();
+            writeDeviceReport(n_gpu_layers);
+        }
+        llama_backend_init();
+
+        // Settings by this llama.cpp's llama_model_params fields:
+        //   layers to offload          -> n_gpu_layers
+        //   no offload device (0 only) -> devices = { NULL } (an empty, NULL-terminated list);
+        //                                 otherwise devices stays NULL, meaning all available devices
+        static ggml_backend_dev_t noDevices[1] = {nullptr};
+        llama_model_params mp = llama_model_default_params();
+        mp.n_gpu_layers = n_gpu_layers;
+        if (n_gpu_layers == 0) mp.devices = noDevices;
+
+        g_model = llama_model_load_from_file(model_path, mp);
+        if (g_model == nullptr) return LXC_ERR_MODEL;
+
+        // Settings by this llama.cpp's llama_context_params fields:
+        //   context length 16384               -> n_ctx
+        //   logical batch 2048                 -> n_batch
+        //   8 sequences                        -> n_seq_max
+        //   generation / batch threads         -> n_threads / n_threads_batch
+        //   unified KV buffer off              -> kv_unified = false
+        //   CPU only: KV/attention offload off -> offload_kqv = false
+        //   CPU only: host-op offload off      -> op_offload = false
+        llama_context_params cp = llama_context_default_params();
+        cp.n_ctx = LXC_N_CTX;
+        cp.n_batch = LXC_N_BATCH;
+        cp.n_seq_max = LXC_MAX_PROMPTS;
+        cp.n_threads = n_threads;
+        cp.n_threads_batch = n_threads;
+        cp.kv_unified = false;
+        if (n_gpu_layers == 0) {
+            cp.offload_kqv = false;
+            cp.op_offload = false;
+        }
+
+        g_context = llama_init_from_model(g_model, cp);
+        if (g_context == nullptr) {
+            llama_model_free(g_model);
+            g_model = nullptr;
+            return LXC_ERR_CONTEXT;
+        }
+        return LXC_OK;
+    } catch (...) {
+        // Only our own bookkeeping can throw (allocation); llama.cpp's C functions do not.
+        if (g_context == nullptr && g_model != nullptr) {
+            llama_model_free(g_model);
+            g_model = nullptr;
+            return LXC_ERR_CONTEXT;
+        }
+        return g_context != nullptr ? LXC_OK : LXC_ERR_MODEL;
     }
-    llama_backend_init();
-
-    // Settings by this llama.cpp's llama_model_params fields:
-    //   layers to offload          -> n_gpu_layers
-    //   no offload device (0 only) -> devices = { NULL } (an empty, NULL-terminated list);
-    //                                 otherwise devices stays NULL, meaning all available devices
-    static ggml_backend_dev_t noDevices[1] = {nullptr};
-    llama_model_params mp = llama_model_default_params();
-    mp.n_gpu_layers = n_gpu_layers;
-    if (n_gpu_layers == 0) mp.devices = noDevices;
-
-    g_model = llama_model_load_from_file(model_path, mp);
-    if (g_model == nullptr) return LXC_ERR_MODEL;
-
-    // Settings by this llama.cpp's llama_context_params fields:
-    //   context length 16384               -> n_ctx
-    //   logical batch 2048                 -> n_batch
-    //   8 sequences                        -> n_seq_max
-    //   generation / batch threads         -> n_threads / n_threads_batch
-    //   unified KV buffer off              -> kv_unified = false
-    //   CPU only: KV/attention offload off -> offload_kqv = false
-    //   CPU only: host-op offload off      -> op_offload = false
-    llama_context_params cp = llama_context_default_params();
-    cp.n_ctx = LXC_N_CTX;
-    cp.n_batch = LXC_N_BATCH;
-    cp.n_seq_max = LXC_MAX_PROMPTS;
-    cp.n_threads = n_threads;
-    cp.n_threads_batch = n_threads;
-    cp.kv_unified = false;
-    if (n_gpu_layers == 0) {
-      cp.offload_kqv = false;
-      cp.op_offload = false;
-    }
-
-    g_context = llama_init_from_model(g_model, cp);
-    if (g_context == nullptr) {
-      llama_model_free(g_model);
-      g_model = nullptr;
-      return LXC_ERR_CONTEXT;
-    }
-    return LXC_OK;
-  } catch (...) {
-    // Only our own bookkeeping can throw (allocation); llama.cpp's C functions do not.
-    if (g_context == nullptr && g_model != nullptr) {
-      llama_model_free(g_model);
-      g_model = nullptr;
-      return LXC_ERR_CONTEXT;
-    }
-    return g_context != nullptr ? LXC_OK : LXC_ERR_MODEL;
-  }
 }
 
 LXC_API char* lxc_generate(const char* prompt, int32_t max_tokens) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  try {
-    std::vector<std::string> results;
-    if (!generate(&prompt, &max_tokens, 1, results)) return nullptr;
-    return copyOut(results[0]);
-  } catch (...) {
-    return nullptr;
-  }
+    std::lock_guard<std::mutex> hold(g_lock);
+    try {
+        std::vector<std::string> results;
+        if (!generate(&prompt, &max_tokens, 1, results)) return nullptr;
+        return copyOut(results[0]);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 LXC_API char* lxc_generate_batch(const char* const* prompts, const int32_t* max_tokens, int32_t count) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  try {
-    if (prompts == nullptr || max_tokens == nullptr || count < 1 || count > LXC_MAX_PROMPTS) return nullptr;
-    std::vector<std::string> results;
-    if (!generate(prompts, max_tokens, count, results)) return nullptr;
-    std::string joined;
-    for (size_t i = 0; i < results.size(); ++i) {
-      if (i > 0) joined += LXC_SEPARATOR;
-      joined += results[i];
+    std::lock_guard<std::mutex> hold(g_lock);
+    try {
+        if (prompts == nullptr || max_tokens == nullptr || count < 1 || count > LXC_MAX_PROMPTS)
+            return nullptr;
+        std::vector<std::string> results;
+        if (!generate(prompts, max_tokens, count, results)) return nullptr;
+        std::string joined;
+        for (size_t i = 0; i < results.size(); ++i) {
+            if (i > 0) joined += LXC_SEPARATOR;
+            joined += results[i];
+        }
+        return copyOut(joined);
+    } catch (...) {
+        return nullptr;
     }
-    return copyOut(joined);
-  } catch (...) {
-    return nullptr;
-  }
 }
 
 LXC_API void lxc_unload(void) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  if (g_context != nullptr) llama_free(g_context);
-  if (g_model != nullptr) llama_model_free(g_model);
-  g_context = nullptr;
-  g_model = nullptr;
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (g_context != nullptr) llama_free(g_context);
+    if (g_model != nullptr) llama_model_free(g_model);
+    g_context = nullptr;
+    g_model = nullptr;
 }
 
-LXC_API void lxc_free(char* text) { std::free(text); }
+LXC_API void lxc_free(char* text) {
+    std::free(text);
+}
 
 }  // extern "C"

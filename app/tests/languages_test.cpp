@@ -39,12 +39,12 @@ TEST(Languages, ScriptOfText) {
         const char16_t* script;  // nullptr: nothing
     };
     const Case cases[] = {
-        {u"漢字漢字漢字の漢字", u"jpan"},     // one kana among kanji
+        {u"漢字漢字漢字の漢字", u"jpan"},  // one kana among kanji
         {u"漢字漢字漢字漢字", u"hani"},
         {u"나는 Apple을 좋아해", u"hang"},  // Hangul outnumbers Latin
-        {u"가나ab", u"hang"},                // a tie goes to the earlier script
+        {u"가나ab", u"hang"},               // a tie goes to the earlier script
         {u"ab가나", u"hang"},
-        {u"ㅋㅋㅋ", u"hang"},                // compatibility jamo count as Hangul
+        {u"ㅋㅋㅋ", u"hang"},  // compatibility jamo count as Hangul
         {u"Привет", u"cyrl"},
         {u"Tiếng Việt", u"latn"},
         {u"สวัสดี", u"thai"},
@@ -55,10 +55,10 @@ TEST(Languages, ScriptOfText) {
         {u"Հայերեն", u"armn"},
         {u"ខ្មែរ", u"khmr"},
         {u"မြန်မာ", u"mymr"},
-        {u"Hi カ", u"jpan"},                 // any kana makes it Japanese
+        {u"Hi カ", u"jpan"},  // any kana makes it Japanese
         {u"123 !? 😀", nullptr},
         {u"", nullptr},
-        {u"ｱ", nullptr},                      // half-width kana lies outside the counted range
+        {u"ｱ", nullptr},  // half-width kana lies outside the counted range
     };
     for (const auto& c : cases) {
         const auto s = scriptOfText(c.text);

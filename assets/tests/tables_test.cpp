@@ -40,7 +40,9 @@ struct Table {
 
 // Which parser reads a file, from its name (the names the engine loads).
 std::optional<Table> tableFor(const std::string& name) {
-    auto lang = [&](std::string_view prefix) { return name.substr(prefix.size(), name.size() - prefix.size() - 4); };
+    auto lang = [&](std::string_view prefix) {
+        return name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    };
     if (name == "glossary.tsv" || name == "glossary_ko_ja.tsv") return Table{name, Kind::Glossary, {}};
     if (name == "ko_slang_norm.tsv") return Table{name, Kind::Slang, {}};
     if (name == "ko_phrase.tsv") return Table{name, Kind::Phrase, {}};
@@ -53,12 +55,17 @@ std::optional<Table> tableFor(const std::string& name) {
 // Fewest entries each kind of table is expected to hold (guards against a truncated file).
 std::size_t minimumEntries(Kind kind) {
     switch (kind) {
-    case Kind::Glossary: return 300;
-    case Kind::Slang: return 150;
-    case Kind::Phrase: return 80;
-    case Kind::Hints:
-    case Kind::KoreanHints: return 40;
-    case Kind::Norm: return 30;
+        case Kind::Glossary:
+            return 300;
+        case Kind::Slang:
+            return 150;
+        case Kind::Phrase:
+            return 80;
+        case Kind::Hints:
+        case Kind::KoreanHints:
+            return 40;
+        case Kind::Norm:
+            return 30;
     }
     return 0;
 }
@@ -70,7 +77,9 @@ std::string readBytes(const fs::path& path) {
     return bytes.str();
 }
 
-bool hasComments(Kind kind) { return kind != Kind::Slang; }
+bool hasComments(Kind kind) {
+    return kind != Kind::Slang;
+}
 
 // A line the author wrote as an entry: not a comment and not blank (the slang format has neither).
 struct DataLine {
@@ -120,7 +129,8 @@ TEST_P(AssetTable, EncodingAndHeader) {
     EXPECT_TRUE(bytes.ends_with("\n")) << GetParam() << " does not end with a line end";
     EXPECT_EQ(toUtf8(text::fromUtf8(bytes)), bytes) << GetParam() << " is not valid UTF-8";
     if (hasComments(table->kind))
-        EXPECT_TRUE(bytes.starts_with("# ")) << GetParam() << ": the first line should say what the table is for";
+        EXPECT_TRUE(bytes.starts_with("# "))
+            << GetParam() << ": the first line should say what the table is for";
     else
         EXPECT_EQ(bytes.find('#'), std::string::npos) << GetParam() << ": this format has no comments";
 }
@@ -156,33 +166,33 @@ TEST_P(AssetTable, EveryLineIsAnEntry) {
     EXPECT_GE(written, minimumEntries(table->kind)) << GetParam();
     const bool spaced = !plamoUnspaced(text::fromUtf8(table->lang));
     switch (table->kind) {
-    case Kind::Glossary: {
-        auto parsed = PlamoGlossary::parse(file);
-        ASSERT_TRUE(parsed) << GetParam() << ": " << parsed.error;
-        EXPECT_EQ(parsed.glossary->size(), written) << GetParam();
-        EXPECT_EQ(parsed.glossary->skippedLines(), std::vector<int>{}) << GetParam();
-        break;
-    }
-    case Kind::Hints:
-    case Kind::KoreanHints: {
-        const auto hints = PlamoHints::parse(file, spaced, table->kind == Kind::KoreanHints);
-        EXPECT_EQ(hints.size(), written) << GetParam();
-        EXPECT_EQ(hints.skippedLines(), std::vector<int>{}) << GetParam();
-        break;
-    }
-    case Kind::Norm: {
-        const auto norm = PlamoNorm::parse(file, spaced);
-        EXPECT_EQ(norm.size(), written) << GetParam();
-        EXPECT_EQ(norm.skippedLines(), std::vector<int>{}) << GetParam();
-        EXPECT_EQ(norm.shadowedLines(), std::vector<int>{}) << GetParam();
-        break;
-    }
-    case Kind::Slang:
-        EXPECT_EQ(plamoParseSlang(file).size(), written) << GetParam();
-        break;
-    case Kind::Phrase:
-        EXPECT_EQ(plamoParsePhrase(file).size(), written) << GetParam();
-        break;
+        case Kind::Glossary: {
+            auto parsed = PlamoGlossary::parse(file);
+            ASSERT_TRUE(parsed) << GetParam() << ": " << parsed.error;
+            EXPECT_EQ(parsed.glossary->size(), written) << GetParam();
+            EXPECT_EQ(parsed.glossary->skippedLines(), std::vector<int>{}) << GetParam();
+            break;
+        }
+        case Kind::Hints:
+        case Kind::KoreanHints: {
+            const auto hints = PlamoHints::parse(file, spaced, table->kind == Kind::KoreanHints);
+            EXPECT_EQ(hints.size(), written) << GetParam();
+            EXPECT_EQ(hints.skippedLines(), std::vector<int>{}) << GetParam();
+            break;
+        }
+        case Kind::Norm: {
+            const auto norm = PlamoNorm::parse(file, spaced);
+            EXPECT_EQ(norm.size(), written) << GetParam();
+            EXPECT_EQ(norm.skippedLines(), std::vector<int>{}) << GetParam();
+            EXPECT_EQ(norm.shadowedLines(), std::vector<int>{}) << GetParam();
+            break;
+        }
+        case Kind::Slang:
+            EXPECT_EQ(plamoParseSlang(file).size(), written) << GetParam();
+            break;
+        case Kind::Phrase:
+            EXPECT_EQ(plamoParsePhrase(file).size(), written) << GetParam();
+            break;
     }
 }
 
@@ -196,77 +206,81 @@ TEST_P(AssetTable, EveryEntryAnswersForItsTerm) {
     const auto lines = dataLines(file, table->kind);
     const bool spaced = !plamoUnspaced(text::fromUtf8(table->lang));
     switch (table->kind) {
-    case Kind::Glossary: {
-        auto parsed = PlamoGlossary::parse(file);
-        ASSERT_TRUE(parsed) << GetParam() << ": " << parsed.error;
-        for (const auto& l : lines) {
-            if (l.fields.size() < 2 || text::startsWith(l.fields[0], u"re:")) continue;
-            const std::u16string& column = l.fields[1];
-            const std::u16string first = text::split(column, u" / ").front();
-            if (text::startsWith(l.fields[0], u"=")) {
-                const auto answer = parsed.glossary->exact(l.fields[0].substr(1));
-                EXPECT_EQ(toUtf8(answer.value_or(u"<none>")), toUtf8(first)) << where(*table, l);
-            } else {
-                const auto hits = parsed.glossary->hits(l.fields[0]);
-                const bool found = std::find(hits.begin(), hits.end(), std::pair{l.fields[0], column}) != hits.end();
+        case Kind::Glossary: {
+            auto parsed = PlamoGlossary::parse(file);
+            ASSERT_TRUE(parsed) << GetParam() << ": " << parsed.error;
+            for (const auto& l : lines) {
+                if (l.fields.size() < 2 || text::startsWith(l.fields[0], u"re:")) continue;
+                const std::u16string& column = l.fields[1];
+                const std::u16string first = text::split(column, u" / ").front();
+                if (text::startsWith(l.fields[0], u"=")) {
+                    const auto answer = parsed.glossary->exact(l.fields[0].substr(1));
+                    EXPECT_EQ(toUtf8(answer.value_or(u"<none>")), toUtf8(first)) << where(*table, l);
+                } else {
+                    const auto hits = parsed.glossary->hits(l.fields[0]);
+                    const bool found =
+                        std::find(hits.begin(), hits.end(), std::pair{l.fields[0], column}) != hits.end();
+                    EXPECT_TRUE(found) << where(*table, l);
+                }
+            }
+            break;
+        }
+        case Kind::Hints:
+        case Kind::KoreanHints: {
+            const auto hints = PlamoHints::parse(file, spaced, table->kind == Kind::KoreanHints);
+            for (const auto& l : lines) {
+                if (l.fields.size() < 2) continue;
+                const std::u16string key(text::trimView(l.fields[0]));
+                const auto entries = hints.forPrompt(key);
+                const bool found =
+                    std::find(entries.begin(), entries.end(),
+                              std::pair{key, std::u16string(text::trimView(l.fields[1]))}) != entries.end();
                 EXPECT_TRUE(found) << where(*table, l);
             }
+            break;
         }
-        break;
-    }
-    case Kind::Hints:
-    case Kind::KoreanHints: {
-        const auto hints = PlamoHints::parse(file, spaced, table->kind == Kind::KoreanHints);
-        for (const auto& l : lines) {
-            if (l.fields.size() < 2) continue;
-            const std::u16string key(text::trimView(l.fields[0]));
-            const auto entries = hints.forPrompt(key);
-            const bool found = std::find(entries.begin(), entries.end(),
-                                         std::pair{key, std::u16string(text::trimView(l.fields[1]))}) != entries.end();
-            EXPECT_TRUE(found) << where(*table, l);
+        case Kind::Norm: {
+            const auto norm = PlamoNorm::parse(file, spaced);
+            for (const auto& l : lines) {
+                if (l.fields.size() < 2) continue;
+                const std::u16string value(text::trimView(l.fields[1]));
+                const std::u16string out = norm.apply(text::trimView(l.fields[0]));
+                EXPECT_EQ(toUtf8(spaced ? out : text::trim(out)), toUtf8(value)) << where(*table, l);
+            }
+            break;
         }
-        break;
-    }
-    case Kind::Norm: {
-        const auto norm = PlamoNorm::parse(file, spaced);
-        for (const auto& l : lines) {
-            if (l.fields.size() < 2) continue;
-            const std::u16string value(text::trimView(l.fields[1]));
-            const std::u16string out = norm.apply(text::trimView(l.fields[0]));
-            EXPECT_EQ(toUtf8(spaced ? out : text::trim(out)), toUtf8(value)) << where(*table, l);
+        case Kind::Slang: {
+            const auto slang = plamoParseSlang(file);
+            for (const auto& l : lines) {
+                if (l.fields.size() != 2) continue;
+                EXPECT_EQ(toUtf8(plamoSlangKo(l.fields[0], slang)), toUtf8(l.fields[1])) << where(*table, l);
+            }
+            break;
         }
-        break;
-    }
-    case Kind::Slang: {
-        const auto slang = plamoParseSlang(file);
-        for (const auto& l : lines) {
-            if (l.fields.size() != 2) continue;
-            EXPECT_EQ(toUtf8(plamoSlangKo(l.fields[0], slang)), toUtf8(l.fields[1])) << where(*table, l);
+        case Kind::Phrase: {
+            const auto list = plamoParsePhrase(file);
+            for (const auto& l : lines) {
+                if (l.fields.size() < 2) continue;
+                EXPECT_EQ(toUtf8(plamoPhraseKo(l.fields[0], list)), toUtf8(l.fields[1])) << where(*table, l);
+            }
+            break;
         }
-        break;
-    }
-    case Kind::Phrase: {
-        const auto list = plamoParsePhrase(file);
-        for (const auto& l : lines) {
-            if (l.fields.size() < 2) continue;
-            EXPECT_EQ(toUtf8(plamoPhraseKo(l.fields[0], list)), toUtf8(l.fields[1])) << where(*table, l);
-        }
-        break;
-    }
     }
 }
 
 std::vector<std::string> shippedTables() {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(kTables))
-        if (e.is_regular_file() && e.path().extension() == ".tsv") names.push_back(e.path().filename().string());
+        if (e.is_regular_file() && e.path().extension() == ".tsv")
+            names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
 std::string testName(const ::testing::TestParamInfo<std::string>& info) {
     std::string s = info.param.substr(0, info.param.size() - 4);
-    std::replace_if(s.begin(), s.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::replace_if(
+        s.begin(), s.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return s;
 }
 
@@ -274,15 +288,18 @@ INSTANTIATE_TEST_SUITE_P(Shipped, AssetTable, ::testing::ValuesIn(shippedTables(
 
 // The engine loads these names; each must be shipped.
 TEST(AssetTables, TheEngineFindsItsTables) {
-    std::vector<std::string> expected = {"glossary.tsv", "glossary_ko_ja.tsv", "ko_slang_norm.tsv", "ko_phrase.tsv"};
+    std::vector<std::string> expected = {"glossary.tsv", "glossary_ko_ja.tsv", "ko_slang_norm.tsv",
+                                         "ko_phrase.tsv"};
     for (const char* lang : {"en", "zh-hans", "zh-hant", "es", "fr", "de", "it", "vi", "th", "id", "ru"}) {
         expected.push_back(std::string("hint_") + lang + ".tsv");
         expected.push_back(std::string("hintko_") + lang + ".tsv");
     }
-    for (const char* lang : {"en", "es", "fr", "de", "it", "id", "vi"}) expected.push_back(std::string("norm_") + lang + ".tsv");
+    for (const char* lang : {"en", "es", "fr", "de", "it", "id", "vi"})
+        expected.push_back(std::string("norm_") + lang + ".tsv");
     const auto shipped = shippedTables();
     for (const auto& name : expected)
-        EXPECT_TRUE(std::find(shipped.begin(), shipped.end(), name) != shipped.end()) << name << " is missing";
+        EXPECT_TRUE(std::find(shipped.begin(), shipped.end(), name) != shipped.end())
+            << name << " is missing";
 }
 
 }  // namespace

@@ -23,149 +23,166 @@
 namespace {
 
 struct Options {
-  std::string model;
-  int threads = 4, promptTokens = 60, gen = 40, reps = 3;
+    std::string model;
+    int threads = 4, promptTokens = 60, gen = 40, reps = 3;
 };
 
 double seconds(const std::function<void()>& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 double best(int reps, const std::function<void()>& f) {
-  double b = 1e300;
-  for (int i = 0; i < reps; ++i) b = std::min(b, seconds(f));
-  return b;
+    double b = 1e300;
+    for (int i = 0; i < reps; ++i) b = std::min(b, seconds(f));
+    return b;
 }
 
 // Eight tagged-format prompts, each padded with single-token pieces to exactly `tokens` tokens.
 std::vector<std::string> makePrompts(const ReferenceDriver& ref, int tokens) {
-  const char* sources[] = {"안녕하세요. 오늘 날씨가 좋네요.", "ありがとうございます。また明日。",
-                           "Thank you for your help yesterday.", "내일 친구와 만나요.",
-                           "日本語の先生は今日来ません。", "감사합니다. 좋은 하루 되세요.",
-                           "What time does the train leave?", "明日は天気がいいでしょう。"};
-  const char* pairs[][2] = {{"ko", "ja"}, {"ja", "ko"}, {"en", "ko"}, {"ko", "ja"},
-                            {"ja", "ko"}, {"ko", "ja"}, {"en", "ja"}, {"ja", "ko"}};
-  std::vector<std::string> prompts;
-  for (int i = 0; i < 8; ++i) {
-    const std::string head = std::string("<|plamo:bos|><|plamo:tag|>dataset<|plamo:msg|>translation"
-                                         "<|plamo:tag|>input<|plamo:key|>lang<|plamo:val|>") +
-                             pairs[i][0] + "<|plamo:msg|>";
-    const std::string tail = std::string("<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>") + pairs[i][1] + "<|plamo:msg|>";
-    std::string source = sources[i];
-    while (!source.empty() && static_cast<int>(ref.tokenize(head + source + tail).size()) > tokens) {
-      while ((static_cast<unsigned char>(source.back()) & 0xC0) == 0x80) source.pop_back();  // whole characters
-      source.pop_back();
+    const char* sources[] = {"안녕하세요. 오늘 날씨가 좋네요.",    "ありがとうございます。また明日。",
+                             "Thank you for your help yesterday.", "내일 친구와 만나요.",
+                             "日本語の先生は今日来ません。",       "감사합니다. 좋은 하루 되세요.",
+                             "What time does the train leave?",    "明日は天気がいいでしょう。"};
+    const char* pairs[][2] = {{"ko", "ja"}, {"ja", "ko"}, {"en", "ko"}, {"ko", "ja"},
+                              {"ja", "ko"}, {"ko", "ja"}, {"en", "ja"}, {"ja", "ko"}};
+    std::vector<std::string> prompts;
+    for (int i = 0; i < 8; ++i) {
+        const std::string head = std::string(
+                                     "<|plamo:bos|><|plamo:tag|>dataset<|plamo:msg|>translation"
+                                     "<|plamo:tag|>input<|plamo:key|>lang<|plamo:val|>") +
+                                 pairs[i][0] + "<|plamo:msg|>";
+        const std::string tail =
+            std::string("<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>") + pairs[i][1] + "<|plamo:msg|>";
+        std::string source = sources[i];
+        while (!source.empty() && static_cast<int>(ref.tokenize(head + source + tail).size()) > tokens) {
+            while ((static_cast<unsigned char>(source.back()) & 0xC0) == 0x80)
+                source.pop_back();  // whole characters
+            source.pop_back();
+        }
+        while (static_cast<int>(ref.tokenize(head + source + tail).size()) < tokens) source += 'x';
+        prompts.push_back(head + source + tail);
     }
-    while (static_cast<int>(ref.tokenize(head + source + tail).size()) < tokens) source += 'x';
-    prompts.push_back(head + source + tail);
-  }
-  return prompts;
+    return prompts;
 }
 
 struct BenchFigures {
-  double pp = 0, tg = 0;  // tokens per second
+    double pp = 0, tg = 0;  // tokens per second
 };
 
 // Runs llama-bench with the same threads and lengths and reads its pp and tg averages.
 BenchFigures llamaBench(const Options& o) {
-  BenchFigures f;
-  const std::string cmd = std::string("'") + QUILLARA_LLAMA_BENCH + "' -m '" + o.model + "' -t " + std::to_string(o.threads) +
-                          " -ngl 0 -p " + std::to_string(o.promptTokens) + " -n " + std::to_string(o.gen) +
-                          " -r " + std::to_string(std::max(o.reps, 2)) + " -o jsonl 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return f;
-  auto number = [](const std::string& line, const char* key) {
-    const size_t at = line.find(std::string("\"") + key + "\":");
-    return at == std::string::npos ? -1.0 : std::atof(line.c_str() + at + std::strlen(key) + 3);
-  };
-  char buf[8192];
-  while (std::fgets(buf, sizeof buf, p)) {
-    const std::string line = buf;
-    const double ts = number(line, "avg_ts");
-    if (number(line, "n_gen") == 0) f.pp = ts;
-    if (number(line, "n_prompt") == 0) f.tg = ts;
-  }
-  pclose(p);
-  return f;
+    BenchFigures f;
+    const std::string cmd = std::string("'") + QUILLARA_LLAMA_BENCH + "' -m '" + o.model + "' -t " +
+                            std::to_string(o.threads) + " -ngl 0 -p " + std::to_string(o.promptTokens) +
+                            " -n " + std::to_string(o.gen) + " -r " + std::to_string(std::max(o.reps, 2)) +
+                            " -o jsonl 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return f;
+    auto number = [](const std::string& line, const char* key) {
+        const size_t at = line.find(std::string("\"") + key + "\":");
+        return at == std::string::npos ? -1.0 : std::atof(line.c_str() + at + std::strlen(key) + 3);
+    };
+    char buf[8192];
+    while (std::fgets(buf, sizeof buf, p)) {
+        const std::string line = buf;
+        const double ts = number(line, "avg_ts");
+        if (number(line, "n_gen") == 0) f.pp = ts;
+        if (number(line, "n_prompt") == 0) f.tg = ts;
+    }
+    pclose(p);
+    return f;
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: quillara-bench-lexcore <model.gguf> [--threads N] [--prompt-tokens N] [--gen N] [--reps N]\n");
-  return 2;
+    std::fprintf(stderr,
+                 "usage: quillara-bench-lexcore <model.gguf> [--threads N] [--prompt-tokens N] [--gen N] "
+                 "[--reps N]\n");
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](int& v) {
-      if (i + 1 >= argc) return false;
-      v = std::atoi(argv[++i]);
-      return v > 0;
-    };
-    if (a == "--threads" ? !value(o.threads) : a == "--prompt-tokens" ? !value(o.promptTokens)
-        : a == "--gen" ? !value(o.gen) : a == "--reps" ? !value(o.reps) : false) {
-      return usage();
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](int& v) {
+            if (i + 1 >= argc) return false;
+            v = std::atoi(argv[++i]);
+            return v > 0;
+        };
+        if (a == "--threads"         ? !value(o.threads)
+            : a == "--prompt-tokens" ? !value(o.promptTokens)
+            : a == "--gen"           ? !value(o.gen)
+            : a == "--reps"          ? !value(o.reps)
+                                     : false) {
+            return usage();
+        }
+        if (a.rfind("--", 0) != 0) o.model = a;
     }
-    if (a.rfind("--", 0) != 0) o.model = a;
-  }
-  if (o.model.empty()) return usage();
+    if (o.model.empty()) return usage();
 
-  ReferenceDriver ref(o.model, o.threads);
-  if (!ref.ok()) {
-    std::fprintf(stderr, "cannot load %s\n", o.model.c_str());
-    return 1;
-  }
-  const std::vector<std::string> prompts = makePrompts(ref, o.promptTokens);
-  std::vector<std::vector<llama_token>> tokens;
-  for (const auto& p : prompts) tokens.push_back(ref.tokenize(p));
+    ReferenceDriver ref(o.model, o.threads);
+    if (!ref.ok()) {
+        std::fprintf(stderr, "cannot load %s\n", o.model.c_str());
+        return 1;
+    }
+    const std::vector<std::string> prompts = makePrompts(ref, o.promptTokens);
+    std::vector<std::vector<llama_token>> tokens;
+    for (const auto& p : prompts) tokens.push_back(ref.tokenize(p));
 
-  // lexcore
-  if (lxc_load(o.model.c_str(), o.threads, 0) != LXC_OK) {
-    std::fprintf(stderr, "lxc_load failed\n");
-    return 1;
-  }
-  auto generate = [](const std::string& p, int n) { lxc_free(lxc_generate(p.c_str(), n)); };
-  generate(prompts[0], 4);  // warm-up: pages the weights in
-  const double t1 = best(o.reps, [&] { generate(prompts[0], 1); });
-  const double tN = best(o.reps, [&] { generate(prompts[0], o.gen); });
-  const double perToken = (tN - t1) / (o.gen - 1);
-  const double lxPp = o.promptTokens / std::max(t1 - perToken, 1e-9), lxTg = 1.0 / perToken;
+    // lexcore
+    if (lxc_load(o.model.c_str(), o.threads, 0) != LXC_OK) {
+        std::fprintf(stderr, "lxc_load failed\n");
+        return 1;
+    }
+    auto generate = [](const std::string& p, int n) { lxc_free(lxc_generate(p.c_str(), n)); };
+    generate(prompts[0], 4);  // warm-up: pages the weights in
+    const double t1 = best(o.reps, [&] { generate(prompts[0], 1); });
+    const double tN = best(o.reps, [&] { generate(prompts[0], o.gen); });
+    const double perToken = (tN - t1) / (o.gen - 1);
+    const double lxPp = o.promptTokens / std::max(t1 - perToken, 1e-9), lxTg = 1.0 / perToken;
 
-  std::vector<const char*> ptrs;
-  for (const auto& p : prompts) ptrs.push_back(p.c_str());
-  const std::vector<int32_t> limits(prompts.size(), o.gen);
-  const double lxBatch = best(o.reps, [&] { lxc_free(lxc_generate_batch(ptrs.data(), limits.data(), 8)); });
-  const double lxOneByOne = best(o.reps, [&] {
-    for (const auto& p : prompts) generate(p, o.gen);
-  });
-  lxc_unload();
+    std::vector<const char*> ptrs;
+    for (const auto& p : prompts) ptrs.push_back(p.c_str());
+    const std::vector<int32_t> limits(prompts.size(), o.gen);
+    const double lxBatch = best(o.reps, [&] { lxc_free(lxc_generate_batch(ptrs.data(), limits.data(), 8)); });
+    const double lxOneByOne = best(o.reps, [&] {
+        for (const auto& p : prompts) generate(p, o.gen);
+    });
+    lxc_unload();
 
-  // The same batch straight through llama.cpp, and the generated-token counts behind the figures.
-  ref.run(tokens, 4);
-  ReferenceRun refRun;
-  const double refBatch = best(o.reps, [&] { refRun = ref.run(tokens, o.gen); });
-  const int single = ref.run({tokens[0]}, o.gen).generated;
+    // The same batch straight through llama.cpp, and the generated-token counts behind the figures.
+    ref.run(tokens, 4);
+    ReferenceRun refRun;
+    const double refBatch = best(o.reps, [&] { refRun = ref.run(tokens, o.gen); });
+    const int single = ref.run({tokens[0]}, o.gen).generated;
 
-  const BenchFigures lb = llamaBench(o);
+    const BenchFigures lb = llamaBench(o);
 
-  const double newTokens = refRun.generated, allTokens = newTokens + 8.0 * o.promptTokens;
-  std::printf("model %s\nthreads %d, prompts of %d tokens, up to %d new tokens each (generated: single %d, batch %d)\n\n",
-              o.model.c_str(), o.threads, o.promptTokens, o.gen, single, refRun.generated);
-  std::printf("%-34s %12s %12s %12s %8s\n", "", "lexcore", "reference", "llama-bench", "ratio");
-  std::printf("%-34s %12.1f %12s %12.1f %8.3f\n", "single prompt: prompt tok/s", lxPp, "", lb.pp, lxPp / lb.pp);
-  std::printf("%-34s %12.1f %12s %12.1f %8.3f\n", "single prompt: generated tok/s", lxTg, "", lb.tg, lxTg / lb.tg);
-  std::printf("%-34s %12.2f %12.2f %12s %8.3f\n", "batch of 8: wall s", lxBatch, refBatch, "", refBatch / lxBatch);
-  std::printf("%-34s %12.1f %12.1f %12s %8.3f\n", "batch of 8: generated tok/s", newTokens / lxBatch, newTokens / refBatch, "", refBatch / lxBatch);
-  std::printf("%-34s %12.1f %12.1f %12s %8.3f\n", "batch of 8: all tok/s (prompt+new)", allTokens / lxBatch, allTokens / refBatch, "", refBatch / lxBatch);
-  std::printf("%-34s %12.2f\n", "8 one by one: wall s", lxOneByOne);
-  std::printf("%-34s %12.1f\n", "8 one by one: generated tok/s", newTokens / lxOneByOne);
-  std::printf("%-34s %12.2f\n", "speed-up, batch over one by one", lxOneByOne / lxBatch);
-  std::printf("\nratio: lexcore / llama-bench for the single prompt, lexcore / reference driver for the batch\n"
-              "goals: generated tok/s ratio >= 0.95; batch ratio >= 0.95\n");
-  return 0;
+    const double newTokens = refRun.generated, allTokens = newTokens + 8.0 * o.promptTokens;
+    std::printf(
+        "model %s\nthreads %d, prompts of %d tokens, up to %d new tokens each (generated: single %d, batch "
+        "%d)\n\n",
+        o.model.c_str(), o.threads, o.promptTokens, o.gen, single, refRun.generated);
+    std::printf("%-34s %12s %12s %12s %8s\n", "", "lexcore", "reference", "llama-bench", "ratio");
+    std::printf("%-34s %12.1f %12s %12.1f %8.3f\n", "single prompt: prompt tok/s", lxPp, "", lb.pp,
+                lxPp / lb.pp);
+    std::printf("%-34s %12.1f %12s %12.1f %8.3f\n", "single prompt: generated tok/s", lxTg, "", lb.tg,
+                lxTg / lb.tg);
+    std::printf("%-34s %12.2f %12.2f %12s %8.3f\n", "batch of 8: wall s", lxBatch, refBatch, "",
+                refBatch / lxBatch);
+    std::printf("%-34s %12.1f %12.1f %12s %8.3f\n", "batch of 8: generated tok/s", newTokens / lxBatch,
+                newTokens / refBatch, "", refBatch / lxBatch);
+    std::printf("%-34s %12.1f %12.1f %12s %8.3f\n", "batch of 8: all tok/s (prompt+new)", allTokens / lxBatch,
+                allTokens / refBatch, "", refBatch / lxBatch);
+    std::printf("%-34s %12.2f\n", "8 one by one: wall s", lxOneByOne);
+    std::printf("%-34s %12.1f\n", "8 one by one: generated tok/s", newTokens / lxOneByOne);
+    std::printf("%-34s %12.2f\n", "speed-up, batch over one by one", lxOneByOne / lxBatch);
+    std::printf(
+        "\nratio: lexcore / llama-bench for the single prompt, lexcore / reference driver for the batch\n"
+        "goals: generated tok/s ratio >= 0.95; batch ratio >= 0.95\n");
+    return 0;
 }

@@ -39,7 +39,8 @@ const Sample kCorpus[] = {
     {"casual_200",
      u"昨日さ、父の姉と一緒に東京に行ったんだけど、ラーメンが1杯2000円もしてびっくりした。"
      u"でも超おいしかったから、また行きたいと思う。彼は来なかったけどね。熱が37度5分あったらしい。",
-     u"어제 말이야, 아버지의 고모랑 같이 東京(도쿄)에 갔는데, 라멘이 한 그릇에 2000원이나 해서 깜짝 놀랐습니다。　"
+     u"어제 말이야, 아버지의 고모랑 같이 東京(도쿄)에 갔는데, 라멘이 한 그릇에 2000원이나 해서 깜짝 "
+     u"놀랐습니다。　"
      u"그래도 超맛있었으니까 또 가고 싶다고 생각한다. 그는 오지 않았지만요. 열이 37도 5분 있었다고 합니다. "
      u"정말로 very 좋았음ｗｗ 그것은 최고의 여행이었다. 다음에는 너에게도 보여 줄게요. "
      u"ラーメン 사진도 많이 찍었어요. 저는 또 갈 거예요"},
@@ -84,7 +85,8 @@ void PostKo(benchmark::State& state, const Sample& sample) {
 }
 
 const bool kRegistered = [] {
-    for (const auto& sample : kCorpus) benchmark::RegisterBenchmark(sample.name, PostKo, sample)->Unit(benchmark::kMicrosecond);
+    for (const auto& sample : kCorpus)
+        benchmark::RegisterBenchmark(sample.name, PostKo, sample)->Unit(benchmark::kMicrosecond);
     return true;
 }();
 

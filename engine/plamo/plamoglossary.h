@@ -25,7 +25,6 @@
 
 namespace quillara {
 
-
 class PlamoGlossary {
 public:
     struct Parsed;

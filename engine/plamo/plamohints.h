@@ -26,7 +26,6 @@ namespace text {
 class Regex;
 }
 
-
 class PlamoHints {
 public:
     // Parses a hints file. `letters`: word boundaries are any Unicode letter, mark or number (for

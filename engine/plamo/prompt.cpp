@@ -10,8 +10,7 @@ namespace quillara {
 using text::kCodeUnits;
 using text::kUnicode;
 
-const text::Pattern _sentenceEnd{
-    u"(?:[.!?]+[\"\\x27)]*(?=\\s|$)|[。！？।॥។။؟۔…]+[」』）]*)\\s*", kCodeUnits};
+const text::Pattern _sentenceEnd{u"(?:[.!?]+[\"\\x27)]*(?=\\s|$)|[。！？।॥។။؟۔…]+[」』）]*)\\s*", kCodeUnits};
 const text::Pattern _mark{u"\\p{M}", kUnicode};
 const text::Pattern _loop{u"(\\S+)(?:[ \\t]+\\1){3,}", kCodeUnits};
 
@@ -20,16 +19,18 @@ namespace {
 constexpr std::size_t kPieceLimit = 200;
 
 constexpr std::array<std::u16string_view, 6> kUnspaced = {u"zh-hans", u"zh-hant", u"ja", u"th", u"km", u"my"};
-constexpr std::array<std::u16string_view, 19> kWideScript = {
-    u"hi", u"mr", u"ne", u"bn", u"gu", u"pa", u"ta", u"te", u"ml", u"si",
-    u"th", u"my", u"km", u"ka", u"hy", u"ar", u"fa", u"ur", u"he"};
+constexpr std::array<std::u16string_view, 19> kWideScript = {u"hi", u"mr", u"ne", u"bn", u"gu", u"pa", u"ta",
+                                                             u"te", u"ml", u"si", u"th", u"my", u"km", u"ka",
+                                                             u"hy", u"ar", u"fa", u"ur", u"he"};
 
 template <std::size_t N>
 bool member(const std::array<std::u16string_view, N>& set, std::u16string_view lang) {
     return std::find(set.begin(), set.end(), lang) != set.end();
 }
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
 
 // Where to cut `rest` (longer than the limit): after the last sentence end in the first 200 units,
 // else after the last space, else at the rightmost place that splits no surrogate pair, no
@@ -61,8 +62,10 @@ std::u16string plamoContext(std::u16string_view target) {
     if (target == u"ko") return u"친구끼리 LINE 반말 채팅.";
     if (target == u"en") return u"Casual chat between friends. Use natural, informal English.";
     if (target == u"ja")
-        return u"カラオケ・ボイスチャットアプリで友達同士が話すタメ口チャット。くだけた自然な話し言葉の日本語にする。";
-    return u"Casual chat between friends in a messaging app. Use natural, informal, colloquial language of the "
+        return u"カラオケ・ボイスチャットアプリで友達同士が話すタメ口チャット。くだけた自然な話し言葉の日本語"
+               u"にする。";
+    return u"Casual chat between friends in a messaging app. Use natural, informal, colloquial language of "
+           u"the "
            u"target language.";
 }
 
@@ -93,8 +96,12 @@ std::u16string plamoPrompt(std::u16string_view text, std::u16string_view source,
     return p;
 }
 
-bool plamoUnspaced(std::u16string_view lang) { return member(kUnspaced, lang); }
-bool _wideScript(std::u16string_view lang) { return member(kWideScript, lang); }
+bool plamoUnspaced(std::u16string_view lang) {
+    return member(kUnspaced, lang);
+}
+bool _wideScript(std::u16string_view lang) {
+    return member(kWideScript, lang);
+}
 
 PlamoPieces plamoPieces(std::u16string_view text, std::u16string_view joiner) {
     PlamoPieces out;

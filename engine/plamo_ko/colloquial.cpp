@@ -29,7 +29,9 @@ struct Wording {
     std::u16string_view to = {};
 };
 
-Wording plain(std::u16string_view from, std::u16string_view to) { return {nullptr, nullptr, from, to}; }
+Wording plain(std::u16string_view from, std::u16string_view to) {
+    return {nullptr, nullptr, from, to};
+}
 
 std::u16string apply(std::u16string text, const Wording& w) {
     return w.pattern ? w.pattern->replace(text, w.with) : text::replaceAll(text, w.from, w.to);
@@ -56,7 +58,8 @@ const Pattern _naDa{u"^(나|너|우리)다(?=[.!]?\\s*$)", kUM};
 const Pattern _gwo{u"게 궈(?=[.!\\s]|$)", kU};
 // "내" before a family member: Korean says "우리 엄마", not "내 엄마".
 const Pattern _naeFamily{
-    u"(?<![가-힣])내 (?=(?:언니|오빠|누나|형|엄마|아빠|할머니|할아버지)(?:[이가은는을를도랑한의께만]|[\\s.,!?…~]|$))",
+    u"(?<![가-힣])내 "
+    u"(?=(?:언니|오빠|누나|형|엄마|아빠|할머니|할아버지)(?:[이가은는을를도랑한의께만]|[\\s.,!?…~]|$))",
     kU};
 const Pattern _sugo{u"수고하셨어(?!요)", kU};
 const Pattern _gamsa{u"주셔서 감사해(?=[!.~\\s]|$)", kUM};
@@ -107,14 +110,10 @@ const Wording kWording[] = {
 const Pattern _politeEnding{u"(요|니다|니까|세요|죠)[.!?…~ㅠㅜ]*\\s*$", kUM};
 
 const text::Rule _humbleRe[] = {
-    {{u"(?<![가-힣])저희(?![가-힣])", kU}, u"우리"},
-    {{u"(?<![가-힣])저는(?![가-힣])", kU}, u"나는"},
-    {{u"(?<![가-힣])저도(?![가-힣])", kU}, u"나도"},
-    {{u"(?<![가-힣])제가(?![가-힣])", kU}, u"내가"},
-    {{u"(?<![가-힣])저한테(?![가-힣])", kU}, u"나한테"},
-    {{u"(?<![가-힣])저를(?![가-힣])", kU}, u"나를"},
-    {{u"(?<![가-힣])저의(?![가-힣])", kU}, u"나의"},
-    {{u"(?<![가-힣])저랑(?![가-힣])", kU}, u"나랑"},
+    {{u"(?<![가-힣])저희(?![가-힣])", kU}, u"우리"},     {{u"(?<![가-힣])저는(?![가-힣])", kU}, u"나는"},
+    {{u"(?<![가-힣])저도(?![가-힣])", kU}, u"나도"},     {{u"(?<![가-힣])제가(?![가-힣])", kU}, u"내가"},
+    {{u"(?<![가-힣])저한테(?![가-힣])", kU}, u"나한테"}, {{u"(?<![가-힣])저를(?![가-힣])", kU}, u"나를"},
+    {{u"(?<![가-힣])저의(?![가-힣])", kU}, u"나의"},     {{u"(?<![가-힣])저랑(?![가-힣])", kU}, u"나랑"},
     {{u"(?<![가-힣])저만(?![가-힣])", kU}, u"나만"},
 };
 const Pattern _je{u"(?<![가-힣])제 (?=[가-힣])", kU};

@@ -64,13 +64,14 @@ std::u16string halfWidth(std::u16string text) {
 
 // Punctuation and ideographic spaces that leaked from the Japanese, in order.
 const FnRule kPunctuation[] = {
-    {{u"[「｢]([^「」｢｣]*)[」｣]", kU}, [](const RegexMatch& m) { return m.str(1).insert(0, 1, u'\'') + u'\''; }},  // _jaQuote
-    {{u"(?<=[(（])　+", kU}, fixed(u"")},                                          // _parenSpace
-    {{u"^[ \\t]*　+[ \\t]*", kUM}, fixed(u"")},                                    // _indent
-    {{u"(?<=[!?！？。.,、~～])[ \\t]*　+[ \\t]*", kU}, fixed(u" ")},               // _punctSpace
-    {{u"(?<![(（])[ \\t]*　+[ \\t]*(?=[^\\s])", kU}, fixed(u", ")},                // _phraseSpace
-    {{u"[ 　]+$", kUM}, fixed(u"")},                                               // _trailSpace
-    {{u"(?<=[가-힣]),$", kUM}, fixed(u"")},                                        // _trailComma
+    {{u"[「｢]([^「」｢｣]*)[」｣]", kU},
+     [](const RegexMatch& m) { return m.str(1).insert(0, 1, u'\'') + u'\''; }},  // _jaQuote
+    {{u"(?<=[(（])　+", kU}, fixed(u"")},                                        // _parenSpace
+    {{u"^[ \\t]*　+[ \\t]*", kUM}, fixed(u"")},                                  // _indent
+    {{u"(?<=[!?！？。.,、~～])[ \\t]*　+[ \\t]*", kU}, fixed(u" ")},             // _punctSpace
+    {{u"(?<![(（])[ \\t]*　+[ \\t]*(?=[^\\s])", kU}, fixed(u", ")},              // _phraseSpace
+    {{u"[ 　]+$", kUM}, fixed(u"")},                                             // _trailSpace
+    {{u"(?<=[가-힣]),$", kUM}, fixed(u"")},                                      // _trailComma
     // _wLaugh: Japanese laughter "w" (not inside a Latin word or a domain) becomes one ㅋ each.
     {{u"(?<![A-Za-z./])[wｗＷ]+(?![A-Za-z.])", kU},
      [](const RegexMatch& m) { return text::repeat(u"ㅋ", m.length()); }},
@@ -128,7 +129,8 @@ std::u16string casualBranch(std::u16string text, std::u16string_view source, con
 const Pattern _wonJa{u"ウォン|₩|韓国|韓国円", kU};
 const Pattern _yenJa{u"(?:\\p{Nd}|数|何)\\s*(?:十|百)?(?:万|千|億|円)", kU};
 const Pattern _won{
-    u"((?:\\p{Nd}[\\p{Nd},.]*|수|몇)\\s?(?:십|백)?\\s?(?:만|천|억)?\\s?)원(?=$|[\\s.,!?…)~이은을도에짜쯤씩만까부정대의])",
+    u"((?:\\p{Nd}[\\p{Nd},.]*|수|몇)\\s?(?:십|백)?\\s?(?:만|천|억)?\\s?)원(?=$|[\\s.,!?…)~"
+    u"이은을도에짜쯤씩만까부정대의])",
     kUM};
 
 // Father's sister is 고모 and mother's sister 이모 on their own; "아버지의 고모" is a great-aunt.
@@ -163,7 +165,10 @@ constexpr std::pair<char16_t, std::u16string_view> kPrefixes[] = {
     {u'超', u"초"},  {u'新', u"신"},  {u'旧', u"구"},
 };
 constexpr std::pair<std::u16string_view, std::u16string_view> kEnglishAdverbs[] = {
-    {u"pretty", u"꽤 "}, {u"very", u"아주 "}, {u"really", u"진짜 "}, {u"so", u"너무 "},
+    {u"pretty", u"꽤 "},
+    {u"very", u"아주 "},
+    {u"really", u"진짜 "},
+    {u"so", u"너무 "},
 };
 
 // Kanji and English words left in the output, in order.
@@ -172,7 +177,8 @@ const FnRule kLeftovers[] = {
     {{u"[一-鿿]+[가-힣]*\\(([가-힣][가-힣 ]*)\\)", kU}, [](const RegexMatch& m) { return m.str(1); }},
     {{u"(?<![가-힣])당연지(?![가-힣])", kU}, fixed(u"당연하지")},  // _dangyeon
     // _fever: a body temperature in degrees and tenths ("37도 5분") becomes a decimal.
-    {{u"(3\\p{Nd})도 (\\p{Nd})분", kU}, [](const RegexMatch& m) { return m.str(1) + u"." + m.str(2) + u"도"; }},
+    {{u"(3\\p{Nd})도 (\\p{Nd})분", kU},
+     [](const RegexMatch& m) { return m.str(1) + u"." + m.str(2) + u"도"; }},
 };
 const FnRule kWordRepairs[] = {
     // _prefix: a Sino-Korean prefix left in kanji.
@@ -241,8 +247,8 @@ std::optional<std::u16string> plamoQuickKo(std::u16string_view source, const Pla
 
 std::size_t plamoLineCount(std::u16string_view text) {
     const auto lines = text::split(text, u"\n");
-    return static_cast<std::size_t>(
-        std::count_if(lines.begin(), lines.end(), [](const auto& line) { return !text::trimView(line).empty(); }));
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [](const auto& line) { return !text::trimView(line).empty(); }));
 }
 
 std::u16string _stripNl(std::u16string_view text) {

@@ -10,8 +10,12 @@ constexpr int kPerInitial = kMedials * kFinals;  // 588
 
 // Floor division and non-negative remainder, so that characters below the block decompose by the
 // same formulas as the syllables do.
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int floorMod(int a, int b) { return a - floorDiv(a, b) * b; }
+int floorDiv(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+int floorMod(int a, int b) {
+    return a - floorDiv(a, b) * b;
+}
 }  // namespace
 
 Jamo _dec(std::u16string_view s) {
@@ -36,7 +40,9 @@ std::u16string _init(std::u16string_view s, std::size_t n) {
     return n >= s.size() ? std::u16string() : std::u16string(s.substr(0, s.size() - n));
 }
 
-bool isSyllable(char16_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
+bool isSyllable(char16_t c) {
+    return c >= 0xAC00 && c <= 0xD7A3;
+}
 
 bool hasFinal(std::u16string_view s) {
     return !s.empty() && isSyllable(s.back()) && (s.back() - kBase) % kFinals != 0;

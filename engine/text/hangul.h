@@ -15,11 +15,41 @@ struct Jamo {
 
 // Medial indices used by the conjugation rules.
 enum Medial : int {
-    kA = 0, kAe = 1, kYa = 2, kYae = 3, kEo = 4, kE = 5, kYeo = 6, kYe = 7, kO = 8, kWa = 9, kWae = 10,
-    kOe = 11, kYo = 12, kU = 13, kWo = 14, kWe = 15, kWi = 16, kYu = 17, kEu = 18, kUi = 19, kI = 20,
+    kA = 0,
+    kAe = 1,
+    kYa = 2,
+    kYae = 3,
+    kEo = 4,
+    kE = 5,
+    kYeo = 6,
+    kYe = 7,
+    kO = 8,
+    kWa = 9,
+    kWae = 10,
+    kOe = 11,
+    kYo = 12,
+    kU = 13,
+    kWo = 14,
+    kWe = 15,
+    kWi = 16,
+    kYu = 17,
+    kEu = 18,
+    kUi = 19,
+    kI = 20,
 };
 // Final indices used by the conjugation rules.
-enum Final : int { kNoFinal = 0, kFinalG = 1, kFinalN = 4, kFinalD = 7, kFinalL = 8, kFinalM = 16, kFinalB = 17, kFinalS = 19, kFinalSS = 20, kFinalNg = 21 };
+enum Final : int {
+    kNoFinal = 0,
+    kFinalG = 1,
+    kFinalN = 4,
+    kFinalD = 7,
+    kFinalL = 8,
+    kFinalM = 16,
+    kFinalB = 17,
+    kFinalS = 19,
+    kFinalSS = 20,
+    kFinalNg = 21
+};
 
 // Decomposes the first UTF-16 code unit x of `s`: with c = x − 0xAC00, (⌊c/588⌋, ⌊(c mod 588)/28⌋,
 // c mod 28) with non-negative remainders. Characters outside the block use the same formulas; an

@@ -36,15 +36,24 @@ constexpr std::u16string_view kNonSpaceItems =
     u"\\u202A-\\u202E\\u2030-\\u205E\\u2060-\\u2FFF\\u3001-\\uFEFE\\uFF00-\\uFFFF";
 constexpr std::u16string_view kAstral = u"\\u{10000}-\\u{10FFFF}";
 constexpr std::u16string_view kWordItems = u"0-9A-Z_a-z";
-constexpr std::u16string_view kNonWordItems = u"\\u0000-\\u002F\\u003A-\\u0040\\u005B-\\u005E\\u0060\\u007B-\\uFFFF";
+constexpr std::u16string_view kNonWordItems =
+    u"\\u0000-\\u002F\\u003A-\\u0040\\u005B-\\u005E\\u0060\\u007B-\\uFFFF";
 constexpr std::u16string_view kDigitItems = u"0-9";
 constexpr std::u16string_view kNonDigitItems = u"\\u0000-\\u002F\\u003A-\\uFFFF";
 constexpr std::u16string_view kLineEnds = u"\\n\\r\\u2028\\u2029";
 
-bool isHex(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool isDigit(char16_t c) { return c >= '0' && c <= '9'; }
-bool isAsciiLetter(char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiAlnum(char16_t c) { return isAsciiLetter(c) || isDigit(c); }
+bool isHex(char16_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool isDigit(char16_t c) {
+    return c >= '0' && c <= '9';
+}
+bool isAsciiLetter(char16_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiAlnum(char16_t c) {
+    return isAsciiLetter(c) || isDigit(c);
+}
 
 unsigned hexValue(std::u16string_view s) {
     unsigned v = 0;
@@ -76,7 +85,9 @@ std::u16string hexBraced(unsigned v) {
     return u"\\u{" + h + u"}";
 }
 
-std::string utf8(std::u16string_view s) { return toUtf8(s); }
+std::string utf8(std::u16string_view s) {
+    return toUtf8(s);
+}
 
 // Rewrites an ECMAScript pattern into a PCRE2 pattern with the same meaning under the compile
 // options below. Throws std::invalid_argument for syntax the layer cannot carry over.
@@ -224,8 +235,7 @@ private:
                         std::u16string inClass(word ? kNonWordItems : kNonDigitItems);
                         if (m_unicode) inClass += kAstral;
                         emitClassEscape(inClass, outside);
-                    }
-                    else
+                    } else
                         emitClassEscape(items, outside);
                     return;
                 }
@@ -243,8 +253,10 @@ private:
                     // s and k, so there the word test stays case-sensitive.
                     std::u16string w = u"[" + std::u16string(kWordItems) + u"]";
                     if (!m_unicode) w = u"(?-i:" + w + u")";
-                    const std::u16string boundary = u"(?:(?<=" + w + u")(?!" + w + u")|(?<!" + w + u")(?=" + w + u"))";
-                    const std::u16string inside = u"(?:(?<=" + w + u")(?=" + w + u")|(?<!" + w + u")(?!" + w + u"))";
+                    const std::u16string boundary =
+                        u"(?:(?<=" + w + u")(?!" + w + u")|(?<!" + w + u")(?=" + w + u"))";
+                    const std::u16string inside =
+                        u"(?:(?<=" + w + u")(?=" + w + u")|(?<!" + w + u")(?!" + w + u"))";
                     m_out += e == 'b' ? boundary : inside;
                     return;
                 }
@@ -679,7 +691,8 @@ private:
                 addRange(out, '_', '_');
                 return out;
             case 's':
-                for (char16_t c : std::u16string_view(u"\t\n\v\f\r \u00A0\u1680\u2028\u2029\u202F\u205F\u3000\uFEFF"))
+                for (char16_t c :
+                     std::u16string_view(u"\t\n\v\f\r \u00A0\u1680\u2028\u2029\u202F\u205F\u3000\uFEFF"))
                     addRange(out, c, c);
                 addRange(out, 0x2000, 0x200A);
                 return out;
@@ -688,12 +701,18 @@ private:
                 return zeroWidth();
             case 'B':
                 return zeroWidth();
-            case 'n': return one('\n');
-            case 'r': return one('\r');
-            case 't': return one('\t');
-            case 'v': return one(0x0B);
-            case 'f': return one(0x0C);
-            case '0': return one(0);
+            case 'n':
+                return one('\n');
+            case 'r':
+                return one('\r');
+            case 't':
+                return one('\t');
+            case 'v':
+                return one(0x0B);
+            case 'f':
+                return one(0x0C);
+            case '0':
+                return one(0);
             case 'c':
                 if (more() && isAsciiLetter(peek())) return one(m_p[m_i++] % 32);
                 return anyUnit();
@@ -841,13 +860,21 @@ std::size_t RegexMatch::end(int g) const {
     const std::size_t k = static_cast<std::size_t>(g) * 2 + 1;
     return g >= 0 && k < m_offsets.size() ? m_offsets[k] : npos;
 }
-std::size_t RegexMatch::length(int g) const { return matched(g) ? end(g) - position(g) : 0; }
-bool RegexMatch::matched(int g) const { return position(g) != npos; }
+std::size_t RegexMatch::length(int g) const {
+    return matched(g) ? end(g) - position(g) : 0;
+}
+bool RegexMatch::matched(int g) const {
+    return position(g) != npos;
+}
 std::u16string_view RegexMatch::view(int g) const {
     return matched(g) ? m_subject.substr(position(g), end(g) - position(g)) : std::u16string_view();
 }
-std::u16string RegexMatch::str(int g) const { return std::u16string(view(g)); }
-int RegexMatch::groupCount() const { return static_cast<int>(m_offsets.size() / 2) - 1; }
+std::u16string RegexMatch::str(int g) const {
+    return std::u16string(view(g));
+}
+int RegexMatch::groupCount() const {
+    return static_cast<int>(m_offsets.size() / 2) - 1;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -861,7 +888,7 @@ struct Regex::Impl {
     pcre2_code* anchored = nullptr;
     bool anchoredJit = false;
     uint32_t requiredUnit = 0;  // 0: none known
-    uint32_t pairs = 0;  // capture groups + 1
+    uint32_t pairs = 0;         // capture groups + 1
     bool jit = false;
     std::optional<FirstUnits::Set> firstUnits;  // none: a match may start anywhere
     std::string error;
@@ -879,8 +906,8 @@ struct Regex::Impl {
             error = "pattern /" + utf8(source) + "/: " + e.what();
             return;
         }
-        uint32_t flags = PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS |
-                         PCRE2_NEVER_BACKSLASH_C;
+        uint32_t flags =
+            PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_NEVER_BACKSLASH_C;
         if (options & kUnicode) flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
         if (options & kIgnoreCase) flags |= PCRE2_CASELESS;
         // Without UTF, PCRE2 folds case only below U+0100 unless PCRE2_UCP is set; UCP's other
@@ -918,13 +945,15 @@ struct Regex::Impl {
         // A pattern anchored at the start ("^…" without multi-line) is tried at one place anyway.
         uint32_t all = 0;
         pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &all);
-        if (firstType != 1 && wideStart && !(all & PCRE2_ANCHORED)) firstUnits = FirstUnits(source, options).run();
+        if (firstType != 1 && wideStart && !(all & PCRE2_ANCHORED))
+            firstUnits = FirstUnits(source, options).run();
         // A code unit that every match contains (PCRE2's "last literal"): when the text lacks it,
         // no search is needed. Whether it was found case-insensitively is not exposed, so only
         // without ignore-case.
         uint32_t lastType = 0;
         pcre2_pattern_info(code, PCRE2_INFO_LASTCODETYPE, &lastType);
-        if (lastType == 1 && !(options & kIgnoreCase)) pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &requiredUnit);
+        if (lastType == 1 && !(options & kIgnoreCase))
+            pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &requiredUnit);
         if (firstUnits && firstUnits->count() <= kSparseFirstUnits) {
             pcre2_compile_context* acc = pcre2_compile_context_create(nullptr);
             pcre2_set_compile_extra_options(acc, PCRE2_EXTRA_ALT_BSUX);
@@ -959,7 +988,8 @@ struct Regex::Impl {
         if (firstUnits) {
             // Before trying candidates one by one: PCRE2's own quick test for a unit every match
             // contains (it makes it inside each call, too late to save the calls).
-            if (requiredUnit && text.find(static_cast<char16_t>(requiredUnit), from) == std::u16string_view::npos)
+            if (requiredUnit &&
+                text.find(static_cast<char16_t>(requiredUnit), from) == std::u16string_view::npos)
                 return Found::kNone;
             const FirstUnits::Set& units = *firstUnits;
             const bool unicode = options & kUnicode;
@@ -1036,7 +1066,9 @@ Regex::~Regex() = default;
 Regex::Regex(Regex&&) noexcept = default;
 Regex& Regex::operator=(Regex&&) noexcept = default;
 
-bool Regex::ok() const { return m_impl->compiled() != nullptr; }
+bool Regex::ok() const {
+    return m_impl->compiled() != nullptr;
+}
 
 std::string Regex::error() const {
     m_impl->compiled();
@@ -1063,7 +1095,8 @@ std::vector<RegexMatch> Regex::matchAll(std::u16string_view text) const {
     const pcre2_code* code = m_impl->compiled();
     if (!code) return out;
     const uint32_t pairs = m_impl->pairs;
-    const bool ok = m_impl->scan(text, [&](const PCRE2_SIZE* ov) { out.emplace_back(text, offsetsOf(ov, pairs)); });
+    const bool ok =
+        m_impl->scan(text, [&](const PCRE2_SIZE* ov) { out.emplace_back(text, offsetsOf(ov, pairs)); });
     if (!ok) out.clear();
     return out;
 }
@@ -1118,16 +1151,33 @@ bool Regex::replaceIn(std::u16string& text, const Replacer& fn) const {
     return true;
 }
 
-const std::u16string& Regex::pattern() const { return m_impl->source; }
-unsigned Regex::options() const { return m_impl->options; }
+const std::u16string& Regex::pattern() const {
+    return m_impl->source;
+}
+unsigned Regex::options() const {
+    return m_impl->options;
+}
 
 std::u16string Regex::escape(std::u16string_view literal) {
     std::u16string out;
     out.reserve(literal.size() * 2);
     for (char16_t c : literal) {
         switch (c) {
-            case '^': case '$': case '\\': case '.': case '*': case '+': case '?':
-            case '(': case ')': case '[': case ']': case '{': case '}': case '|': case '/':
+            case '^':
+            case '$':
+            case '\\':
+            case '.':
+            case '*':
+            case '+':
+            case '?':
+            case '(':
+            case ')':
+            case '[':
+            case ']':
+            case '{':
+            case '}':
+            case '|':
+            case '/':
                 out.push_back('\\');
                 break;
             default:

@@ -5,8 +5,12 @@ namespace quillara::text {
 namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHigh(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLow(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 }  // namespace
 
 bool isSpace(char16_t c) {
@@ -35,7 +39,9 @@ std::u16string_view trimView(std::u16string_view s) {
     return s.substr(b, e - b);
 }
 
-std::u16string trim(std::u16string_view s) { return std::u16string(trimView(s)); }
+std::u16string trim(std::u16string_view s) {
+    return std::u16string(trimView(s));
+}
 
 std::u16string trimStart(std::u16string_view s) {
     std::size_t b = 0;
@@ -247,8 +253,14 @@ std::u16string repeat(std::u16string_view s, std::size_t n) {
     return out;
 }
 
-bool startsWith(std::u16string_view s, std::u16string_view prefix) { return s.starts_with(prefix); }
-bool endsWith(std::u16string_view s, std::u16string_view suffix) { return s.ends_with(suffix); }
-bool contains(std::u16string_view s, std::u16string_view part) { return s.find(part) != std::u16string_view::npos; }
+bool startsWith(std::u16string_view s, std::u16string_view prefix) {
+    return s.starts_with(prefix);
+}
+bool endsWith(std::u16string_view s, std::u16string_view suffix) {
+    return s.ends_with(suffix);
+}
+bool contains(std::u16string_view s, std::u16string_view part) {
+    return s.find(part) != std::u16string_view::npos;
+}
 
 }  // namespace quillara::text

@@ -24,9 +24,13 @@ std::map<std::string, const Step*>& steps() {
 std::u16string toU16(const QString& s) {
     return text::wellFormed(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), s.size()));
 }
-QString toQ(const std::u16string& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+QString toQ(const std::u16string& s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
 
-std::string line(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString(); }
+std::string line(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
+}
 
 std::string errorLine(const std::string& message) {
     return line(QJsonObject{{"error", QString::fromStdString(message)}});
@@ -57,12 +61,15 @@ const Command kStepCommand{"step", "run pure text steps over JSON lines on stand
 
 }  // namespace
 
-Step::Step(const char* name_, StepFn run_) : name(name_), run(std::move(run_)) { steps()[name] = this; }
+Step::Step(const char* name_, StepFn run_) : name(name_), run(std::move(run_)) {
+    steps()[name] = this;
+}
 
 void Args::expect(int min, int max) const {
     if (size() < min || size() > max) {
-        throw StepError(min == max ? "expected " + std::to_string(min) + (min == 1 ? " argument" : " arguments")
-                                   : "expected " + std::to_string(min) + " to " + std::to_string(max) + " arguments");
+        throw StepError(
+            min == max ? "expected " + std::to_string(min) + (min == 1 ? " argument" : " arguments")
+                       : "expected " + std::to_string(min) + " to " + std::to_string(max) + " arguments");
     }
 }
 
@@ -71,7 +78,9 @@ QJsonValue Args::at(int i) const {
     return m_values.at(i);
 }
 
-const QJsonValue Args::raw(int i) const { return at(i); }
+const QJsonValue Args::raw(int i) const {
+    return at(i);
+}
 
 std::u16string Args::text(int i) const {
     auto v = at(i);
@@ -103,7 +112,8 @@ std::vector<std::u16string> Args::texts(int i) const {
     if (!v.isArray()) throw StepError("argument " + std::to_string(i + 1) + " must be an array of strings");
     std::vector<std::u16string> out;
     for (const auto& e : v.toArray()) {
-        if (!e.isString()) throw StepError("argument " + std::to_string(i + 1) + " must be an array of strings");
+        if (!e.isString())
+            throw StepError("argument " + std::to_string(i + 1) + " must be an array of strings");
         out.push_back(toU16(e.toString()));
     }
     return out;
@@ -116,17 +126,28 @@ TextPairs Args::pairs(int i) const {
     TextPairs out;
     for (const auto& e : v.toArray()) {
         auto pair = e.toArray();
-        if (!e.isArray() || pair.size() != 2 || !pair[0].isString() || !pair[1].isString()) throw StepError(bad);
+        if (!e.isArray() || pair.size() != 2 || !pair[0].isString() || !pair[1].isString())
+            throw StepError(bad);
         out.emplace_back(toU16(pair[0].toString()), toU16(pair[1].toString()));
     }
     return out;
 }
 
-QJsonValue json(const std::u16string& text) { return toQ(text); }
-QJsonValue json(const std::optional<std::u16string>& text) { return text ? json(*text) : QJsonValue(QJsonValue::Null); }
-QJsonValue json(bool value) { return value; }
-QJsonValue json(int value) { return value; }
-QJsonValue json(double value) { return value; }
+QJsonValue json(const std::u16string& text) {
+    return toQ(text);
+}
+QJsonValue json(const std::optional<std::u16string>& text) {
+    return text ? json(*text) : QJsonValue(QJsonValue::Null);
+}
+QJsonValue json(bool value) {
+    return value;
+}
+QJsonValue json(int value) {
+    return value;
+}
+QJsonValue json(double value) {
+    return value;
+}
 QJsonValue json(const std::vector<std::u16string>& texts) {
     QJsonArray a;
     for (const auto& t : texts) a.append(toQ(t));
@@ -142,7 +163,8 @@ std::string runStepLine(const std::string& input) {
     if (input.find_first_not_of(" \t") == std::string::npos) return errorLine("bad JSON: empty line");
     QJsonParseError err{};
     auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(input), &err);
-    if (err.error != QJsonParseError::NoError) return errorLine("bad JSON: " + err.errorString().toStdString());
+    if (err.error != QJsonParseError::NoError)
+        return errorLine("bad JSON: " + err.errorString().toStdString());
     if (!doc.isObject()) return errorLine("bad request: expected an object");
     auto request = doc.object();
     auto fn = request.value("fn");

@@ -15,37 +15,37 @@ PlamoGlossary glossaryArg(const Args& a, int i) {
 }
 
 const Step kPostKo{"plamoPostKo", [](const Args& a) {
-    a.expect(3);
-    return json(plamoPostKo(a.text(0), a.text(1), glossaryArg(a, 2)));
-}};
+                       a.expect(3);
+                       return json(plamoPostKo(a.text(0), a.text(1), glossaryArg(a, 2)));
+                   }};
 const Step kPostKoChat{"plamoPostKoChat", [](const Args& a) {
-    a.expect(1);
-    return json(plamoPostKoChat(a.text(0)));
-}};
+                           a.expect(1);
+                           return json(plamoPostKoChat(a.text(0)));
+                       }};
 const Step kQuickKo{"plamoQuickKo", [](const Args& a) {
-    a.expect(2);
-    return json(plamoQuickKo(a.text(0), glossaryArg(a, 1)));
-}};
+                        a.expect(2);
+                        return json(plamoQuickKo(a.text(0), glossaryArg(a, 1)));
+                    }};
 const Step kLineCount{"plamoLineCount", [](const Args& a) {
-    a.expect(1);
-    return json(static_cast<int>(plamoLineCount(a.text(0))));
-}};
+                          a.expect(1);
+                          return json(static_cast<int>(plamoLineCount(a.text(0))));
+                      }};
 const Step kStripNl{"_stripNl", [](const Args& a) {
-    a.expect(1);
-    return json(_stripNl(a.text(0)));
-}};
+                        a.expect(1);
+                        return json(_stripNl(a.text(0)));
+                    }};
 const Step kPolite{"_polite", [](const Args& a) {
-    a.expect(1);
-    return json(_polite(a.text(0)));
-}};
+                       a.expect(1);
+                       return json(_polite(a.text(0)));
+                   }};
 const Step kColloquial{"_colloquial", [](const Args& a) {
-    a.expect(2);
-    return json(_colloquial(a.text(0), a.texts(1)));
-}};
+                           a.expect(2);
+                           return json(_colloquial(a.text(0), a.texts(1)));
+                       }};
 const Step kPlainPron{"_plainPron", [](const Args& a) {
-    a.expect(1);
-    return json(_plainPron(a.text(0)));
-}};
+                          a.expect(1);
+                          return json(_plainPron(a.text(0)));
+                      }};
 
 }  // namespace
 }  // namespace quillara::cli

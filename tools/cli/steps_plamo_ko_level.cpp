@@ -32,29 +32,29 @@ const Step kKanaToHangul{"plamoKanaToHangul", oneText<plamoKanaToHangul>()};
 
 // keepPresent may be left out (false).
 const Step kToHaeche{"plamoToHaeche", [](const Args& a) {
-    a.expect(1, 2);
-    return json(plamoToHaeche(a.text(0), a.has(1) && a.boolean(1)));
-}};
+                         a.expect(1, 2);
+                         return json(plamoToHaeche(a.text(0), a.has(1) && a.boolean(1)));
+                     }};
 const Step kConj{"_conj", [](const Args& a) {
-    a.expect(2);
-    return json(_conj(a.text(0), a.boolean(1)));
-}};
+                     a.expect(2);
+                     return json(_conj(a.text(0), a.boolean(1)));
+                 }};
 const Step kVolition{"_volition", [](const Args& a) {
-    a.expect(2);
-    return json(_volition(a.text(0), a.text(1)));
-}};
+                         a.expect(2);
+                         return json(_volition(a.text(0), a.text(1)));
+                     }};
 // The test pattern: whether the text contains a nominalised ending.
 const Step kEumseum{"_eumseum", [](const Args& a) {
-    a.expect(1);
-    return json(_eumseum.test(a.text(0)));
-}};
+                        a.expect(1);
+                        return json(_eumseum.test(a.text(0)));
+                    }};
 // The final index must be one of the 28 finals (0 = none).
 const Step kBatchim{"_batchim", [](const Args& a) {
-    a.expect(2);
-    const int f = a.integer(1);
-    if (f < 0 || f > 27) throw StepError("argument 2 must be a final index from 0 to 27");
-    return json(_batchim(a.text(0), f));
-}};
+                        a.expect(2);
+                        const int f = a.integer(1);
+                        if (f < 0 || f > 27) throw StepError("argument 2 must be a final index from 0 to 27");
+                        return json(_batchim(a.text(0), f));
+                    }};
 
 }  // namespace
 }  // namespace quillara::cli

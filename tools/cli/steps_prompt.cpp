@@ -6,29 +6,29 @@ namespace quillara::cli {
 namespace {
 
 const Step kPrompt{"plamoPrompt", [](const Args& a) {
-    a.expect(4);
-    return json(plamoPrompt(a.text(0), a.text(1), a.text(2), a.pairs(3)));
-}};
+                       a.expect(4);
+                       return json(plamoPrompt(a.text(0), a.text(1), a.text(2), a.pairs(3)));
+                   }};
 const Step kContext{"plamoContext", [](const Args& a) {
-    a.expect(1);
-    return json(plamoContext(a.text(0)));
-}};
+                        a.expect(1);
+                        return json(plamoContext(a.text(0)));
+                    }};
 const Step kUnspaced{"plamoUnspaced", [](const Args& a) {
-    a.expect(1);
-    return json(plamoUnspaced(a.text(0)));
-}};
+                         a.expect(1);
+                         return json(plamoUnspaced(a.text(0)));
+                     }};
 const Step kWideScript{"_wideScript", [](const Args& a) {
-    a.expect(1);
-    return json(_wideScript(a.text(0)));
-}};
+                           a.expect(1);
+                           return json(_wideScript(a.text(0)));
+                       }};
 const Step kPieces{"plamoPieces", [](const Args& a) {
-    a.expect(2);
-    return json(plamoPieces(a.text(0), a.text(1)));
-}};
+                       a.expect(2);
+                       return json(plamoPieces(a.text(0), a.text(1)));
+                   }};
 const Step kUnloop{"plamoUnloop", [](const Args& a) {
-    a.expect(1);
-    return json(plamoUnloop(a.text(0)));
-}};
+                       a.expect(1);
+                       return json(plamoUnloop(a.text(0)));
+                   }};
 
 }  // namespace
 }  // namespace quillara::cli

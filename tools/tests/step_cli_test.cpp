@@ -41,9 +41,11 @@ TEST(StepCommand, AnswersEveryLineInOrderAndGoesOnAfterErrors) {
         {R"({"fn": "_dec", "args": []})", R"({"error":"_dec: expected 1 argument"})"},
         {R"({"fn": "_com", "args": [18, 0, 4]})", R"({"ok":"한"})"},
         {R"({"fn": "_com", "args": [0, 0]})", R"({"ok":"가"})"},
-        {R"({"fn": "_com", "args": [0, 99]})", R"({"error":"_com: indices must be initial 0–18, medial 0–20, final 0–27"})"},
+        {R"({"fn": "_com", "args": [0, 99]})",
+         R"({"error":"_com: indices must be initial 0–18, medial 0–20, final 0–27"})"},
         {R"({"fn": "_bright", "args": ["거"]})", R"({"ok":false})"},
-        {R"({"fn": "langByCode", "args": ["ko"]})", R"({"ok":["ko","한국어","한국어","韓国語","Korean","hang"]})"},
+        {R"({"fn": "langByCode", "args": ["ko"]})",
+         R"({"ok":["ko","한국어","한국어","韓国語","Korean","hang"]})"},
         {R"({"fn": "langByCode", "args": ["xx"]})", R"({"ok":null})"},
         {R"({"fn": "scriptOfText", "args": ["123"]})", R"({"ok":null})"},
         {R"({"fn": "scriptOfText", "args": ["漢字の"]})", R"({"ok":"jpan"})"},
@@ -71,9 +73,9 @@ TEST(StepCommand, ListsEveryFunctionOfThisModule) {
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) all.append(buffer, n);
     pclose(out);
-    for (const char* fn : {"_dec", "_com", "_bright", "langByCode", "langCodes", "scriptOfText", "writtenIn",
-                           "plamoPrompt", "plamoContext", "plamoUnspaced", "_wideScript", "plamoPieces",
-                           "plamoUnloop"})
+    for (const char* fn :
+         {"_dec", "_com", "_bright", "langByCode", "langCodes", "scriptOfText", "writtenIn", "plamoPrompt",
+          "plamoContext", "plamoUnspaced", "_wideScript", "plamoPieces", "plamoUnloop"})
         EXPECT_NE(all.find(std::string(fn) + "\n"), std::string::npos) << fn;
 }
 

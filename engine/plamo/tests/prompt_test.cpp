@@ -11,37 +11,45 @@ using text::repeat;
 
 TEST(PlamoPrompt, SegmentsInOrder) {
     const std::u16string p = plamoPrompt(u"안녕", u"ko", u"ja", {{u"철수", u"チョルス"}});
-    EXPECT_EQ(p, u"<|plamo:bos|><|plamo:tag|>dataset<|plamo:msg|>translation<|plamo:tag|>context<|plamo:msg|>" +
-                     plamoContext(u"ja") +
-                     u"<|plamo:tag|>glossary<|plamo:index|>철수<|plamo:item|>チョルス"
-                     u"<|plamo:tag|>input<|plamo:key|>lang<|plamo:val|>ko<|plamo:msg|>안녕"
-                     u"<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>ja<|plamo:msg|>");
+    EXPECT_EQ(p,
+              u"<|plamo:bos|><|plamo:tag|>dataset<|plamo:msg|>translation<|plamo:tag|>context<|plamo:msg|>" +
+                  plamoContext(u"ja") +
+                  u"<|plamo:tag|>glossary<|plamo:index|>철수<|plamo:item|>チョルス"
+                  u"<|plamo:tag|>input<|plamo:key|>lang<|plamo:val|>ko<|plamo:msg|>안녕"
+                  u"<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>ja<|plamo:msg|>");
 }
 
 TEST(PlamoPrompt, EmptySourceAndEntriesLeaveTheirSegmentsOut) {
     const std::u16string p = plamoPrompt(u"hi", u"", u"fr", {});
     EXPECT_EQ(text::contains(p, u"glossary"), false);
-    EXPECT_TRUE(text::endsWith(p, u"<|plamo:tag|>input<|plamo:msg|>hi<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>fr<|plamo:msg|>"));
+    EXPECT_TRUE(text::endsWith(p,
+                               u"<|plamo:tag|>input<|plamo:msg|>hi<|plamo:tag|>output<|plamo:key|>lang<|"
+                               u"plamo:val|>fr<|plamo:msg|>"));
     const std::u16string two = plamoPrompt(u"x", u"en", u"ko", {{u"a", u"b"}, {u"c", u"d"}});
-    EXPECT_TRUE(text::contains(two, u"<|plamo:tag|>glossary<|plamo:index|>a<|plamo:item|>b<|plamo:index|>c<|plamo:item|>d<|plamo:tag|>input"));
+    EXPECT_TRUE(text::contains(two,
+                               u"<|plamo:tag|>glossary<|plamo:index|>a<|plamo:item|>b<|plamo:index|>c<|plamo:"
+                               u"item|>d<|plamo:tag|>input"));
 }
 
 TEST(PlamoPrompt, ContextLines) {
     EXPECT_EQ(plamoContext(u"ko"), u"친구끼리 LINE 반말 채팅.");
     EXPECT_EQ(plamoContext(u"en"), u"Casual chat between friends. Use natural, informal English.");
     EXPECT_EQ(plamoContext(u"ja"),
-              u"カラオケ・ボイスチャットアプリで友達同士が話すタメ口チャット。くだけた自然な話し言葉の日本語にする。");
-    EXPECT_EQ(plamoContext(u"de"),
-              u"Casual chat between friends in a messaging app. Use natural, informal, colloquial language of the "
-              u"target language.");
+              u"カラオケ・ボイスチャットアプリで友達同士が話すタメ口チャット。くだけた自然な話し言葉の日本語"
+              u"にする。");
+    EXPECT_EQ(
+        plamoContext(u"de"),
+        u"Casual chat between friends in a messaging app. Use natural, informal, colloquial language of the "
+        u"target language.");
     EXPECT_EQ(plamoContext(u""), plamoContext(u"de"));
 }
 
 TEST(PlamoPrompt, LanguageClasses) {
-    for (const char16_t* l : {u"zh-hans", u"zh-hant", u"ja", u"th", u"km", u"my"}) EXPECT_TRUE(plamoUnspaced(l));
+    for (const char16_t* l : {u"zh-hans", u"zh-hant", u"ja", u"th", u"km", u"my"})
+        EXPECT_TRUE(plamoUnspaced(l));
     for (const char16_t* l : {u"ko", u"en", u"zh", u"hi", u""}) EXPECT_FALSE(plamoUnspaced(l));
-    for (const char16_t* l : {u"hi", u"mr", u"ne", u"bn", u"gu", u"pa", u"ta", u"te", u"ml", u"si", u"th", u"my",
-                              u"km", u"ka", u"hy", u"ar", u"fa", u"ur", u"he"})
+    for (const char16_t* l : {u"hi", u"mr", u"ne", u"bn", u"gu", u"pa", u"ta", u"te", u"ml", u"si", u"th",
+                              u"my", u"km", u"ka", u"hy", u"ar", u"fa", u"ur", u"he"})
         EXPECT_TRUE(_wideScript(l));
     for (const char16_t* l : {u"ko", u"ja", u"en", u"ru", u"zh-hans"}) EXPECT_FALSE(_wideScript(l));
 }

@@ -33,11 +33,21 @@ public:
         const std::size_t n = pick(maxLength + 1);
         while (out.size() < n) {
             switch (pick(40)) {
-                case 0: out += static_cast<char16_t>(0xD800 + pick(0x400)); break;  // lone high
-                case 1: out += static_cast<char16_t>(0xDC00 + pick(0x400)); break;  // lone low
-                case 2: out += static_cast<char16_t>(0xAC00 + pick(11172)); break;  // any syllable
-                case 3: out.append(pick(2) ? u"습니다" : u"요.\n"); break;
-                case 4: out += u'\0'; break;
+                case 0:
+                    out += static_cast<char16_t>(0xD800 + pick(0x400));
+                    break;  // lone high
+                case 1:
+                    out += static_cast<char16_t>(0xDC00 + pick(0x400));
+                    break;  // lone low
+                case 2:
+                    out += static_cast<char16_t>(0xAC00 + pick(11172));
+                    break;  // any syllable
+                case 3:
+                    out.append(pick(2) ? u"습니다" : u"요.\n");
+                    break;
+                case 4:
+                    out += u'\0';
+                    break;
                 default: {
                     // One code point of the alphabet (a surrogate pair stays whole).
                     std::size_t i = pick(kAlphabet.size());
@@ -98,11 +108,58 @@ TEST(PostKoFuzz, LongInputs) {
 TEST(PostKoFuzz, LongRunsOfOneCharacter) {
     const auto g = glossary();
     const std::u16string singles[] = {
-        u"가", u"다", u"요", u"음", u"임", u"으", u"는", u"은", u"을", u"의", u"르", u"에", u"게",
-        u"ㅋ", u"ㅠ", u"w", u"ｗ", u"笑", u"ア", u"ン", u"ー", u"ッ", u"一", u"円", u"1", u"원",
-        u" ", u"\u3000", u"\n", u"\r", u"\t", u".", u",", u"、", u"!", u"?", u"~", u"…", u"(",
-        u"(　", u"「", u"\"", u"\U0001F602", u"다.", u"습니다 ", u"고 마", u"가\u3000", u"그는 ",
-        u"도 5분", u"前", std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00)),
+        u"가",
+        u"다",
+        u"요",
+        u"음",
+        u"임",
+        u"으",
+        u"는",
+        u"은",
+        u"을",
+        u"의",
+        u"르",
+        u"에",
+        u"게",
+        u"ㅋ",
+        u"ㅠ",
+        u"w",
+        u"ｗ",
+        u"笑",
+        u"ア",
+        u"ン",
+        u"ー",
+        u"ッ",
+        u"一",
+        u"円",
+        u"1",
+        u"원",
+        u" ",
+        u"\u3000",
+        u"\n",
+        u"\r",
+        u"\t",
+        u".",
+        u",",
+        u"、",
+        u"!",
+        u"?",
+        u"~",
+        u"…",
+        u"(",
+        u"(　",
+        u"「",
+        u"\"",
+        u"\U0001F602",
+        u"다.",
+        u"습니다 ",
+        u"고 마",
+        u"가\u3000",
+        u"그는 ",
+        u"도 5분",
+        u"前",
+        std::u16string(1, char16_t(0xD800)),
+        std::u16string(1, char16_t(0xDC00)),
         std::u16string(1, u'\0'),
     };
     // Linear rules take milliseconds on such a run; one that backtracks quadratically would take seconds.

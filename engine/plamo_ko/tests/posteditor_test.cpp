@@ -60,7 +60,8 @@ TEST(PostKo, CasualSource) {
     const PostCase cases[] = {
         {u"彼は学生だ。", u"그는 학생이다.", u"그 사람은 학생이야."},
         {u"彼を見た", u"그를 봤다. 그가 왔다", u"그 사람을 봤어. 그 사람이 왔어"},
-        {u"彼の本", u"그의 책, 그에게 줘, 그한테, 그녀는 그녀들", u"그 사람의 책, 그 사람한테 줘, 그 사람한테, 그 여자는 그 여자들"},
+        {u"彼の本", u"그의 책, 그에게 줘, 그한테, 그녀는 그녀들",
+         u"그 사람의 책, 그 사람한테 줘, 그 사람한테, 그 여자는 그 여자들"},
         {u"そのは", u"그는커녕 그리고", u"그는커녕 그리고"},
         {u"食べた？", u"밥 먹었어요? 감사합니다.", u"밥 먹었어? 고마워."},
         // A statement of intent keeps the plain present; otherwise -ㄴ다 becomes spoken.
@@ -88,7 +89,8 @@ TEST(PostKo, PoliteSourceLineByLine) {
         {u"友達によろしく。\nありがとうございます。", u"친구에게 안부 전해 줘요.\n친구에게 감사합니다.",
          u"친구한테 안부 전해 줘.\n친구에게 감사합니다."},
         // Line counts differ: every line keeps its ending.
-        {u"ありがとうございます。\nまた明日な", u"감사합니다.\n내일 또\n봐요.", u"감사합니다.\n내일 또\n봐요."},
+        {u"ありがとうございます。\nまた明日な", u"감사합니다.\n내일 또\n봐요.",
+         u"감사합니다.\n내일 또\n봐요."},
         // A source line that runs on into the next one is not a plain line.
         {u"ありがとうございます。\n明日だけど", u"감사합니다.\n내일인데요", u"감사합니다.\n내일인데요"},
         {u"いいです", u"좋음. 좋습니다.", u"좋아. 좋습니다."},

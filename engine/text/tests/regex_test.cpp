@@ -28,7 +28,8 @@ struct Case {
 // ECMAScript meanings that PCRE2 does not have by default; expected values are Node's.
 const Case kCases[] = {
     // \s is ECMAScript's set: U+3000 and U+FEFF are in, U+0085 and U+180E are not.
-    {u"\\s", kUnicode, u"a\u0085b\u3000c\uFEFFd\u180Ee\u00A0f", u"a\u0085b[\u3000]c[\uFEFF]d\u180Ee[\u00A0]f"},
+    {u"\\s", kUnicode, u"a\u0085b\u3000c\uFEFFd\u180Ee\u00A0f",
+     u"a\u0085b[\u3000]c[\uFEFF]d\u180Ee[\u00A0]f"},
     {u"[\\S]+", kCodeUnits, u"ab cd\u3000ef", u"[ab] [cd]\u3000[ef]"},
     {u"[\\d-x]+", kCodeUnits, u"1-x-y", u"[1-x-]y"},
     // . stops at every line terminator, not at U+0085.
@@ -126,7 +127,8 @@ TEST(Regex, ReplaceInPlaceTellsWhetherAnythingChanged) {
     EXPECT_EQ(s, u"좋아~ 진짜~");
     EXPECT_FALSE(re.replaceIn(s, u"~"));
     EXPECT_EQ(s, u"좋아~ 진짜~");
-    EXPECT_TRUE(Regex(u"(진)짜", kUnicode).replaceIn(s, [](const RegexMatch& m) { return m.str(1) + m.str(1); }));
+    EXPECT_TRUE(
+        Regex(u"(진)짜", kUnicode).replaceIn(s, [](const RegexMatch& m) { return m.str(1) + m.str(1); }));
     EXPECT_EQ(s, u"좋아~ 진진~");
 }
 
@@ -167,7 +169,8 @@ TEST(Regex, MatchLimitLeavesInputUnchanged) {
     EXPECT_EQ(pathological.replace(input, [](const RegexMatch&) { return std::u16string(u"X"); }), input);
     EXPECT_TRUE(pathological.matchAll(input).empty());
     EXPECT_FALSE(pathological.test(input));
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     RecordProperty("milliseconds", static_cast<int>(ms.count()));
     // The same pattern still works where it can finish.
     EXPECT_EQ(pathological.replace(u"aaa", u"X"), u"X");
@@ -191,7 +194,8 @@ TEST(Regex, RulesApplyInOrder) {
         {{u"b+", kCodeUnits}, u"c"},
     };
     EXPECT_EQ(applyRules(u"aab", kRules), u"c");
-    static const FnRule kFn[] = {{{u"(\\d)", kCodeUnits}, [](const RegexMatch& m) { return m.str(1) + m.str(1); }}};
+    static const FnRule kFn[] = {
+        {{u"(\\d)", kCodeUnits}, [](const RegexMatch& m) { return m.str(1) + m.str(1); }}};
     EXPECT_EQ(applyRules(u"a1b2", kFn), u"a11b22");
 }
 

@@ -6,7 +6,8 @@ namespace quillara::text {
 namespace {
 
 TEST(Text, WhiteSpaceSetAndTrim) {
-    for (char16_t c : std::u16string(u"\t\n\v\f\r \u0085\u00A0\u1680\u2000\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF"))
+    for (char16_t c :
+         std::u16string(u"\t\n\v\f\r \u0085\u00A0\u1680\u2000\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF"))
         EXPECT_TRUE(isSpace(c)) << int(c);
     for (char16_t c : std::u16string(u"a\u0008\u000E\u200B\u180E\u2060\u3164"))
         EXPECT_FALSE(isSpace(c)) << int(c);
@@ -26,14 +27,14 @@ TEST(Text, Utf8MalformedInputBecomesReplacementCharacters) {
     const Case cases[] = {
         {"a\xED\x95\x9C", u"a한"},
         {"\xF0\x9F\x98\x80", u"😀"},
-        {"\xFF", u"\uFFFD"},                         // never valid
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},               // overlong
-        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},     // overlong, three units
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},     // an encoded surrogate
+        {"\xFF", u"\uFFFD"},                                // never valid
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                      // overlong
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},            // overlong, three units
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-        {"\xE2\x82", u"\uFFFD"},                     // truncated at the end
-        {"\xE2\x82x", u"\uFFFDx"},                   // truncated before ASCII
-        {"\x80x", u"\uFFFDx"},                       // stray continuation
+        {"\xE2\x82", u"\uFFFD"},                            // truncated at the end
+        {"\xE2\x82x", u"\uFFFDx"},                          // truncated before ASCII
+        {"\x80x", u"\uFFFDx"},                              // stray continuation
         {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
     };
     for (const auto& c : cases) EXPECT_EQ(fromUtf8(c.utf8), c.utf16) << c.utf8.size();
@@ -43,7 +44,9 @@ TEST(Text, Utf8MalformedInputBecomesReplacementCharacters) {
 }
 
 TEST(Text, WellFormedAndCodePoints) {
-    EXPECT_EQ(wellFormed(u"a\xD83D\xDE00\xD83D" u"b\xDE00"), u"a😀\uFFFDb\uFFFD");
+    EXPECT_EQ(wellFormed(u"a\xD83D\xDE00\xD83D"
+                         u"b\xDE00"),
+              u"a😀\uFFFDb\uFFFD");
     const std::u16string s = u"a😀\xDC00";
     std::size_t units = 0;
     EXPECT_EQ(codePointAt(s, 1, &units), U'😀');

@@ -172,8 +172,8 @@ std::string flagsOf(unsigned options) {
 }
 
 std::string request(const Regex& re, const std::vector<std::u16string>& inputs) {
-    std::string line = "{\"src\":" + jsonString(re.pattern()) + ",\"flags\":\"" + flagsOf(re.options()) +
-                       "\",\"inputs\":[";
+    std::string line =
+        "{\"src\":" + jsonString(re.pattern()) + ",\"flags\":\"" + flagsOf(re.options()) + "\",\"inputs\":[";
     for (std::size_t i = 0; i < inputs.size(); ++i) line += (i ? "," : "") + jsonString(inputs[i]);
     return line + "]}";
 }
@@ -221,19 +221,40 @@ struct Range {
     char32_t first, last;
 };
 const std::vector<std::vector<Range>> kPools = {
-    {{0xAC00, 0xD7A3}},                                    // Hangul syllables
-    {{0x1100, 0x1112}, {0x1161, 0x1175}, {0x3131, 0x318E}},  // jamo, compatibility jamo
-    {{0x3041, 0x3096}, {0x3099, 0x30FF}, {0xFF66, 0xFF9F}},  // kana
-    {{0x4E00, 0x9FFF}, {0x3400, 0x4DBF}},                    // kanji
+    {{0xAC00, 0xD7A3}},                                                        // Hangul syllables
+    {{0x1100, 0x1112}, {0x1161, 0x1175}, {0x3131, 0x318E}},                    // jamo, compatibility jamo
+    {{0x3041, 0x3096}, {0x3099, 0x30FF}, {0xFF66, 0xFF9F}},                    // kana
+    {{0x4E00, 0x9FFF}, {0x3400, 0x4DBF}},                                      // kanji
     {{'A', 'Z'}, {'a', 'z'}, {0xC0, 0xFF}, {0x100, 0x17F}, {0x1E00, 0x1EFF}},  // Latin
-    {{'0', '9'}, {0xFF10, 0xFF19}},                                          // digits
-    {{'!', '/'}, {':', '@'}, {'[', '`'}, {'{', '~'}, {0x3001, 0x3003}, {0x3008, 0x3011}, {0xFF01, 0xFF0F},
-     {0x2010, 0x2027}, {0x00A1, 0x00BF}},                                     // punctuation
-    {{' ', ' '}, {0x3000, 0x3000}, {0xA0, 0xA0}, {0x2000, 0x200B}, {0x202F, 0x202F}, {0x205F, 0x205F},
-     {0xFEFF, 0xFEFF}, {0x1680, 0x1680}, {0x85, 0x85}, {0x09, 0x09}, {0x0B, 0x0C}, {0x180E, 0x180E}},  // spaces
-    {{'\n', '\n'}, {'\r', '\r'}, {0x2028, 0x2029}},                                                  // line breaks
+    {{'0', '9'}, {0xFF10, 0xFF19}},                                            // digits
+    {{'!', '/'},
+     {':', '@'},
+     {'[', '`'},
+     {'{', '~'},
+     {0x3001, 0x3003},
+     {0x3008, 0x3011},
+     {0xFF01, 0xFF0F},
+     {0x2010, 0x2027},
+     {0x00A1, 0x00BF}},  // punctuation
+    {{' ', ' '},
+     {0x3000, 0x3000},
+     {0xA0, 0xA0},
+     {0x2000, 0x200B},
+     {0x202F, 0x202F},
+     {0x205F, 0x205F},
+     {0xFEFF, 0xFEFF},
+     {0x1680, 0x1680},
+     {0x85, 0x85},
+     {0x09, 0x09},
+     {0x0B, 0x0C},
+     {0x180E, 0x180E}},                              // spaces
+    {{'\n', '\n'}, {'\r', '\r'}, {0x2028, 0x2029}},  // line breaks
     {{0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x2764, 0x2764}, {0xFE0F, 0xFE0F}, {0x200D, 0x200D}},  // emoji
-    {{0x0300, 0x036F}, {0x0E01, 0x0E3A}, {0x0E40, 0x0E5B}, {0x0900, 0x097F}, {0x1780, 0x17DD}},       // marks, scripts
+    {{0x0300, 0x036F},
+     {0x0E01, 0x0E3A},
+     {0x0E40, 0x0E5B},
+     {0x0900, 0x097F},
+     {0x1780, 0x17DD}},  // marks, scripts
 };
 
 std::u16string fromPool(std::mt19937& rng, const std::vector<Range>& pool) {
@@ -241,7 +262,9 @@ std::u16string fromPool(std::mt19937& rng, const std::vector<Range>& pool) {
     return fromCodePoint(std::uniform_int_distribution<char32_t>(r.first, r.last)(rng));
 }
 
-bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool isSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
 
 // One element of a pattern, in source order, as something an input can contain: a literal
 // character, a character range of a class, or a class escape's pool.
@@ -253,18 +276,24 @@ struct Atom {
 
 int poolOfEscape(char16_t e, std::u16string_view property) {
     switch (e) {
-        case 'd': return 5;
-        case 's': return 7;
-        case 'w': return 4;
+        case 'd':
+            return 5;
+        case 's':
+            return 7;
+        case 'w':
+            return 4;
         case 'p':
             if (property.find(u"Hang") != std::u16string_view::npos) return 0;
             if (property.find(u"Han") != std::u16string_view::npos) return 3;
-            if (property.find(u"Hira") != std::u16string_view::npos || property.find(u"Kata") != std::u16string_view::npos) return 2;
+            if (property.find(u"Hira") != std::u16string_view::npos ||
+                property.find(u"Kata") != std::u16string_view::npos)
+                return 2;
             if (property.find(u'N') != std::u16string_view::npos) return 5;
             if (property.find(u'M') != std::u16string_view::npos) return 10;
             if (property.find(u'P') != std::u16string_view::npos) return 6;
             return 4;
-        default: return -2;  // a negated escape: any pool
+        default:
+            return -2;  // a negated escape: any pool
     }
 }
 
@@ -273,9 +302,9 @@ long hexAt(std::u16string_view p, std::size_t at, std::size_t n) {
     long v = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const char16_t c = p[at + k];
-        const int d = c >= '0' && c <= '9'                          ? c - '0'
+        const int d = c >= '0' && c <= '9'                     ? c - '0'
                       : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10
-                                                                   : -1;
+                                                               : -1;
         if (d < 0) return -1;
         v = v * 16 + d;
     }
@@ -353,14 +382,18 @@ std::vector<Atom> atomsOf(std::u16string_view p, std::mt19937& rng) {
         i += units;
         if (pool == -3) continue;
         if (pool != -1) {
-            atoms.push_back({0, 0, pool == -2 ? static_cast<int>(std::uniform_int_distribution<std::size_t>(0, kPools.size() - 1)(rng)) : pool});
+            atoms.push_back({0, 0,
+                             pool == -2 ? static_cast<int>(std::uniform_int_distribution<std::size_t>(
+                                              0, kPools.size() - 1)(rng))
+                                        : pool});
             pendingRange = false;
             continue;
         }
         if (v < 0 || isSurrogate(static_cast<char32_t>(v))) continue;
         if (!inClass) {
             // A quantifier after the character applies to it alone: keep it out of the run.
-            const bool quantified = i < p.size() && std::u16string_view(u"?*+{").find(p[i]) != std::u16string_view::npos;
+            const bool quantified =
+                i < p.size() && std::u16string_view(u"?*+{").find(p[i]) != std::u16string_view::npos;
             if (wasAdjacent && !quantified) {
                 appendCodePoint(atoms.back().run, static_cast<char32_t>(v));
             } else {
@@ -371,8 +404,8 @@ std::vector<Atom> atomsOf(std::u16string_view p, std::mt19937& rng) {
             adjacent = !quantified;
             continue;
         }
-        if (pendingRange && atoms.back().pool < 0 && atoms.back().run.empty() && atoms.back().first == atoms.back().last &&
-            static_cast<char32_t>(v) > atoms.back().first) {
+        if (pendingRange && atoms.back().pool < 0 && atoms.back().run.empty() &&
+            atoms.back().first == atoms.back().last && static_cast<char32_t>(v) > atoms.back().first) {
             atoms.back().last = static_cast<char32_t>(v);
         } else {
             atoms.push_back({static_cast<char32_t>(v), static_cast<char32_t>(v), -1});
@@ -388,8 +421,11 @@ std::u16string sample(std::mt19937& rng, const Atom& a) {
     if (!a.run.empty()) return a.run;
     if (a.first == a.last) return fromCodePoint(a.first);
     const int roll = std::uniform_int_distribution<int>(0, 9)(rng);
-    char32_t c = roll == 0 ? a.first - 1 : roll == 1 ? a.last + 1 : roll == 2 ? a.first : roll == 3 ? a.last
-                 : std::uniform_int_distribution<char32_t>(a.first, a.last)(rng);
+    char32_t c = roll == 0   ? a.first - 1
+                 : roll == 1 ? a.last + 1
+                 : roll == 2 ? a.first
+                 : roll == 3 ? a.last
+                             : std::uniform_int_distribution<char32_t>(a.first, a.last)(rng);
     if (isSurrogate(c) || c > 0x10FFFF) c = a.first;
     return fromCodePoint(c);
 }
@@ -450,7 +486,9 @@ std::vector<std::u16string> generate(const Regex& re, std::size_t count, unsigne
         } else {
             std::u16string piece;
             for (int k = pick(1, 3); k > 0; --k)
-                piece += atoms.empty() || pick(0, 1) ? anyChar(rng) : sample(rng, atoms[pick(0, static_cast<int>(atoms.size()) - 1)]);
+                piece += atoms.empty() || pick(0, 1)
+                             ? anyChar(rng)
+                             : sample(rng, atoms[pick(0, static_cast<int>(atoms.size()) - 1)]);
             static const char16_t* separators[] = {u" ", u" ", u"\t", u"  ", u"", u"\n"};
             if (pick(0, 1)) text += anyChar(rng);
             for (int k = pick(2, 6); k > 0; --k) text += piece + separators[pick(0, 5)];
@@ -461,7 +499,8 @@ std::vector<std::u16string> generate(const Regex& re, std::size_t count, unsigne
                 // PCRE2 folds U+017F, U+212A, U+212B and U+1E9E together with s, k, å and ß;
                 // ECMAScript's non-Unicode ignore-case (upper-casing) does not: a known difference
                 // outside the alphabets the rules meet.
-                if (!(re.options() & kUnicode) && (c == 0x017F || c == 0x212A || c == 0x212B || c == 0x1E9E)) c = u'_';
+                if (!(re.options() & kUnicode) && (c == 0x017F || c == 0x212A || c == 0x212B || c == 0x1E9E))
+                    c = u'_';
             }
         }
         out.push_back(wellFormed(text));
@@ -483,7 +522,8 @@ std::u16string shrink(Node& node, const Regex& re, std::u16string input) {
     for (bool progress = true; progress;) {
         progress = false;
         const std::vector<char32_t> cps = codePoints(input);
-        for (std::size_t chunk = std::max<std::size_t>(cps.size() / 2, 1); chunk >= 1 && !progress; chunk /= 2) {
+        for (std::size_t chunk = std::max<std::size_t>(cps.size() / 2, 1); chunk >= 1 && !progress;
+             chunk /= 2) {
             std::vector<std::u16string> candidates;
             for (std::size_t from = 0; from + chunk <= cps.size(); from += chunk)
                 candidates.push_back(withoutRange(cps, from, chunk));
@@ -550,15 +590,17 @@ TEST(RegexDifferential, EveryRegisteredPatternAgreesWithNode) {
         const auto theirs = splitAnswer(answer.substr(3));
         ASSERT_EQ(theirs.size(), generated.size()) << shown;
         // Inputs the pattern matched: a pattern that no input reaches is compared only on misses.
-        const auto hits = std::count_if(theirs.begin(), theirs.end(), [](const std::string& r) { return r[0] != '#'; });
+        const auto hits =
+            std::count_if(theirs.begin(), theirs.end(), [](const std::string& r) { return r[0] != '#'; });
         if (hits == 0) unreached.push_back(shown);
         for (std::size_t k = 0; k < generated.size(); ++k) {
             if (ours(re, generated[k]) == theirs[k]) continue;
             const std::u16string minimal = shrink(node, re, generated[k]);
             const std::string expected = splitAnswer(node.ask(request(re, {minimal})).substr(3)).front();
-            ADD_FAILURE() << "pattern " << shown << " disagrees with Node on input " << readable(minimal)
-                          << "\n  ours: " << ours(re, minimal) << "\n  node: " << expected
-                          << "\n  (matches as start,end per group; then # and the replaced text in hex units)";
+            ADD_FAILURE()
+                << "pattern " << shown << " disagrees with Node on input " << readable(minimal)
+                << "\n  ours: " << ours(re, minimal) << "\n  node: " << expected
+                << "\n  (matches as start,end per group; then # and the replaced text in hex units)";
             break;
         }
     }
