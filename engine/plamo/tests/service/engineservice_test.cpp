@@ -157,15 +157,19 @@ TEST_F(EngineTest, MissingLibraryIsReportedAsAnError) {
 }
 
 TEST_F(EngineTest, IdleUnloadAndItsCancellation) {
-    auto e = make(300ms);
+    constexpr int kIdleMs = 400;
+    auto e = make(std::chrono::milliseconds(kIdleMs));
     ASSERT_TRUE(translate(*e, u"a", u"fr", u"en").ok());
     EXPECT_TRUE(e->isLoaded());
     EXPECT_TRUE(e->idleTimerActive());
-    // A request before the countdown ends cancels it; the countdown starts again after it.
-    QTimer::singleShot(150, [&] { translate(*e, u"b", u"fr", u"en"); });
-    waitFor([] { return false; }, 350);
-    EXPECT_TRUE(e->isLoaded()) << "the second request restarted the countdown";
-    ASSERT_TRUE(waitFor([&] { return !e->isLoaded(); }, 2000));
+    // Half-way through the countdown a new request cancels it; the countdown starts again after it,
+    // so the unload comes a full idle period after the second request, not after the first.
+    waitFor([] { return false; }, kIdleMs / 2);
+    ASSERT_TRUE(translate(*e, u"b", u"fr", u"en").ok());
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    ASSERT_TRUE(waitFor([&] { return !e->isLoaded(); }, 5000));
+    EXPECT_GE(sinceSecond.elapsed(), kIdleMs - 20);
     EXPECT_NE(standin.calls().find("unload"), std::string::npos);
     // A translation after the unload loads the model again.
     ASSERT_TRUE(translate(*e, u"c", u"fr", u"en").ok());
@@ -173,14 +177,14 @@ TEST_F(EngineTest, IdleUnloadAndItsCancellation) {
 }
 
 TEST_F(EngineTest, KeepLoadedSuppressesTheIdleUnload) {
-    auto e = make(100ms);
+    auto e = make(500ms);
     std::optional<PlamoReply<bool>> warm;
     e->warmUp([&](auto r) { warm = r; });
     ASSERT_TRUE(waitFor([&] { return warm.has_value(); }));
     ASSERT_TRUE(warm->ok());
     e->keepLoaded(true);
     EXPECT_FALSE(e->idleTimerActive());
-    waitFor([] { return false; }, 250);
+    waitFor([] { return false; }, 700);
     EXPECT_TRUE(e->isLoaded());
     e->keepLoaded(false);  // idle and loaded: the countdown starts at once
     EXPECT_TRUE(e->idleTimerActive());
