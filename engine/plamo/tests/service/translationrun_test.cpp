@@ -3,8 +3,11 @@
 
 #include <deque>
 
+#include "plamo/plamofinish.h"
 #include "plamo/plamoglossary.h"
 #include "plamo/translationrun.h"
+#include "plamo_ja/quickja.h"
+#include "plamo_ko/posteditor.h"
 #include "text/text.h"
 
 using namespace quillara;
@@ -133,6 +136,33 @@ TEST(TranslationRun, JapaneseGreetingsFollowTheLocalTime) {
     morning.localTime = [] { return at(8); };
     auto out = plamoRunMany({u"안녕하세요"}, u"ko", u"ja", &g, s.fn(), morning);
     EXPECT_TRUE(text::startsWith(out.at(0), u"おはよう")) << text::toUtf8(out.at(0));
+}
+
+TEST(TranslationRun, EachDirectionIsFinishedByItsOwnPostEditor) {
+    auto g = glossary("# none\n");
+    const std::u16string output = u"그녀는 ㅋㅋ 좋아 www ㅠㅠ";
+    struct Case {
+        const char16_t* source;
+        const char16_t* target;
+        bool withGlossary;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {u"fr", u"en", false, plamoPostEn(output)},
+        {u"fr", u"ko", false, plamoPostKoChat(output)},
+        {u"en", u"de", false, plamoPostOther(output, u"de")},
+        {u"ja", u"ko", true, plamoPostKo(output, u"彼女はね", g)},
+        {u"ko", u"ja", true, _emo(output)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(text::toUtf8(std::u16string(c.source) + u">" + c.target));
+        Script s;
+        s.outputs = {output};
+        const std::u16string source = c.source == std::u16string_view(u"ja") ? u"彼女はね" : u"x";
+        auto out =
+            plamoRunMany({source}, c.source, c.target, c.withGlossary ? &g : nullptr, s.fn(), kNoTables);
+        EXPECT_EQ(text::toUtf8(out.at(0)), text::toUtf8(c.expected));
+    }
 }
 
 TEST(TranslationRun, GenerationFailureEndsTheRun) {
