@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/regex.h"
+#include "text/tests/difftest/nodejson.h"
 #include "text/text.h"
 
 using namespace quillara::text;
@@ -43,28 +44,6 @@ std::vector<std::u16string> texts() {
         out.push_back(wellFormed(t.substr(0, 100)));
     }
     return out;
-}
-
-std::string jsonString(std::u16string_view s) {
-    std::string out = "\"";
-    char buffer[8];
-    for (char16_t c : s) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(c));
-            out += buffer;
-        }
-    }
-    return out + "\"";
-}
-
-std::string flagsOf(unsigned options) {
-    std::string f;
-    if (options & kUnicode) f += 'u';
-    if (options & kMultiline) f += 'm';
-    if (options & kIgnoreCase) f += 'i';
-    return f;
 }
 
 std::size_t sink = 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "text/regex.h"
+#include "text/tests/difftest/nodejson.h"
 #include "text/text.h"
 
 extern char** environ;
@@ -148,28 +149,6 @@ private:
 };
 
 // --- encoding -----------------------------------------------------------------------------------
-
-std::string jsonString(std::u16string_view s) {
-    std::string out = "\"";
-    char buffer[8];
-    for (char16_t c : s) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(c));
-            out += buffer;
-        }
-    }
-    return out + "\"";
-}
-
-std::string flagsOf(unsigned options) {
-    std::string f;
-    if (options & kUnicode) f += 'u';
-    if (options & kMultiline) f += 'm';
-    if (options & kIgnoreCase) f += 'i';
-    return f;
-}
 
 std::string request(const Regex& re, const std::vector<std::u16string>& inputs) {
     std::string line =
