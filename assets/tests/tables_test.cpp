@@ -150,7 +150,7 @@ TEST_P(AssetTable, EveryLineIsAnEntry) {
         if (l.fields.size() < 2) continue;
         std::u16string key = l.fields[0];
         if (table->kind == Kind::Hints || table->kind == Kind::KoreanHints || table->kind == Kind::Norm)
-            key = plamoLower(text::trimView(key));
+            key = text::toLower(text::trimView(key));
         const auto [at, fresh] = firstLine.emplace(key, l.number);
         EXPECT_TRUE(fresh) << where(*table, l) << ": the key repeats line " << at->second;
         if (table->kind == Kind::Glossary) {

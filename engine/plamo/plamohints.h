@@ -87,8 +87,4 @@ private:
     std::vector<int> m_shadowed;
 };
 
-// `s` lower-cased with the locale-independent Unicode default mapping (as ECMAScript's
-// toLowerCase does, without the context-dependent final sigma).
-std::u16string plamoLower(std::u16string_view s);
-
 }  // namespace quillara

@@ -46,6 +46,10 @@ std::u16string replaceAll(std::u16string_view s, std::u16string_view from, std::
 // `s` repeated `n` times.
 std::u16string repeat(std::u16string_view s, std::size_t n);
 
+// `s` lower-cased with the locale-independent Unicode default mapping (as ECMAScript's toLowerCase
+// does, without the context-dependent final sigma).
+std::u16string toLower(std::u16string_view s);
+
 bool startsWith(std::u16string_view s, std::u16string_view prefix);
 bool endsWith(std::u16string_view s, std::u16string_view suffix);
 bool contains(std::u16string_view s, std::u16string_view part);

@@ -121,20 +121,5 @@ TEST(PlamoNormTest, TableWithoutEntriesLeavesTextUnchanged) {
     }
 }
 
-TEST(PlamoLowerTest, UnicodeDefaultMapping) {
-    struct Row {
-        const char16_t* in;
-        const char16_t* out;
-    };
-    const Row rows[] = {
-        {u"ABC xyz", u"abc xyz"}, {u"ÀÉÎ", u"àéî"},
-        {u"ĀāĂ", u"āāă"},         {u"İ", u"i\u0307"},
-        {u"ΣΑΣ", u"σασ"},         {u"Ǆǅ", u"ǆǆ"},
-        {u"ЉУБАВ", u"љубав"},     {u"\U00010400x", u"\U00010428x"},  // Deseret, a surrogate pair
-        {u"Ａ", u"ａ"},           {u"ß한", u"ß한"},
-    };
-    for (const auto& r : rows) EXPECT_EQ(toUtf8(plamoLower(r.in)), toUtf8(r.out));
-}
-
 }  // namespace
 }  // namespace quillara

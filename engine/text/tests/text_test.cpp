@@ -75,5 +75,19 @@ TEST(Text, SplitJoinReplace) {
     EXPECT_FALSE(contains(u"안녕", u"녕하"));
 }
 
+TEST(ToLowerTest, UnicodeDefaultMapping) {
+    struct Row {
+        const char16_t* in;
+        const char16_t* out;
+    };
+    const Row rows[] = {
+        {u"ABC xyz", u"abc xyz"}, {u"ÀÉÎ", u"àéî"},
+        {u"ĀāĂ", u"āāă"},         {u"İ", u"i\u0307"},
+        {u"ΣΑΣ", u"σασ"},         {u"Ǆǅ", u"ǆǆ"},
+        {u"ЉУБАВ", u"љубав"},     {u"\U00010400x", u"\U00010428x"},  // Deseret, a surrogate pair
+        {u"Ａ", u"ａ"},           {u"ß한", u"ß한"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(toUtf8(toLower(r.in)), toUtf8(r.out));
+}
 }  // namespace
 }  // namespace quillara::text

@@ -169,7 +169,8 @@ TEST_F(EngineTest, IdleUnloadAndItsCancellation) {
     QElapsedTimer sinceSecond;
     sinceSecond.start();
     ASSERT_TRUE(waitFor([&] { return !e->isLoaded(); }, 5000));
-    EXPECT_GE(sinceSecond.elapsed(), kIdleMs - 20);
+    // Qt's coarse timers may fire up to 5 % early; without the restart it would come after half.
+    EXPECT_GE(sinceSecond.elapsed(), kIdleMs * 3 / 4);
     EXPECT_NE(standin.calls().find("unload"), std::string::npos);
     // A translation after the unload loads the model again.
     ASSERT_TRUE(translate(*e, u"c", u"fr", u"en").ok());
