@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "text/tests/textcases.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -13,12 +14,7 @@ namespace {
 using text::fromUtf8;
 using text::toUtf8;
 
-// Entry lists as UTF-8 "term=rendering" lines, so that failures print readable text.
-std::string show(const PlamoEntries& entries) {
-    std::string out;
-    for (const auto& [term, rendering] : entries) out += toUtf8(term) + "=" + toUtf8(rendering) + "\n";
-    return out;
-}
+using testing::show;
 
 PlamoGlossary parseOk(const std::string& fileText) {
     auto parsed = PlamoGlossary::parse(fromUtf8(fileText));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/tests/textcases.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -10,11 +11,7 @@ namespace {
 using text::fromUtf8;
 using text::toUtf8;
 
-std::string show(const PlamoEntries& entries) {
-    std::string out;
-    for (const auto& [term, rendering] : entries) out += toUtf8(term) + "=" + toUtf8(rendering) + "\n";
-    return out;
-}
+using testing::show;
 
 TEST(PlamoHintsTest, ParseTrimsFieldsAndSkipsMalformedLines) {
     auto h = PlamoHints::parse(

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "text/text.h"
 
@@ -22,6 +25,14 @@ void expectRows(const TextCase (&rows)[N], Fn fn) {
     for (const auto& row : rows) {
         EXPECT_EQ(text::toUtf8(fn(row.in)), text::toUtf8(row.out)) << text::toUtf8(row.in);
     }
+}
+
+// (term, rendering) pairs as "term=rendering" lines, so that failures print readable text.
+inline std::string show(const std::vector<std::pair<std::u16string, std::u16string>>& pairs) {
+    std::string out;
+    for (const auto& [term, rendering] : pairs)
+        out += text::toUtf8(term) + "=" + text::toUtf8(rendering) + "\n";
+    return out;
 }
 
 }  // namespace quillara::testing
