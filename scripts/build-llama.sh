@@ -8,7 +8,8 @@
 #
 #   build-llama.sh [--cuda] [--vulkan]
 #
-# Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores).
+# Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores),
+# QUILLARA_CUDA_ARCHITECTURES (with --cuda; default 75;86;89;120: Turing to Blackwell).
 set -euo pipefail
 
 version=0.3.38
@@ -31,7 +32,14 @@ jobs=${QUILLARA_JOBS:-$(nproc)}
 # a cache carried to a different CPU is rebuilt instead of crashing with an illegal instruction.
 cpu=$( (grep -m1 '^flags' /proc/cpuinfo 2>/dev/null || uname -m) | sha256sum | cut -c1-8)
 variant="cpu"
-[ "$cuda" = ON ] && variant="$variant-cuda"
+cuda_archs=${QUILLARA_CUDA_ARCHITECTURES:-75;86;89;120}
+# The GPU is not necessarily in the building machine, so CUDA code is built for named
+# architectures rather than for the one detected.
+cuda_args=()
+if [ "$cuda" = ON ]; then
+  variant="$variant-cuda${cuda_archs//;/-}"
+  cuda_args=(-DCMAKE_CUDA_ARCHITECTURES="$cuda_archs")
+fi
 [ "$vulkan" = ON ] && variant="$variant-vulkan"
 prefix="$cache/llama-$version-$variant-$cpu"
 
@@ -79,7 +87,7 @@ cmake -S "$work" -B "$build" -G Ninja \
   -DBUILD_SHARED_LIBS=ON \
   -DGGML_NATIVE=ON \
   -DGGML_BACKEND_DL=OFF \
-  -DGGML_CUDA="$cuda" \
+  -DGGML_CUDA="$cuda" "${cuda_args[@]}" \
   -DGGML_VULKAN="$vulkan" \
   -DLLAMA_CURL=OFF \
   -DLLAMA_OPENSSL=OFF \
