@@ -51,12 +51,22 @@ std::u16string systemLang(const std::vector<std::string>& preferredLocales) {
         std::string lang = lower(parts[0]);
         if (auto alias = kLanguageAliases.find(lang); alias != kLanguageAliases.end()) lang = alias->second;
         if (lang == "zh") {
-            for (std::size_t i = 1; i < parts.size(); ++i) {
-                const std::string tag = parts[i];
-                if (tag.size() == 4 && lower(tag) == "hant") return u"zh-hant";
-                const std::string region = upper(tag);
-                if (tag.size() == 2 && (region == "TW" || region == "HK" || region == "MO"))
-                    return u"zh-hant";
+            // The script and the region only count in their own places (language, up to three
+            // extended-language subtags, script, region): the same letters inside an extension or
+            // a private-use part ("zh-CN-u-nu-hant", "zh-x-hk") say nothing about the script.
+            std::size_t i = 1;
+            auto isAlpha = [](const std::string& t) {
+                return std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isalpha(c); });
+            };
+            for (int ext = 0; ext < 3 && i < parts.size() && parts[i].size() == 3 && isAlpha(parts[i]); ++ext)
+                ++i;
+            if (i < parts.size() && parts[i].size() == 4 && isAlpha(parts[i])) {
+                if (lower(parts[i]) == "hant") return u"zh-hant";
+                ++i;
+            }
+            if (i < parts.size() && parts[i].size() == 2) {
+                const std::string region = upper(parts[i]);
+                if (region == "TW" || region == "HK" || region == "MO") return u"zh-hant";
             }
             return u"zh-hans";
         }

@@ -23,6 +23,11 @@ TEST(SystemLang, FirstLocaleInTheTableWins) {
         {{"zh"}, u"zh-hans", u"ja"},
         {{"zh-CN", "ko-KR"}, u"zh-hans", u"ja"},  // the walk stops at the first Chinese locale
         {{"pt-BR", "zh-Hant"}, u"zh-hant", u"ja"},
+        {{"zh-Hans-HK"}, u"zh-hant", u"ja"},  // the region decides when the script is not Hant
+        {{"zh-yue-HK"}, u"zh-hant", u"ja"},   // extended-language subtag before the region
+        {{"zh-cmn-Hant-CN"}, u"zh-hant", u"ja"},
+        {{"zh-CN-u-nu-hant"}, u"zh-hans", u"ja"},  // traditional numerals, simplified script
+        {{"zh-x-hk"}, u"zh-hans", u"ja"},          // private use is no region
         {{"fil-PH"}, u"tl", u"ja"},
         {{"iw-IL"}, u"he", u"ja"},
         {{"in"}, u"id", u"ja"},
