@@ -18,7 +18,7 @@ std::string assetPath(const std::u16string& prefix, const std::u16string& lang) 
     return "assets/plamo/" + text::toUtf8(prefix) + text::toUtf8(lang) + ".tsv";
 }
 
-bool koJa(const std::u16string& source, const std::u16string& target) {
+bool _koJa(const std::u16string& source, const std::u16string& target) {
     return (source == u"ko" && target == u"ja") || (source == u"ja" && target == u"ko");
 }
 
@@ -184,7 +184,7 @@ void PlamoEngine::setNames(PlamoNames names) {
 std::shared_ptr<const PlamoEngine::GlossaryBuild> PlamoEngine::prepare(const std::u16string& source,
                                                                        const std::u16string& target) {
     std::shared_ptr<const GlossaryBuild> glossary;
-    if (koJa(source, target)) {
+    if (_koJa(source, target)) {
         glossary = _glossary(source);
         if (!glossary->glossary) throw std::runtime_error(glossary->error);
     }
@@ -240,7 +240,7 @@ void PlamoEngine::_loadHints(const std::u16string& lang) {
 void PlamoEngine::_loadHintsKo(const std::u16string& lang) {
     if (!m_hintKoTried.insert(lang).second) return;
     if (auto file = m_options.readAsset(assetPath(u"hintko_", lang)))
-        m_hintsKo.insert_or_assign(lang, PlamoHints::parse(text::fromUtf8(*file), false, true));
+        m_hintsKo.insert_or_assign(lang, PlamoHints::parse(text::fromUtf8(*file), true, true));
 }
 
 void PlamoEngine::_loadNorm(const std::u16string& lang) {

@@ -44,7 +44,7 @@ extern "C" {
 // load leaves the library unloaded.
 // The first call with a path in a process also registers llama.cpp's backends and writes the
 // device report "engine.log" (one line per backend device, then "n_gpu_layers N") under
-// %LOCALAPPDATA%\Quillara; on Linux, when LOCALAPPDATA is unset, under
+// %LOCALAPPDATA%\Quillara; on Linux, when LOCALAPPDATA is unset or empty, under
 // $XDG_STATE_HOME/Quillara (default ~/.local/state/Quillara). Later loads never rewrite it.
 // Takes the lock.
 LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gpu_layers);

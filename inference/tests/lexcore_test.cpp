@@ -150,7 +150,11 @@ TEST_F(Lexcore, FullBatchOfLongPromptsSpansSeveralDecodeChunks) {
     ASSERT_NE(joined, "<null>");
     const std::vector<std::string> parts = splitResults(joined);
     ASSERT_EQ(parts.size(), static_cast<size_t>(LXC_MAX_PROMPTS));
-    for (const auto& part : parts) EXPECT_FALSE(part.empty());
+    // The sequences share the context but nothing else: each one generates what it would alone.
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_FALSE(parts[i].empty()) << i;
+        EXPECT_EQ(parts[i], gen(prompts[i], 4)) << i;
+    }
 }
 
 TEST_F(Lexcore, InvalidArgumentsGiveNull) {
