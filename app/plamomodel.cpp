@@ -268,9 +268,12 @@ void PlamoModel::_onHeaders() {
     const int status = code.toInt();
     if (m_hostDigest.isEmpty()) m_hostDigest = linkedDigest(m_reply);
 
-    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
-        const QUrl location = QUrl::fromEncoded(m_reply->rawHeader("Location"));
-        _redirect(m_url.resolved(location));
+    // A redirect without a target is not one that can be followed: like any other unexpected
+    // status, it fails below.
+    const QByteArray location = m_reply->rawHeader("Location").trimmed();
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (redirect && !location.isEmpty()) {
+        _redirect(m_url.resolved(QUrl::fromEncoded(location)));
         return;
     }
     if (m_headOnly) {
@@ -313,7 +316,7 @@ void PlamoModel::_onChunk() {
         if (chunk.isEmpty()) break;
         // More than the file's size is never written: a host that keeps sending cannot fill the disk.
         if (m_have + chunk.size() > m_options.bytes) {
-            _fail(QStringLiteral("size: the host sent more than %1 bytes").arg(m_options.bytes));
+            _fail(QStringLiteral("size"), QStringLiteral("the host sent more than %1 bytes").arg(m_options.bytes));
             return;
         }
         if (m_file.write(chunk) != chunk.size()) {
@@ -356,7 +359,7 @@ void PlamoModel::_onFinished() {
     const qint64 size = _partSize();
     if (size != m_options.bytes) {
         m_have = size;
-        _fail(QStringLiteral("size: %1 of %2 bytes").arg(size).arg(m_options.bytes));
+        _fail(QStringLiteral("size"), QStringLiteral("%1 of %2 bytes").arg(size).arg(m_options.bytes));
         return;
     }
     if (m_http) {
@@ -403,7 +406,7 @@ void PlamoModel::_dropReply() {
 void PlamoModel::_verify() {
     if (m_options.sha256.isEmpty() && m_hostDigest.isEmpty()) {
         // Nothing to check the bytes against: they are kept, but never called the model.
-        _fail(QStringLiteral("sha256: the host's response states no digest for the file"));
+        _fail(QStringLiteral("sha256"), QStringLiteral("no SHA-256 built in and none stated by the host"));
         return;
     }
     const bool configured = !m_options.sha256.isEmpty();
@@ -430,13 +433,13 @@ void PlamoModel::_onDigest(const QString& hex) {
     m_phase = Phase::transfer;  // so that _fail/_end finish this download
     if (hex.isEmpty()) {
         m_have = _partSize();
-        _fail(QStringLiteral("sha256: cannot read %1").arg(partFile()));
+        _fail(QStringLiteral("cannot read %1").arg(partFile()));
         return;
     }
     if (hex != m_expected) {
         QFile::remove(partFile());
         m_have = _partSize();
-        _fail(QStringLiteral("sha256: %1 instead of %2").arg(hex, m_expected));
+        _fail(QStringLiteral("sha256"), QStringLiteral("%1 instead of %2").arg(hex, m_expected));
         return;
     }
     // Atomic replacement of any earlier (wrong-length) model file.
@@ -451,8 +454,10 @@ void PlamoModel::_onDigest(const QString& hex) {
     _end(PlamoStatus::ready, 0.0);
 }
 
-void PlamoModel::_fail(const QString& description) {
+void PlamoModel::_fail(const QString& description, const QString& detail) {
     m_error = description;
+    // The failure line carries the bare description; what went wrong in detail goes on its own line.
+    if (!detail.isEmpty()) qDebug().noquote() << "[plamo] " + description + " check: " + detail;
     qDebug().noquote() << "[plamo] download failed: " + description;
     if (m_file.isOpen()) {
         m_file.flush();

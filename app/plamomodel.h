@@ -90,7 +90,7 @@ public:
     QString modelFile() const { return m_modelFile; }
     QString partFile() const { return m_modelFile + QStringLiteral(".part"); }
     qint64 expectedBytes() const { return m_options.bytes; }
-    // Description of the last failed download ("plamo 404", "size", "sha256 ..."); empty otherwise.
+    // Description of the last failed download ("plamo 404", "size", "sha256", ...); empty otherwise.
     QString lastError() const { return m_error; }
 
     // Starts a download (resuming from the ".part" file) unless one is running or the file is
@@ -121,7 +121,7 @@ private:
     void _dropReply();
     void _verify();
     void _onDigest(const QString& hex);
-    void _fail(const QString& description);
+    void _fail(const QString& description, const QString& detail = {});
     void _cancelled();
     void _end(PlamoStatus status, double progress);
 

@@ -19,6 +19,11 @@ namespace {
 
 constexpr qint64 kSize = 3'000'017;  // a few chunks, not a multiple of any buffer size
 
+// Whether the debug output holds exactly this line.
+bool logLine(const QString& line) {
+    return debugLog().contains(line);
+}
+
 class PlamoModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -237,10 +242,11 @@ TEST_F(PlamoModelTest, BrokenTransfersFailThenResume) {
          0,
          "timeout: no response within 0.3 s"},
         {"stall mid-body", {Fault::stallAfter, 500'000, 0, 1500}, 500'000, "timeout: no data for 0.3 s"},
-        {"short file", {Fault::shorter, 2'000'000}, 2'000'000, "size: 2000000 of 3000017 bytes"},
+        {"short file", {Fault::shorter, 2'000'000}, 2'000'000, "size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        debugLog().clear();
         QFile::remove(partFile());
         ModelTestServer server(&body, body.sha256());
         server.script({c.fault});
@@ -251,6 +257,11 @@ TEST_F(PlamoModelTest, BrokenTransfersFailThenResume) {
         ASSERT_TRUE(runDownload(m));
         EXPECT_EQ(m.state().status, PlamoStatus::failed);
         EXPECT_TRUE(m.lastError().startsWith(QLatin1String(c.error))) << m.lastError().toStdString();
+        EXPECT_TRUE(logLine("[plamo] download failed: " + m.lastError()));
+        if (c.fault.kind == Fault::shorter) {
+            EXPECT_EQ(m.lastError(), "size");
+            EXPECT_TRUE(logLine("[plamo] size check: 2000000 of 3000017 bytes"));
+        }
         EXPECT_EQ(QFileInfo(partFile()).size(), c.kept);
         EXPECT_NEAR(m.state().progress, double(c.kept) / double(kSize), 1e-9);
         EXPECT_FALSE(QFile::exists(modelFile()));
@@ -272,7 +283,8 @@ TEST_F(PlamoModelTest, OverlongBodyIsCutAtTheExpectedSize) {
     PlamoModel m(options(server));
     ASSERT_TRUE(runDownload(m));
     EXPECT_EQ(m.state().status, PlamoStatus::failed);
-    EXPECT_TRUE(m.lastError().startsWith(QLatin1String("size"))) << m.lastError().toStdString();
+    EXPECT_EQ(m.lastError(), "size");
+    EXPECT_TRUE(logLine("[plamo] download failed: size"));
     EXPECT_LE(QFileInfo(partFile()).size(), kSize);
     EXPECT_FALSE(QFile::exists(modelFile()));
 }
@@ -284,8 +296,11 @@ TEST_F(PlamoModelTest, DigestMismatchDeletesThePart) {
     StateLog states(m);
     ASSERT_TRUE(runDownload(m));
     EXPECT_EQ(states.at(states.size() - 2).status, PlamoStatus::verifying);
+    // Nothing is left of the file, so the progress says 0.0.
     EXPECT_EQ(m.state(), (PlamoModelState{PlamoStatus::failed, 0.0}));
-    EXPECT_TRUE(m.lastError().startsWith(QLatin1String("sha256"))) << m.lastError().toStdString();
+    EXPECT_EQ(m.lastError(), "sha256");
+    EXPECT_TRUE(logLine("[plamo] download failed: sha256"));
+    EXPECT_TRUE(logHas(QString::fromStdString(" instead of " + body.sha256())));
     EXPECT_FALSE(QFile::exists(partFile()));
     EXPECT_FALSE(QFile::exists(modelFile()));
 
@@ -305,10 +320,11 @@ TEST_F(PlamoModelTest, DigestSources) {
         const char* logged;
     };
     const Case cases[] = {
-        {"host states nothing, none built in", "", false, PlamoStatus::failed, "download failed: sha256"},
+        {"host states nothing, none built in", "", false, PlamoStatus::failed, "[plamo] download failed: sha256"},
         {"host states a git id, not a SHA-256", std::string(40, 'b'), false, PlamoStatus::failed,
-         "download failed: sha256"},
-        {"built-in digest wins over the host's", wrong, true, PlamoStatus::ready, "built-in SHA-256"},
+         "[plamo] download failed: sha256"},
+        {"built-in digest wins over the host's", wrong, true, PlamoStatus::ready,
+         "[plamo] verifying against the built-in SHA-256"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,7 +337,7 @@ TEST_F(PlamoModelTest, DigestSources) {
         PlamoModel m(o);
         ASSERT_TRUE(runDownload(m));
         EXPECT_EQ(m.state().status, c.status) << m.lastError().toStdString();
-        EXPECT_TRUE(logHas(QLatin1String(c.logged)));
+        EXPECT_TRUE(logLine(QLatin1String(c.logged)));
         EXPECT_EQ(QFile::exists(modelFile()), c.status == PlamoStatus::ready);
     }
 }
@@ -437,6 +453,35 @@ TEST_F(PlamoModelTest, RedirectsFollowOnlySafeTargets) {
             EXPECT_TRUE(m.lastError().startsWith(QLatin1String("redirect refused")));
         }
         EXPECT_FALSE(QFile::exists(modelFile()));
+    }
+}
+
+TEST_F(PlamoModelTest, RedirectsAreCountedAndNeedATarget) {
+    struct Case {
+        const char* what;
+        int redirects;         // answered before the file
+        bool withTarget;       // whether they say where to go
+        std::size_t requests;  // requests the host sees
+        const char* error;     // empty: the download succeeds
+    };
+    const Case cases[] = {
+        {"ten redirects are followed", 10, true, 11, ""},
+        {"the eleventh is not", 11, true, 11, "too many redirects"},
+        {"a redirect without a target is an unexpected status", 1, false, 1, "plamo 302"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(modelFile());
+        QFile::remove(partFile());
+        ModelTestServer hub(&body, body.sha256());
+        const std::string target = c.withTarget ? hub.url().toStdString() : std::string();
+        hub.script(std::vector<Fault>(std::size_t(c.redirects), Fault{Fault::redirect, 0, 0, 0, target}));
+        PlamoModel m(options(hub));
+        ASSERT_TRUE(runDownload(m));
+        EXPECT_EQ(m.lastError(), QLatin1String(c.error));
+        EXPECT_EQ(m.state().status, *c.error ? PlamoStatus::failed : PlamoStatus::ready);
+        EXPECT_EQ(hub.requests().size(), c.requests);
+        EXPECT_EQ(QFile::exists(modelFile()), !*c.error);
     }
 }
 
