@@ -41,14 +41,12 @@ std::u16string apply(std::u16string text, const Wording& w) {
 const Pattern _ege{u"(?<=[가-힣])에게(?=서|는|도|만|[\\s,.!?]|$)", kUM};
 
 // Demonstratives with a particle, each a whole word.
-const Pattern _demoGeugeoseun{u"(?<![가-힣])그것은(?![가-힣])", kU};
-const Pattern _demoGeugeoseul{u"(?<![가-힣])그것을(?![가-힣])", kU};
-const Pattern _demoGeugeosi{u"(?<![가-힣])그것이(?![가-힣])", kU};
-const Pattern _demoIgeoseun{u"(?<![가-힣])이것은(?![가-힣])", kU};
-const Pattern _demoIgeoseul{u"(?<![가-힣])이것을(?![가-힣])", kU};
-const Pattern _demoIgeosi{u"(?<![가-힣])이것이(?![가-힣])", kU};
-const Pattern _demoMueoseul{u"(?<![가-힣])무엇을(?![가-힣])", kU};
-const Pattern _demoMueosi{u"(?<![가-힣])무엇이(?![가-힣])", kU};
+const text::Rule _demo[] = {
+    {{u"(?<![가-힣])그것은(?![가-힣])", kU}, u"그건"}, {{u"(?<![가-힣])그것을(?![가-힣])", kU}, u"그걸"},
+    {{u"(?<![가-힣])그것이(?![가-힣])", kU}, u"그게"}, {{u"(?<![가-힣])이것은(?![가-힣])", kU}, u"이건"},
+    {{u"(?<![가-힣])이것을(?![가-힣])", kU}, u"이걸"}, {{u"(?<![가-힣])이것이(?![가-힣])", kU}, u"이게"},
+    {{u"(?<![가-힣])무엇을(?![가-힣])", kU}, u"뭘"},   {{u"(?<![가-힣])무엇이(?![가-힣])", kU}, u"뭐가"},
+};
 
 // The bound noun 것 with a topic or object particle after a modifier ("할 것은").
 const Pattern _geot{u"(?<=[가-힣] )것(은|을)(?![가-힣])", kU};
@@ -74,17 +72,8 @@ const Pattern _topicComma{u"(?<![가-힣])(나는|난|나도|우리는|저는|�
 const Pattern _conjComma{
     u"(^|[.!?]\\s+)(근데|그런데|그래서|그리고|하지만|그러니까|결국|그럼|그러면|게다가|오히려),\\s*", kUM};
 
-// Everything after the "에게" rule, in order.
+// Everything after the demonstratives, in order.
 const Wording kWording[] = {
-    plain(u"이야기", u"얘기"),
-    {&_demoGeugeoseun, fixed(u"그건")},
-    {&_demoGeugeoseul, fixed(u"그걸")},
-    {&_demoGeugeosi, fixed(u"그게")},
-    {&_demoIgeoseun, fixed(u"이건")},
-    {&_demoIgeoseul, fixed(u"이걸")},
-    {&_demoIgeosi, fixed(u"이게")},
-    {&_demoMueoseul, fixed(u"뭘")},
-    {&_demoMueosi, fixed(u"뭐가")},
     {&_geot, [](const RegexMatch& m) { return std::u16string(m.view(1) == u"은" ? u"건" : u"걸"); }},
     {&_jeongmal, [](const RegexMatch& m) { return u"진짜" + m.str(1); }},
     {&_neunga, fixed(u"는 걸까")},
@@ -141,6 +130,7 @@ std::u16string _colloquial(std::u16string_view input, const std::vector<std::u16
     text = _ege.replace(text, u"한테");
     for (std::size_t i = 0; i < hidden.size(); ++i) text = text::replaceAll(text, placeholder(i), *hidden[i]);
 
+    text = text::applyRules(text::replaceAll(text, u"이야기", u"얘기"), _demo);
     for (const auto& w : kWording) text = apply(std::move(text), w);
     return text;
 }
