@@ -217,10 +217,7 @@ std::u16string _mora(std::u16string_view c, std::u16string_view v) {
     const std::u16string_view r = v.substr(1);
     if (v.front() == u'y') {
         if (c.empty()) return std::u16string(pick(r, u"auoe", {u"ヤ", u"ユ", u"ヨ", u"イェ"}));
-        if (c == u"ch" || c == u"j") {
-            const auto i = vowelIndex(r);
-            return i == std::u16string_view::npos ? std::u16string() : std::u16string(k[i]);
-        }
+        if (c == u"ch" || c == u"j") return std::u16string(pick(r, u"auoe", {k[0], k[2], k[4], k[3]}));
         const auto small = pick(r, u"auoe", {u"ャ", u"ュ", u"ョ", u"ェ"});
         return small.empty() ? std::u16string() : std::u16string(k[1].substr(0, 1)) + std::u16string(small);
     }

@@ -85,7 +85,8 @@ TEST(Mora, Table) {
         {u"", u"ya", u"ヤ"},    {u"", u"ye", u"イェ"},   {u"k", u"ya", u"キャ"}, {u"t", u"yu", u"テュ"},
         {u"r", u"ye", u"リェ"}, {u"ch", u"yo", u"チョ"}, {u"j", u"ye", u"ジェ"}, {u"", u"wa", u"ワ"},
         {u"", u"wo", u"ウォ"},  {u"k", u"wa", u"クァ"},  {u"h", u"wi", u"フィ"}, {u"t", u"we", u"トェ"},
-        {u"x", u"a", u""},      {u"k", u"yi", u""},      {u"k", u"", u""},       {u"k", u"ai", u""},
+        {u"x", u"a", u""},      {u"k", u"yi", u""},      {u"ch", u"yi", u""},    {u"j", u"yi", u""},
+        {u"k", u"", u""},       {u"k", u"ai", u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(toUtf8(_mora(c.c, c.v)), toUtf8(c.out)) << toUtf8(c.c) << "+" << toUtf8(c.v);
