@@ -26,7 +26,8 @@ std::uint64_t splitmix(std::uint64_t x) {
 
 constexpr std::size_t kPiece = 64 * 1024;
 
-// Sends everything or gives up (peer gone, stop asked, or 2 s without progress).
+// Sends everything or gives up (peer gone, stop asked, or 10 s without progress: a client on a
+// loaded machine may leave its socket unread for a while without having given up).
 bool sendAll(int fd, const char* data, std::size_t n, const std::atomic<bool>& stop) {
     while (n > 0) {
         if (stop) return false;
@@ -183,9 +184,12 @@ void ModelTestServer::acceptLoop() {
     while (!m_stop && std::chrono::steady_clock::now() < m_deadline) {
         pollfd p{m_listen, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
+        // Accepted and counted under the lock, so that `settled` never misses a connection between
+        // the queue and the count.
+        std::lock_guard lock(m_mutex);
         const int fd = ::accept(m_listen, nullptr, nullptr);
         if (fd < 0) continue;
-        std::lock_guard lock(m_mutex);
+        ++m_unread;
         m_connections.emplace_back([this, fd] {
             serve(fd);
             ::close(fd);
@@ -194,15 +198,39 @@ void ModelTestServer::acceptLoop() {
     m_stop = true;
 }
 
+bool ModelTestServer::settled() const {
+    std::lock_guard lock(m_mutex);
+    pollfd p{m_listen, POLLIN, 0};
+    return m_unread == 0 && ::poll(&p, 1, 0) <= 0;
+}
+
+void ModelTestServer::clearScript() {
+    std::lock_guard lock(m_mutex);
+    m_script.clear();
+}
+
 void ModelTestServer::serve(int fd) {
-    timeval timeout{2, 0};
+    // The connection counts as unread until its request has taken its fault (or it ended first).
+    struct Read {
+        ModelTestServer* server;
+        bool done = false;
+        void operator()() {
+            if (done) return;
+            done = true;
+            std::lock_guard lock(server->m_mutex);
+            --server->m_unread;
+        }
+        ~Read() { (*this)(); }
+    } read{this};
+
+    timeval timeout{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 
-    // The request head: at most 16 KiB within 5 s.
+    // The request head: at most 16 KiB within 20 s (the wait ends at once when the server stops).
     std::string head;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (head.find("\r\n\r\n") == std::string::npos) {
         if (m_stop || head.size() > 16384 || std::chrono::steady_clock::now() > until) return;
         pollfd p{fd, POLLIN, 0};
@@ -233,6 +261,7 @@ void ModelTestServer::serve(int fd) {
         }
         digest = m_digest;
     }
+    read();
     const bool head_only = request.method == "HEAD";
     std::string common = "Connection: close\r\n";
     if (!digest.empty()) common += "X-Linked-Etag: \"" + digest + "\"\r\n";

@@ -79,6 +79,11 @@ public:
     void setRate(std::int64_t bytesPerSecond) { m_rate = bytesPerSecond; }
     // Appends faults; each request takes the first one left (none when the script is empty).
     void script(std::vector<Fault> faults);
+    void clearScript();
+    // Whether every connection made so far has had its request read (and taken its fault): after a
+    // client gave up on a request, a late one of its connections could otherwise take the fault
+    // meant for the next.
+    bool settled() const;
     std::vector<Request> requests() const;
     void clearRequests();
     // Connections that opened with a TLS handshake instead of a plain request.
@@ -100,6 +105,7 @@ private:
     std::atomic<std::int64_t> m_sent{0};
     std::atomic<std::int64_t> m_rate{0};
     mutable std::mutex m_mutex;
+    int m_unread = 0;  // connections whose request has not been read yet
     std::string m_digest;
     std::deque<Fault> m_script;
     std::vector<Request> m_requests;

@@ -6,6 +6,7 @@
 #include "plamomodel_testing.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -63,6 +64,16 @@ protected:
     QTemporaryDir dir;
 };
 
+// Reads the process's output until `done()` or 20 s have passed (a generous bound: a loaded
+// machine may take seconds to start the program); returns done().
+template <typename Done>
+bool waitFor(QProcess& p, Done done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 20'000) p.waitForReadyRead(50);
+    return done();
+}
+
 TEST_F(ModelCliTest, StatusAndPath) {
     auto [code, out] = run({"path"});
     EXPECT_EQ(code, 0);
@@ -115,10 +126,9 @@ TEST_F(ModelCliTest, CtrlCKeepsThePartAndTheNextRunResumes) {
     start(p, {"download"}, server.url());
     // Wait until part of the file is there, then press Ctrl+C.
     const QString part = modelFile() + ".part";
-    for (int i = 0; i < 100 && QFileInfo(part).size() < 1'000'000; ++i) p.waitForReadyRead(50);
-    ASSERT_GE(QFileInfo(part).size(), 1'000'000);
+    ASSERT_TRUE(waitFor(p, [&] { return QFileInfo(part).size() >= 1'000'000; }));
     ::kill(pid_t(p.processId()), SIGINT);
-    ASSERT_TRUE(p.waitForFinished(5000));
+    ASSERT_TRUE(p.waitForFinished(20'000));
     const std::string out = p.readAll().toStdString();
     EXPECT_NE(out.find("downloading   0.0%  0 B / 1.81 GB"), std::string::npos) << out;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
@@ -133,9 +143,9 @@ TEST_F(ModelCliTest, CtrlCKeepsThePartAndTheNextRunResumes) {
     QProcess again;
     again.setProcessChannelMode(QProcess::MergedChannels);
     start(again, {"download"}, server.url());
-    for (int i = 0; i < 100 && server.requests().empty(); ++i) again.waitForReadyRead(50);
+    ASSERT_TRUE(waitFor(again, [&] { return !server.requests().empty(); }));
     ::kill(pid_t(again.processId()), SIGINT);
-    ASSERT_TRUE(again.waitForFinished(5000));
+    ASSERT_TRUE(again.waitForFinished(20'000));
     EXPECT_EQ(again.exitCode(), 130);
     ASSERT_FALSE(server.requests().empty());
     EXPECT_EQ(server.requests()[0].range, "bytes=" + std::to_string(kept) + "-");

@@ -25,8 +25,10 @@ namespace {
 
 constexpr std::int64_t kSize = 50 * 1000 * 1000 + 3;
 constexpr int kFaults = 100;
-constexpr auto kTimeout = 150ms;
-constexpr int kStallMs = 450;  // three time-outs
+// Short enough to keep the run brief, long enough that a loaded machine seldom trips it on a healthy
+// transfer; a stall outlasts it ten times over, so that it always bites.
+constexpr auto kTimeout = 500ms;
+constexpr int kStallMs = 5000;
 
 // A fault that makes an attempt fail given `have` bytes already in the ".part" file.
 Fault bitingFault(std::mt19937_64& rng, std::int64_t have, std::string* name) {
@@ -80,6 +82,22 @@ Fault bitingFault(std::mt19937_64& rng, std::int64_t have, std::string* name) {
     return f;
 }
 
+// Waits until no connection of the last attempt can take the next attempt's fault, then drops any
+// fault left over. A request the client gave up on before any answer (a time-out, which a loaded
+// machine can also cause) may reach the server late, so that case waits for a quiet spell.
+void settle(ModelTestServer& server, const PlamoModel& m) {
+    const int quietMs = m.lastError().startsWith(QLatin1String("timeout: no response")) ? 100 : 0;
+    QElapsedTimer quiet;
+    quiet.start();
+    spin(
+        [&] {
+            if (!server.settled()) quiet.restart();
+            return quiet.elapsed() >= quietMs;
+        },
+        20'000);
+    server.clearScript();
+}
+
 TEST(PlamoModelSoak, HundredFaultsInARowEndVerified) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -109,6 +127,7 @@ TEST(PlamoModelSoak, HundredFaultsInARowEndVerified) {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kFaults; ++i) {
+        settle(server, m);
         const std::int64_t have = QFileInfo(m.partFile()).size();
         std::string name;
         server.script({bitingFault(rng, have, &name)});
@@ -120,7 +139,10 @@ TEST(PlamoModelSoak, HundredFaultsInARowEndVerified) {
     // The clean attempt; on a loaded machine a short time-out may still strike, which is just one
     // more fault to resume from.
     int clean = 0;
-    while (m.state().status != PlamoStatus::ready && clean++ < 20) ASSERT_TRUE(runDownload(m, 60'000));
+    while (m.state().status != PlamoStatus::ready && clean++ < 20) {
+        settle(server, m);
+        ASSERT_TRUE(runDownload(m, 60'000));
+    }
     const qint64 elapsed = clock.elapsed();
 
     EXPECT_EQ(m.state(), (PlamoModelState{PlamoStatus::ready, 0.0})) << m.lastError().toStdString();

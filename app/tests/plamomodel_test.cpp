@@ -41,8 +41,10 @@ protected:
         o.url = QUrl(server.url(path.toLatin1().constData()));
         o.bytes = body.size();
         o.sha256.clear();  // the host's X-Linked-ETag decides, as with an unknown built-in digest
-        o.responseTimeout = 2000ms;
-        o.chunkTimeout = 2000ms;
+        // Far longer than any pause of a loopback transfer on a loaded machine; the cases about
+        // time-outs set short ones of their own.
+        o.responseTimeout = 10'000ms;
+        o.chunkTimeout = 10'000ms;
         o.progressInterval = 0ms;
         return o;
     }
@@ -229,19 +231,20 @@ TEST_F(PlamoModelTest, HttpErrorsFailAndKeepThePart) {
 }
 
 TEST_F(PlamoModelTest, BrokenTransfersFailThenResume) {
+    // The stalls last far longer than the time-outs (a stalled server thread ends when the server
+    // stops), and the time-outs far longer than any pause of a healthy loopback transfer.
+    constexpr auto kTimeout = 2000ms;
+    constexpr int kStallMs = 30'000;
     struct Case {
         const char* what;
         Fault fault;
-        std::int64_t kept;  // bytes in the part afterwards
-        const char* error;
+        std::int64_t sent;  // body bytes the server sends before the fault
+        const char* error;  // the failure's description (a prefix when it ends in ':')
     };
     const Case cases[] = {
-        {"connection closed mid-body", {Fault::closeAfter, 1'234'567}, 1'234'567, "network"},
-        {"stall before the response",
-         {Fault::stallHeaders, 0, 0, 1500},
-         0,
-         "timeout: no response within 0.3 s"},
-        {"stall mid-body", {Fault::stallAfter, 500'000, 0, 1500}, 500'000, "timeout: no data for 0.3 s"},
+        {"connection closed mid-body", {Fault::closeAfter, 1'234'567}, 1'234'567, "network:"},
+        {"stall before the response", {Fault::stallHeaders, 0, 0, kStallMs}, 0, "timeout: no response within 2 s"},
+        {"stall mid-body", {Fault::stallAfter, 500'000, 0, kStallMs}, 500'000, "timeout: no data for 2 s"},
         {"short file", {Fault::shorter, 2'000'000}, 2'000'000, "size"},
     };
     for (const Case& c : cases) {
@@ -252,18 +255,33 @@ TEST_F(PlamoModelTest, BrokenTransfersFailThenResume) {
         server.script({c.fault});
         auto o = options(server);
         if (c.fault.kind == Fault::stallHeaders || c.fault.kind == Fault::stallAfter)
-            o.responseTimeout = o.chunkTimeout = 300ms;  // shorter than the stall
+            o.responseTimeout = o.chunkTimeout = kTimeout;
         PlamoModel m(o);
         ASSERT_TRUE(runDownload(m));
         EXPECT_EQ(m.state().status, PlamoStatus::failed);
-        EXPECT_TRUE(m.lastError().startsWith(QLatin1String(c.error))) << m.lastError().toStdString();
+        const QString error = QLatin1String(c.error);
+        if (error.endsWith(QLatin1Char(':'))) {
+            EXPECT_TRUE(m.lastError().startsWith(error)) << m.lastError().toStdString();
+        } else {
+            EXPECT_EQ(m.lastError(), error);
+        }
         EXPECT_TRUE(logLine("[plamo] download failed: " + m.lastError()));
         if (c.fault.kind == Fault::shorter) {
-            EXPECT_EQ(m.lastError(), "size");
             EXPECT_TRUE(logLine("[plamo] size check: 2000000 of 3000017 bytes"));
         }
-        EXPECT_EQ(QFileInfo(partFile()).size(), c.kept);
-        EXPECT_NEAR(m.state().progress, double(c.kept) / double(kSize), 1e-9);
+
+        // What is kept is exactly what was written: a prefix of the file. When the connection
+        // breaks, Qt may drop bytes it had received but not yet handed over, so the part can be
+        // shorter than what was sent; otherwise it holds all of it.
+        const qint64 kept = QFileInfo(partFile()).size();
+        if (c.fault.kind == Fault::closeAfter) {
+            EXPECT_GT(kept, 0);
+            EXPECT_LE(kept, c.sent);
+        } else {
+            EXPECT_EQ(kept, c.sent);
+        }
+        EXPECT_EQ(fileBytes(partFile()), body.bytes(0, kept));
+        EXPECT_NEAR(m.state().progress, double(kept) / double(kSize), 1e-9);
         EXPECT_FALSE(QFile::exists(modelFile()));
 
         // The next download (here after a restart) resumes from what is there; the server now
@@ -271,7 +289,7 @@ TEST_F(PlamoModelTest, BrokenTransfersFailThenResume) {
         PlamoModel again(options(server));
         ASSERT_TRUE(runDownload(again));
         EXPECT_EQ(again.state().status, PlamoStatus::ready) << again.lastError().toStdString();
-        EXPECT_EQ(server.requests().back().range, c.kept ? "bytes=" + std::to_string(c.kept) + "-" : "");
+        EXPECT_EQ(server.requests().back().range, kept ? "bytes=" + std::to_string(kept) + "-" : "");
         EXPECT_TRUE(holdsBody(modelFile()));
         QFile::remove(modelFile());
     }
@@ -388,7 +406,7 @@ TEST_F(PlamoModelTest, CancelStopsAStalledRequestAtOnceButNotTheDigest) {
     PlamoModel m(o);
     m.download();
     QTimer::singleShot(100, &m, [&m] { m.cancel(); });
-    ASSERT_TRUE(waitFinished(m, 5000));  // long before the 30 s time-out
+    ASSERT_TRUE(waitFinished(m, 15'000));  // long before the 30 s time-out
     EXPECT_EQ(m.state(), (PlamoModelState{PlamoStatus::absent, 0.0}));
     EXPECT_TRUE(m.lastError().isEmpty());
 
