@@ -316,7 +316,8 @@ void PlamoModel::_onChunk() {
         if (chunk.isEmpty()) break;
         // More than the file's size is never written: a host that keeps sending cannot fill the disk.
         if (m_have + chunk.size() > m_options.bytes) {
-            _fail(QStringLiteral("size"), QStringLiteral("the host sent more than %1 bytes").arg(m_options.bytes));
+            _fail(QStringLiteral("size"),
+                  QStringLiteral("the host sent more than %1 bytes").arg(m_options.bytes));
             return;
         }
         if (m_file.write(chunk) != chunk.size()) {

@@ -243,7 +243,10 @@ TEST_F(PlamoModelTest, BrokenTransfersFailThenResume) {
     };
     const Case cases[] = {
         {"connection closed mid-body", {Fault::closeAfter, 1'234'567}, 1'234'567, "network:"},
-        {"stall before the response", {Fault::stallHeaders, 0, 0, kStallMs}, 0, "timeout: no response within 2 s"},
+        {"stall before the response",
+         {Fault::stallHeaders, 0, 0, kStallMs},
+         0,
+         "timeout: no response within 2 s"},
         {"stall mid-body", {Fault::stallAfter, 500'000, 0, kStallMs}, 500'000, "timeout: no data for 2 s"},
         {"short file", {Fault::shorter, 2'000'000}, 2'000'000, "size"},
     };
@@ -338,7 +341,8 @@ TEST_F(PlamoModelTest, DigestSources) {
         const char* logged;
     };
     const Case cases[] = {
-        {"host states nothing, none built in", "", false, PlamoStatus::failed, "[plamo] download failed: sha256"},
+        {"host states nothing, none built in", "", false, PlamoStatus::failed,
+         "[plamo] download failed: sha256"},
         {"host states a git id, not a SHA-256", std::string(40, 'b'), false, PlamoStatus::failed,
          "[plamo] download failed: sha256"},
         {"built-in digest wins over the host's", wrong, true, PlamoStatus::ready,
