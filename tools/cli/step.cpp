@@ -25,7 +25,8 @@ std::u16string toU16(const QString& s) {
     return text::wellFormed(std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), s.size()));
 }
 QString toQ(const std::u16string& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+    // Not QString::fromUtf16, which would take a leading U+FEFF for a byte-order mark and drop it.
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
 }
 
 std::string line(const QJsonObject& o) {

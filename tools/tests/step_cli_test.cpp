@@ -56,6 +56,8 @@ TEST(StepCommand, AnswersEveryLineInOrderAndGoesOnAfterErrors) {
         {R"({"fn": "plamoUnloop", "args": ["ha ha ha ha"]})", R"({"ok":"ha"})"},
         // A lone surrogate is made U+FFFD on the way in.
         {R"({"fn": "_last", "args": ["a\ud800"]})", R"({"ok":"�"})"},
+        // A leading U+FEFF is text like any other, not a byte-order mark to drop.
+        {R"({"fn": "_init", "args": ["\ufeffab"]})", "{\"ok\":\"\xEF\xBB\xBF" "a\"}"},
     };
     std::string input;
     for (const auto& c : cases) input += c.request + "\r\n";
