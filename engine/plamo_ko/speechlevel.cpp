@@ -204,8 +204,9 @@ std::u16string _vowelStem(std::u16string_view stem) {
     const std::u16string last = _last(stem);
     const auto [ini, med, fin] = _dec(last);
     if (last == u"하") return _init(stem) + u"해";
-    if (last == u"르" && stem != u"따르" && stem != u"치르" && stem.size() >= 2 &&
-        _dec(stem.substr(stem.size() - 2)).final == text::kNoFinal) {
+    // 따르 and 치르 drop their ㅡ like regular stems, also inside compounds (뒤따르 → 뒤따라).
+    if (last == u"르" && !text::endsWith(stem, u"따르") && !text::endsWith(stem, u"치르") &&
+        stem.size() >= 2 && _dec(stem.substr(stem.size() - 2)).final == text::kNoFinal) {
         const std::u16string_view before = stem.substr(stem.size() - 2, 1);
         const auto b = _dec(before);
         return _init(stem, 2) + _com(b.initial, b.medial, text::kFinalL) + brightEnding(before, u"라", u"러");

@@ -144,11 +144,11 @@ TEST(IsPresent, RecognisesPresentForms) {
 
 TEST(Stems, ConjugateToAEo) {
     const Case vowel[] = {
-        {u"하", u"해"},     {u"공부하", u"공부해"}, {u"모르", u"몰라"}, {u"부르", u"불러"},
-        {u"오르", u"올라"}, {u"따르", u"따라"},     {u"치르", u"치러"}, {u"고르", u"골라"},
-        {u"쓰", u"써"},     {u"바쁘", u"바빠"},     {u"예쁘", u"예뻐"}, {u"보", u"봐"},
-        {u"주", u"줘"},     {u"마시", u"마셔"},     {u"되", u"돼"},     {u"가", u"가"},
-        {u"서", u"서"},     {u"쉬", u"쉬어"},       {u"", u"어"},
+        {u"하", u"해"},         {u"공부하", u"공부해"}, {u"모르", u"몰라"}, {u"부르", u"불러"},
+        {u"오르", u"올라"},     {u"따르", u"따라"},     {u"치르", u"치러"}, {u"고르", u"골라"},
+        {u"뒤따르", u"뒤따라"}, {u"쓰", u"써"},         {u"바쁘", u"바빠"}, {u"예쁘", u"예뻐"},
+        {u"보", u"봐"},         {u"주", u"줘"},         {u"마시", u"마셔"}, {u"되", u"돼"},
+        {u"가", u"가"},         {u"서", u"서"},         {u"쉬", u"쉬어"},   {u"", u"어"},
     };
     for (const auto& c : vowel) EXPECT_EQ(toUtf8(_vowelStem(c.in)), toUtf8(c.out)) << toUtf8(c.in);
     const Case consonant[] = {
