@@ -184,12 +184,9 @@ void ModelTestServer::acceptLoop() {
     while (!m_stop && std::chrono::steady_clock::now() < m_deadline) {
         pollfd p{m_listen, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;
-        // Accepted and counted under the lock, so that `settled` never misses a connection between
-        // the queue and the count.
-        std::lock_guard lock(m_mutex);
         const int fd = ::accept(m_listen, nullptr, nullptr);
         if (fd < 0) continue;
-        ++m_unread;
+        std::lock_guard lock(m_mutex);
         m_connections.emplace_back([this, fd] {
             serve(fd);
             ::close(fd);
@@ -198,31 +195,7 @@ void ModelTestServer::acceptLoop() {
     m_stop = true;
 }
 
-bool ModelTestServer::settled() const {
-    std::lock_guard lock(m_mutex);
-    pollfd p{m_listen, POLLIN, 0};
-    return m_unread == 0 && ::poll(&p, 1, 0) <= 0;
-}
-
-void ModelTestServer::clearScript() {
-    std::lock_guard lock(m_mutex);
-    m_script.clear();
-}
-
 void ModelTestServer::serve(int fd) {
-    // The connection counts as unread until its request has taken its fault (or it ended first).
-    struct Read {
-        ModelTestServer* server;
-        bool done = false;
-        void operator()() {
-            if (done) return;
-            done = true;
-            std::lock_guard lock(server->m_mutex);
-            --server->m_unread;
-        }
-        ~Read() { (*this)(); }
-    } read{this};
-
     timeval timeout{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     const int one = 1;
@@ -255,13 +228,15 @@ void ModelTestServer::serve(int fd) {
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);
-        if (!m_script.empty()) {
-            fault = m_script.front();
-            m_script.pop_front();
+        const auto meant = std::find_if(m_script.begin(), m_script.end(), [&](const Fault& f) {
+            return f.target.empty() || f.target == request.path;
+        });
+        if (meant != m_script.end()) {
+            fault = *meant;
+            m_script.erase(meant);
         }
         digest = m_digest;
     }
-    read();
     const bool head_only = request.method == "HEAD";
     std::string common = "Connection: close\r\n";
     if (!digest.empty()) common += "X-Linked-Etag: \"" + digest + "\"\r\n";
@@ -274,7 +249,7 @@ void ModelTestServer::serve(int fd) {
     };
     if (fault.kind == Fault::status) return answer(fault.code, {});
     if (fault.kind == Fault::redirect) return answer(302, "Location: " + fault.location + "\r\n");
-    if (request.path != "/model.gguf") return answer(404, {});
+    if (request.path.substr(0, request.path.find('?')) != "/model.gguf") return answer(404, {});
 
     std::int64_t total = m_body->size();
     if (fault.kind == Fault::longer) total += fault.at;

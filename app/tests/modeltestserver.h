@@ -55,6 +55,7 @@ struct Fault {
     int stallMs = 0;
     std::string location;
     bool wholeFile = false;  // also ignore the range (combines with the other kinds)
+    std::string target;      // only a request for exactly this target takes it (empty: any request)
 };
 
 struct Request {
@@ -77,13 +78,9 @@ public:
     void setDigest(std::string digest);
     // Limits the body to about this many bytes per second (0: no limit).
     void setRate(std::int64_t bytesPerSecond) { m_rate = bytesPerSecond; }
-    // Appends faults; each request takes the first one left (none when the script is empty).
+    // Appends faults; each request takes the first one left that is meant for it (none when there
+    // is no such fault). The file is served at "/model.gguf" with any query.
     void script(std::vector<Fault> faults);
-    void clearScript();
-    // Whether every connection made so far has had its request read (and taken its fault): after a
-    // client gave up on a request, a late one of its connections could otherwise take the fault
-    // meant for the next.
-    bool settled() const;
     std::vector<Request> requests() const;
     void clearRequests();
     // Connections that opened with a TLS handshake instead of a plain request.
@@ -105,7 +102,6 @@ private:
     std::atomic<std::int64_t> m_sent{0};
     std::atomic<std::int64_t> m_rate{0};
     mutable std::mutex m_mutex;
-    int m_unread = 0;  // connections whose request has not been read yet
     std::string m_digest;
     std::deque<Fault> m_script;
     std::vector<Request> m_requests;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 
 using namespace quillara;
@@ -82,26 +83,11 @@ Fault bitingFault(std::mt19937_64& rng, std::int64_t have, std::string* name) {
     return f;
 }
 
-// Waits until no connection of the last attempt can take the next attempt's fault, then drops any
-// fault left over. A request the client gave up on before any answer (a time-out, which a loaded
-// machine can also cause) may reach the server late, so that case waits for a quiet spell.
-void settle(ModelTestServer& server, const PlamoModel& m) {
-    const int quietMs = m.lastError().startsWith(QLatin1String("timeout: no response")) ? 100 : 0;
-    QElapsedTimer quiet;
-    quiet.start();
-    spin(
-        [&] {
-            if (!server.settled()) quiet.restart();
-            return quiet.elapsed() >= quietMs;
-        },
-        20'000);
-    server.clearScript();
-}
-
 TEST(PlamoModelSoak, HundredFaultsInARowEndVerified) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString modelFile = dir.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile);
+    const QString partFile = modelFile + QStringLiteral(".part");
     const std::uint64_t seed = qEnvironmentVariableIsSet("QUILLARA_SOAK_SEED")
                                    ? std::strtoull(qgetenv("QUILLARA_SOAK_SEED").constData(), nullptr, 10)
                                    : 20261231;
@@ -109,45 +95,51 @@ TEST(PlamoModelSoak, HundredFaultsInARowEndVerified) {
     Body body(kSize, seed);
     ModelTestServer server(&body, body.sha256());
 
-    PlamoModelOptions o;
-    o.modelFile = modelFile;
-    o.url = QUrl(server.url());
-    o.bytes = kSize;
-    o.sha256.clear();  // the host's X-Linked-ETag is the reference
-    o.responseTimeout = o.chunkTimeout = kTimeout;
-    PlamoModel m(o);
-
-    // Never a model file in place unless the state says ready.
-    int violations = 0;
-    QObject::connect(&m, &PlamoModel::stateChanged, [&](PlamoModelState s) {
-        if (QFile::exists(modelFile) && s.status != PlamoStatus::ready) ++violations;
-    });
+    // Each attempt is a new state holder, as after a restart, asking for the file under an address
+    // of its own. The server gives each fault only to a request for that address: a request an
+    // earlier attempt gave up on (a loaded machine may delay it past the time-out) can never take
+    // the fault meant for a later one.
+    std::unique_ptr<PlamoModel> m;
+    int violations = 0;  // states seen with a model file in place that is not the verified one
+    auto attempt = [&](const std::string& target) {
+        PlamoModelOptions o;
+        o.modelFile = modelFile;
+        o.url = QUrl(server.url(target.c_str()));
+        o.bytes = kSize;
+        o.sha256.clear();  // the host's X-Linked-ETag is the reference
+        o.responseTimeout = o.chunkTimeout = kTimeout;
+        m = std::make_unique<PlamoModel>(o);
+        QObject::connect(m.get(), &PlamoModel::stateChanged, [&](PlamoModelState s) {
+            if (QFile::exists(modelFile) && s.status != PlamoStatus::ready) ++violations;
+        });
+        return runDownload(*m, 60'000);
+    };
 
     std::map<std::string, int> kinds;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kFaults; ++i) {
-        settle(server, m);
-        const std::int64_t have = QFileInfo(m.partFile()).size();
+        const std::string target = "/model.gguf?attempt=" + std::to_string(i);
+        const std::int64_t have = QFileInfo(partFile).size();
         std::string name;
-        server.script({bitingFault(rng, have, &name)});
+        Fault fault = bitingFault(rng, have, &name);
+        fault.target = target;
+        server.script({fault});
         ++kinds[name];
-        ASSERT_TRUE(runDownload(m, 60'000)) << "attempt " << i;
-        ASSERT_EQ(m.state().status, PlamoStatus::failed) << "attempt " << i << " (" << name << ")";
+        ASSERT_TRUE(attempt(target)) << "attempt " << i;
+        ASSERT_EQ(m->state().status, PlamoStatus::failed) << "attempt " << i << " (" << name << ")";
         ASSERT_FALSE(QFile::exists(modelFile)) << "attempt " << i;
     }
     // The clean attempt; on a loaded machine a short time-out may still strike, which is just one
     // more fault to resume from.
     int clean = 0;
-    while (m.state().status != PlamoStatus::ready && clean++ < 20) {
-        settle(server, m);
-        ASSERT_TRUE(runDownload(m, 60'000));
-    }
+    while ((!m || m->state().status != PlamoStatus::ready) && clean < 20)
+        ASSERT_TRUE(attempt("/model.gguf?clean=" + std::to_string(clean++)));
     const qint64 elapsed = clock.elapsed();
 
-    EXPECT_EQ(m.state(), (PlamoModelState{PlamoStatus::ready, 0.0})) << m.lastError().toStdString();
+    EXPECT_EQ(m->state(), (PlamoModelState{PlamoStatus::ready, 0.0})) << m->lastError().toStdString();
     EXPECT_EQ(violations, 0);
-    EXPECT_FALSE(QFile::exists(m.partFile()));
+    EXPECT_FALSE(QFile::exists(partFile));
     EXPECT_EQ(QFileInfo(modelFile).size(), kSize);
     EXPECT_EQ(_sha256File(modelFile).toStdString(), body.sha256());
     EXPECT_TRUE(fileBytes(modelFile) == body.bytes(0, kSize));
