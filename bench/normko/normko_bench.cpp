@@ -6,30 +6,16 @@
 // missing table makes its benchmark report an error instead of a time.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "bench/shippedtable.h"
 #include "plamo_ja/normko.h"
 #include "text/text.h"
 
 namespace {
 
 using namespace quillara;
-
-// The UTF-16 text of assets/plamo/<name> (or of <name> in the folder $QUILLARA_PLAMO_ASSETS, to time
-// other tables), or nothing when the file cannot be read.
-std::optional<std::u16string> asset(const std::string& name) {
-    const char* dir = std::getenv("QUILLARA_PLAMO_ASSETS");
-    const std::string folder = dir && *dir ? dir : QUILLARA_SOURCE_DIR "/assets/plamo";
-    std::ifstream in(folder + "/" + name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return text::fromUtf8(bytes.str());
-}
 
 // Korean chat of 200 code units: slips, internet spellings, clipped endings, slang and set phrases.
 const std::u16string kKoreanChat =
@@ -40,8 +26,8 @@ const std::u16string kKoreanChat =
 
 bool loadTables(benchmark::State& state) {
     static const bool loaded = [] {
-        const auto slang = asset("ko_slang_norm.tsv");
-        const auto phrase = asset("ko_phrase.tsv");
+        const auto slang = bench::shippedTable("ko_slang_norm.tsv");
+        const auto phrase = bench::shippedTable("ko_phrase.tsv");
         if (!slang || !phrase) return false;
         setPlamoSlang(plamoParseSlang(*slang));
         setPlamoPhrase(plamoParsePhrase(*phrase));
@@ -86,7 +72,7 @@ BENCHMARK(NormPhraseSlangKo)->Unit(benchmark::kMicrosecond);
 
 // The one-time cost after a new phrase list: building and compiling the matcher, and one call.
 void PhraseKoFirstCall(benchmark::State& state) {
-    const auto file = asset("ko_phrase.tsv");
+    const auto file = bench::shippedTable("ko_phrase.tsv");
     if (!file) {
         state.SkipWithError("assets/plamo/ko_phrase.tsv is missing");
         return;

@@ -6,11 +6,10 @@
 // and read the median. Every pattern is compiled before timing starts (one untimed call per entry).
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "bench/shippedtable.h"
 #include "plamo/plamoglossary.h"
 #include "plamo_ko/posteditor.h"
 #include "text/text.h"
@@ -53,17 +52,9 @@ const Sample kCorpus[] = {
      u"항상 고맙습니다. 조만간 연락드릴게요. 정말 감사합니다. 건강하세요!!"},
 };
 
-std::optional<std::u16string> glossaryText() {
-    std::ifstream in(QUILLARA_SOURCE_DIR "/assets/plamo/glossary.tsv", std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return text::fromUtf8(bytes.str());
-}
-
 const PlamoGlossary* glossary() {
     static const std::optional<PlamoGlossary> g = []() -> std::optional<PlamoGlossary> {
-        const auto fileText = glossaryText();
+        const auto fileText = bench::shippedTable("glossary.tsv");
         if (!fileText) return std::nullopt;
         auto parsed = PlamoGlossary::parse(*fileText);
         if (!parsed) return std::nullopt;

@@ -2,14 +2,14 @@
 //
 // Each benchmark reads its table once (outside the timed loop) and runs one step per iteration over
 // a chat text of about 200 UTF-16 code units. A missing table makes its benchmark report an error
-// instead of a time. To add a step: load its table with asset(), then time it like the ones below.
+// instead of a time. To add a step: load its table with bench::shippedTable(), then time it like the ones
+// below.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "bench/shippedtable.h"
 #include "plamo/plamoglossary.h"
 #include "plamo/plamohints.h"
 #include "text/text.h"
@@ -17,15 +17,6 @@
 namespace {
 
 using namespace quillara;
-
-// The UTF-16 text of assets/plamo/<name>, or nothing when the file cannot be read.
-std::optional<std::u16string> asset(const std::string& name) {
-    std::ifstream in(std::string(QUILLARA_SOURCE_DIR) + "/assets/plamo/" + name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return text::fromUtf8(bytes.str());
-}
 
 // A Japanese chat message of about 200 code units: greetings, reactions, game talk and an amount.
 const std::u16string kJapaneseChat =
@@ -38,7 +29,7 @@ const std::u16string kJapaneseChat =
 // The shipped Japanese glossary parsed once, or an error reported on `state`.
 const PlamoGlossary* japaneseGlossary(benchmark::State& state) {
     static const auto parsed = [] {
-        auto file = asset("glossary.tsv");
+        auto file = bench::shippedTable("glossary.tsv");
         return file ? PlamoGlossary::parse(*file)
                     : PlamoGlossary::Parsed{std::nullopt, "assets/plamo/glossary.tsv is missing"};
     }();
@@ -57,7 +48,7 @@ BENCHMARK(GlossaryForPrompt)->Unit(benchmark::kMicrosecond);
 
 // The glossary build that the engine does once per source language and after a names change.
 void GlossaryParse(benchmark::State& state) {
-    const auto file = asset("glossary.tsv");
+    const auto file = bench::shippedTable("glossary.tsv");
     if (!file) {
         state.SkipWithError("assets/plamo/glossary.tsv is missing");
         return;
@@ -73,7 +64,7 @@ const std::u16string kEnglishChat =
     u"dying, brb gotta grab food";
 
 void HintsForPrompt(benchmark::State& state) {
-    const auto file = asset("hint_en.tsv");
+    const auto file = bench::shippedTable("hint_en.tsv");
     if (!file) {
         state.SkipWithError("assets/plamo/hint_en.tsv is missing");
         return;
@@ -86,7 +77,7 @@ void HintsForPrompt(benchmark::State& state) {
 BENCHMARK(HintsForPrompt)->Unit(benchmark::kMicrosecond);
 
 void NormApply(benchmark::State& state) {
-    const auto file = asset("norm_en.tsv");
+    const auto file = bench::shippedTable("norm_en.tsv");
     if (!file) {
         state.SkipWithError("assets/plamo/norm_en.tsv is missing");
         return;
