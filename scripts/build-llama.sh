@@ -55,9 +55,14 @@ archive="$cache/dl/llama_cpp_python-$version.tar.gz"
 if [ ! -f "$archive" ] || ! echo "$sha256  $archive" | sha256sum -c --status; then
   rm -f "$archive"
   log "downloading llama-cpp-python $version source distribution"
-  python3 -m pip download --quiet --no-binary :all: --no-deps --no-build-isolation \
-    "llama-cpp-python==$version" -d "$cache/dl" >&2 ||
-    python3 -m pip download --quiet --no-binary :all: --no-deps "llama-cpp-python==$version" -d "$cache/dl" >&2
+  # The file's address comes from the package index's JSON listing; pip is not used because
+  # preparing an sdist's metadata makes it build the package's whole build backend from source.
+  index=${PIP_INDEX_URL:-https://pypi.org/simple}
+  url=$(curl -fsSL --retry 3 -H 'Accept: application/vnd.pypi.simple.v1+json' "${index%/}/llama-cpp-python/" |
+    python3 -c 'import json,sys; n=sys.argv[1]; print(next(f["url"] for f in json.load(sys.stdin)["files"] if f["filename"] == n))' \
+      "llama_cpp_python-$version.tar.gz")
+  curl -fsSL --retry 3 -o "$archive.tmp" "$url"
+  mv "$archive.tmp" "$archive"
 fi
 if ! echo "$sha256  $archive" | sha256sum -c --status; then
   log "checksum mismatch for $archive"
