@@ -597,6 +597,11 @@ void Home::setBusy(bool busy) {
     rebuild();
 }
 
+void Home::showDebugOutput(const QString& text) {
+    m_output = text;
+    rebuildOutput();
+}
+
 void Home::copyOutput() {
     if (!m_output) return;
     QGuiApplication::clipboard()->setText(*m_output);

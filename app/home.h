@@ -95,6 +95,8 @@ public:
     NamesCard* namesCard() const { return m_names; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
+    // Shows `text` as the output without translating (the program's development switch).
+    void showDebugOutput(const QString& text);
     // Shows a message bar at the bottom of the window for a few seconds.
     void showMessage(const QString& text);
 
