@@ -138,3 +138,17 @@ TEST(Messenger, ChannelsAreSeparate) {
   EXPECT_EQ(x.runPending(), 3); // one not-implemented reply, one call, one reply
   EXPECT_EQ(kinds, (std::vector<Reply::Kind>{Reply::Kind::NotImplemented, Reply::Kind::Success}));
 }
+
+TEST(Messenger, ACallingChannelLeavesTheOtherEndsHandlerInPlace) {
+  Messenger m;
+  ManualExecutor x;
+  MethodChannel server(m, "vesk/desktop", &x);
+  server.setMethodCallHandler([](const MethodCall &, Responder r) { r(Reply::success(Value(true))); });
+  { MethodChannel shortLived(m, "vesk/desktop", &x); }
+  std::optional<Reply> got;
+  MethodChannel client(m, "vesk/desktop", &x);
+  client.invokeMethod("axTrusted", Value(), [&](const Reply &r) { got = r; });
+  x.runPending();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->kind, Reply::Kind::Success);
+}
