@@ -136,10 +136,16 @@ class MethodChannel {
 public:
   MethodChannel(Messenger &messenger, std::string name, Executor *executor)
       : m_messenger(messenger), m_name(std::move(name)), m_executor(executor) {}
-  ~MethodChannel() { m_messenger.setHandler(m_name, {}, m_executor); }
+  // Removes the handler this channel installed; a channel that only calls leaves the other end's
+  // handler in place.
+  ~MethodChannel() {
+    if (m_installed)
+      m_messenger.setHandler(m_name, {}, m_executor);
+  }
 
   const std::string &name() const { return m_name; }
   void setMethodCallHandler(MethodHandler handler) {
+    m_installed = static_cast<bool>(handler);
     m_messenger.setHandler(m_name, std::move(handler), m_executor);
   }
   void invokeMethod(std::string method, Value argument, ReplyHandler onReply) {
@@ -150,6 +156,7 @@ private:
   Messenger &m_messenger;
   std::string m_name;
   Executor *m_executor;
+  bool m_installed = false;
 };
 
 // An executor for tests and tools: tasks wait in a queue until runPending() is called on the
