@@ -36,14 +36,7 @@ fi
 log() { echo "build-llama-windows: $*" >&2; }
 
 src="$cache/llama-$version-src-$variant"
-llama_fetch_source "$cache" "$src"
-if [ ! -f "$src/.patched" ]; then
-  for p in "${patches[@]}"; do
-    log "applying $(basename "$p"): $(head -n1 "$p")"
-    patch -d "$src" -p1 --forward --quiet <"$p" >&2
-  done
-  touch "$src/.patched"
-fi
+llama_fetch_source "$cache" "$src" "${patches[@]}"
 
 build="$cache/llama-$version-build-$variant"
 rm -rf "$build"
