@@ -205,10 +205,11 @@ public:
         col->addWidget(m_button, 0, Qt::AlignLeft);
         connect(m_button, &QPushButton::clicked, this, [ask] { if (ask) ask(); });
     }
-    void rebuild(const T& t) {
-        m_title->setText(t.axTitle());
-        m_body->setText(t.axNeed());
+    void rebuild(const T& t, bool noX11) {
+        m_title->setText(noX11 ? t.axX11Title() : t.axTitle());
+        m_body->setText(noX11 ? t.axX11Need() : t.axNeed());
         m_button->setText(t.axAllow());
+        m_button->setVisible(!noX11);  // nothing to allow: the session itself lacks X11
     }
 
 private:
@@ -553,6 +554,11 @@ void Home::onModelState(PlamoModelState s) {
     rebuild();
 }
 
+void Home::setNoX11Session(bool missing) {
+    m_noX11 = missing;
+    rebuild();
+}
+
 void Home::refresh() {
     if (!m_links.trusted) return;
     QPointer<Home> self(this);
@@ -680,7 +686,7 @@ void Home::rebuild() {
     m_modelCard->setVisible(!ready);
     static_cast<PlaceholderModelCard*>(m_modelCardInner)->rebuild(t);
     m_axPanel->setVisible(!m_trusted);
-    static_cast<PlaceholderAxPanel*>(m_axPanelInner)->rebuild(t);
+    static_cast<PlaceholderAxPanel*>(m_axPanelInner)->rebuild(t, m_noX11);
     if (auto* dim = qobject_cast<QWidget*>(m_axPanelInner)) {
         // The accessibility panel is dimmed while the model is not ready.
         if (!ready) {
