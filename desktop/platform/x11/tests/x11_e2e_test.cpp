@@ -96,7 +96,7 @@ protected:
             const InkCount c = ink(session->pixels(g));
             ADD_FAILURE() << "bubble " << g.x << "," << g.y << " " << g.width << "x" << g.height << " viewable "
                           << g.viewable << " dark " << c.dark << " grey " << c.grey;
-            session->savePng({0, 0, 1280, 800, true}, QDir::temp().filePath("quillara-bubble-failure.png"));
+            session->savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, QDir::temp().filePath("quillara-bubble-failure.png"));
         }
         return shown;
     }
@@ -132,7 +132,7 @@ TEST_F(X11Desktop, Shortcut2OverASelectedSentenceShowsItsTranslationInTheBubbleA
     // The user's clipboard is back.
     EXPECT_TRUE(waitUntil([&] { return session->readClipboard() == QByteArray("the user's text"); }, 3000));
     // A click elsewhere hides the bubble.
-    session->click(1200, 700);
+    session->click(300, 1000);  // the desktop below the windows
     EXPECT_TRUE(waitUntil([&] { return !session->viewable("ResultBubble"); }, 3000));
 }
 
@@ -180,7 +180,7 @@ TEST_F(X11Desktop, ADragShowsTheSelectionButtonWhoseClickShowsTheBubble) {
     session->drag(multi.x + 6, multi.y + 12, releaseX, releaseY);
     ASSERT_TRUE(waitUntil([&] { return session->viewable("SelectionButton"); }, 5000)) << session->log().toStdString();
     const Geometry button = session->overlay("SelectionButton");
-    EXPECT_EQ(button.x, std::min(releaseX + 8, 1280 - 4 - button.width));
+    EXPECT_EQ(button.x, std::min(releaseX + 8, quillara::x11test::kScreenWidth - 4 - button.width));
     EXPECT_EQ(button.y, releaseY + 12);
     EXPECT_EQ(button.height, 28);
     EXPECT_FALSE(session->viewable("HoverButton"));
@@ -233,6 +233,89 @@ TEST_F(X11Desktop, Shortcut1InAGtkEntryOfAnotherToolkit) {
     ASSERT_TRUE(zenity->waitForFinished(10000));
     EXPECT_EQ(QString::fromUtf8(zenity->readAllStandardOutput()).trimmed(), expected);
 }
+
+TEST_F(X11Desktop, TheXServerGoingAwayEndsTheProgramWithALogLine) {
+    startBoth({}, kSentence);
+    QProcess* program = session->process("quillara");
+    ASSERT_TRUE(program);
+    session->killServer();
+    ASSERT_TRUE(program->waitForFinished(10000)) << "the program hangs without its X server";
+    EXPECT_TRUE(session->log().contains("x11: connection to the X server lost")) << session->log().toStdString();
+}
+
+// Pictures of the three buttons and the bubble for each UI language at scale 1 and 1.5, for a
+// person to look at: set QUILLARA_SCREENSHOTS to a folder (skipped otherwise).
+class X11Screenshots : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(X11Screenshots, ButtonsAndBubble) {
+    const QString dir = qEnvironmentVariable("QUILLARA_SCREENSHOTS");
+    if (dir.isEmpty()) GTEST_SKIP() << "QUILLARA_SCREENSHOTS is not set";
+    QDir().mkpath(dir);
+    const QString lang = std::get<0>(GetParam());
+    const int dpi = std::get<1>(GetParam());
+    const QString prefix = QDir(dir).filePath(lang + (dpi == 96 ? "-1x-" : "-1.5x-"));
+    X11Session session(dpi, lang, lang == "ja" ? "ko" : "ja");
+    ASSERT_TRUE(session.ok());
+    const QString sentence = lang == "ja" ? QString::fromUtf8("오늘 뭐 해? 같이 게임하자") : kSentence;
+    ASSERT_TRUE(session.startTestApp(sentence, {}, sentence));
+    ASSERT_TRUE(session.startQuillara());
+    waitUntil([&] { return session.activeWindowName() == "Quillara"; }, 5000);
+    const Geometry multi = session.widget("multi");
+    for (int i = 0; i < 5 && session.activeWindowName() != "Quillara test application"; ++i) {
+        session.click(multi.x + 20, multi.y + 20);
+        waitUntil([&] { return session.activeWindowName() == "Quillara test application"; }, 1000);
+    }
+    auto shoot = [&](const QString& overlay, const QString& name) {
+        const Geometry g = session.overlay(overlay);
+        if (!g.viewable) session.savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, prefix + "failed-" + name + ".png");
+        ASSERT_TRUE(g.viewable) << overlay.toStdString();
+        const int m = 24;
+        EXPECT_TRUE(session.savePng({g.x - m, g.y - m, g.width + 2 * m, g.height + 2 * m, true}, prefix + name + ".png"));
+    };
+    // The bubble: shortcut 2 over the selected sentence .
+    session.click(multi.x + 200, multi.y + 150);
+    for (int attempt = 0; attempt < 3 && session.field("selected") != sentence; ++attempt) {
+        session.chord({"Control_L", "a"});
+        waitUntil([&] { return session.field("selected") == sentence; }, 1500);
+    }
+    session.move(multi.x + 40, multi.y + 60);
+    for (int attempt = 0; attempt < 3 && !session.viewable("ResultBubble"); ++attempt) {
+        session.chord({"Control_L", "k"});
+        waitUntil([&] { return session.viewable("ResultBubble"); }, 2500);
+    }
+    ASSERT_TRUE(session.viewable("ResultBubble")) << session.log().toStdString() << "selected: "
+                                                   << session.field("selected").toStdString();
+    shoot("ResultBubble", "bubble-first");
+    ASSERT_TRUE(waitUntil([&] { return ink(session.pixels(session.overlay("ResultBubble"))).dark > 20; }, 15000));
+    shoot("ResultBubble", "bubble");
+    session.savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, prefix + "screen.png");
+    session.click(1800, 1050);  // the desktop: hides the bubble
+    ASSERT_TRUE(waitUntil([&] { return !session.viewable("ResultBubble"); }, 3000));
+    // Selection button: a drag let go past the field's edge.
+    session.drag(multi.x + 6, multi.y + 12, multi.x + multi.width + 5, multi.y + 14);
+    waitUntil([&] { return session.viewable("SelectionButton"); }, 5000);
+    shoot("SelectionButton", "selection");
+    // Hover button: resting on the label.
+    const Geometry label = session.widget("label");
+    session.click(multi.x + multi.width + 5, label.y - 2);  // the window's margin: hides the button
+    ASSERT_TRUE(waitUntil([&] { return !session.viewable("SelectionButton"); }, 3000));
+    session.move(label.x + 30, label.y + label.height / 2);
+    session.move(label.x + 31, label.y + label.height / 2);
+    waitUntil([&] { return session.viewable("HoverButton"); }, 5000);
+    shoot("HoverButton", "hover");
+    // Typing button: a pause in typing.
+    const Geometry line = session.widget("line");
+    session.click(line.x + 10, line.y + line.height / 2);
+    session.type("hello");
+    ASSERT_TRUE(waitUntil([&] { return session.viewable("TypingButton"); }, 5000));
+    shoot("TypingButton", "typing");
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndScales, X11Screenshots,
+                         ::testing::Combine(::testing::Values("ko", "ja", "en"), ::testing::Values(96, 144)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 

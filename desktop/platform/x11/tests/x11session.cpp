@@ -44,7 +44,7 @@ X11Session::X11Session(int dpi, const QString& myLang, const QString& partnerLan
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-dpi",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-dpi",
                "96", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -126,6 +126,15 @@ X11Session::~X11Session() {
         kill(m_xvfb, SIGKILL);
         waitpid(m_xvfb, nullptr, 0);
     }
+}
+
+void X11Session::killServer() {
+    if (m_xvfb <= 0) return;
+    kill(m_xvfb, SIGKILL);
+    waitpid(m_xvfb, nullptr, 0);
+    m_xvfb = 0;
+    // The harness connection is dead as well; Xlib must not be asked anything on it again.
+    m_display = nullptr;
 }
 
 QProcessEnvironment X11Session::env() const {
