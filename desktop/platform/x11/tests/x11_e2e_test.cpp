@@ -5,11 +5,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "x11session.h"
 
@@ -234,6 +238,25 @@ TEST_F(X11Desktop, Shortcut1InAGtkEntryOfAnotherToolkit) {
     EXPECT_EQ(QString::fromUtf8(zenity->readAllStandardOutput()).trimmed(), expected);
 }
 
+TEST_F(X11Desktop, AClipboardOwnerThatNeverAnswersDoesNotStopTheCapture) {
+    startBoth({}, kSentence);
+    ASSERT_TRUE(session->ownClipboardAndHang());
+    clickInto("multi", 30, 12);
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+        session->chord({"Control_L", "a"});
+        selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
+    }
+    ASSERT_TRUE(selected);
+    QElapsedTimer clock;
+    clock.start();
+    session->chord({"Control_L", "k"});
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("ResultBubble"); }, 5000)) << session->log().toStdString();
+    // For the report: the hung owner's share is one bounded wait (the save), the rest is the copy.
+    std::printf("shortcut 2 to bubble with a hung clipboard owner: %lld ms\n", static_cast<long long>(clock.elapsed()));
+    EXPECT_TRUE(bubbleShowsFinalText());
+}
+
 TEST_F(X11Desktop, TheXServerGoingAwayEndsTheProgramWithALogLine) {
     startBoth({}, kSentence);
     QProcess* program = session->process("quillara");
@@ -241,6 +264,63 @@ TEST_F(X11Desktop, TheXServerGoingAwayEndsTheProgramWithALogLine) {
     session->killServer();
     ASSERT_TRUE(program->waitForFinished(10000)) << "the program hangs without its X server";
     EXPECT_TRUE(session->log().contains("x11: connection to the X server lost")) << session->log().toStdString();
+}
+
+// Figures for the report, printed, never asserted (QUILLARA_X11_MEASURE=1; skipped otherwise):
+// shortcut 2 to the bubble being mapped, the agent's CPU while the pointer moves for 10 s, and
+// memory and windows before and after 10 000 shortcut presses and pointer moves.
+TEST_F(X11Desktop, Measure) {
+    if (!qEnvironmentVariableIsSet("QUILLARA_X11_MEASURE")) GTEST_SKIP() << "QUILLARA_X11_MEASURE is not set";
+    startBoth({}, kSentence);
+    QProcess* program = session->process("quillara");
+    const qint64 pid = program->processId();
+    clickInto("multi", 30, 12);
+    session->chord({"Control_L", "a"});
+    waitUntil([&] { return session->field("selected") == kSentence; }, 3000);
+    // Shortcut 2 released -> bubble mapped, five times (the first loads the model).
+    for (int i = 0; i < 5; ++i) {
+        session->move(1100 + i, 300);
+        QElapsedTimer clock;
+        clock.start();
+        session->chord({"Control_L", "k"});
+        waitUntil([&] { return session->viewable("ResultBubble"); }, 5000);
+        std::printf("shortcut 2 -> bubble mapped: %lld ms\n", static_cast<long long>(clock.elapsed()));
+        session->click(1800, 1050);
+        waitUntil([&] { return !session->viewable("ResultBubble"); }, 3000);
+        clickInto("multi", 30, 12);
+        session->chord({"Control_L", "a"});
+        waitUntil([&] { return session->field("selected") == kSentence; }, 3000);
+    }
+    auto cpuTicks = [pid] {
+        QFile f(QString("/proc/%1/stat").arg(pid));
+        f.open(QIODevice::ReadOnly);
+        const QList<QByteArray> fields = f.readAll().split(' ');
+        return fields.value(13).toLongLong() + fields.value(14).toLongLong();
+    };
+    // 10 s of continuous pointer motion over the desktop.
+    const long long before = cpuTicks();
+    QElapsedTimer moving;
+    moving.start();
+    for (int i = 0; moving.elapsed() < 10000; ++i) {
+        session->move(1200 + (i % 400), 600 + (i % 50));
+        QThread::msleep(4);
+    }
+    const long long ticks = cpuTicks() - before;
+    std::printf("agent CPU while the pointer moves for 10 s: %.2f %% of one core\n",
+                100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 10.0);
+    // 10 000 shortcut presses and pointer moves.
+    const long rssBefore = X11Session::rssKiB(pid);
+    const int windowsBefore = session->topLevelWindows();
+    for (int i = 0; i < 10000; ++i) {
+        session->move(1200 + (i % 300), 500 + (i % 40));
+        session->chord({"Control_L", i % 2 ? "k" : "j"});
+    }
+    waitUntil([&] { return false; }, 5000);  // let the last captures time out
+    session->click(1800, 1050);
+    waitUntil([&] { return false; }, 2000);
+    std::printf("10000 presses: RSS %ld KiB -> %ld KiB, top-level windows %d -> %d, program running %d\n", rssBefore,
+                X11Session::rssKiB(pid), windowsBefore, session->topLevelWindows(),
+                program->state() == QProcess::Running);
 }
 
 // Pictures of the three buttons and the bubble for each UI language at scale 1 and 1.5, for a

@@ -397,3 +397,31 @@ std::optional<QByteArray> X11Session::readClipboard(const QString& target) const
 }
 
 }  // namespace quillara::x11test
+
+namespace quillara::x11test {
+
+bool X11Session::ownClipboardAndHang() {
+    const Window w = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+    XSetSelectionOwner(m_display, clipboard, w, CurrentTime);
+    XSync(m_display, False);
+    return XGetSelectionOwner(m_display, clipboard) == w;
+}
+
+long X11Session::rssKiB(qint64 pid) {
+    QFile f(QString("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+int X11Session::topLevelWindows() const {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count);
+    if (children) XFree(children);
+    return static_cast<int>(count);
+}
+
+}  // namespace quillara::x11test

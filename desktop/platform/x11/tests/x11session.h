@@ -87,6 +87,12 @@ public:
     // The CLIPBOARD through xclip: an owner process holding `bytes` as `target`; the bytes of a target.
     bool ownClipboard(const QByteArray& bytes, const QString& target = "UTF8_STRING");
     std::optional<QByteArray> readClipboard(const QString& target = "UTF8_STRING") const;
+    // Takes the CLIPBOARD for a window of the harness that never answers a request (a hung owner).
+    bool ownClipboardAndHang();
+    // Resident memory of a process in KiB; 0 when unknown.
+    static long rssKiB(qint64 pid);
+    // How many windows hang directly under the root window.
+    int topLevelWindows() const;
 
 private:
     QTemporaryDir m_dir;
