@@ -10,6 +10,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 
 // Xlib's event names clash with Qt's event types used below.
@@ -85,6 +86,11 @@ bool X11Platform::open() {
     // Held shortcut keys repeat as presses without releases, so a held combination is told apart.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(m_dpy, True, &detectable);
+    // Root property and screen layout changes make the cached monitor figures stale.
+    XSelectInput(m_dpy, m_root, PropertyChangeMask);
+    int randrError = 0;
+    if (XRRQueryExtension(m_dpy, &m_randrEvent, &randrError))
+        XRRSelectInput(m_dpy, m_root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     m_context = std::make_unique<QObject>();
     m_clipboard = std::make_unique<X11Clipboard>(m_dpy, *this);
     m_overlays = std::make_unique<X11Overlays>(m_dpy, *this);
@@ -118,6 +124,15 @@ void X11Platform::pumpEvents() {
 }
 
 void X11Platform::handleEvent(XEvent& event) {
+    if (event.type == PropertyNotify && event.xproperty.window == m_root) {
+        m_screen.reset();
+        return;
+    }
+    if (m_randrEvent && (event.type == m_randrEvent + RRScreenChangeNotify || event.type == m_randrEvent + RRNotify)) {
+        XRRUpdateConfiguration(&event);
+        m_screen.reset();
+        return;
+    }
     if (m_clipboard && m_clipboard->handleEvent(event)) return;
     if (m_overlays && m_overlays->handleEvent(event)) return;
     handleHotkeyEvent(event);

@@ -144,6 +144,12 @@ private:
     std::unique_ptr<AtspiClient> m_atspi;
     std::unique_ptr<std::vector<XEvent>> m_deferred;
     QObject* m_recordFilter = nullptr;
+    // Monitors, Xft.dpi and the work area, read once and again after the server reports a change
+    // (a root property or the screen layout), so a pointer move asks the server nothing more.
+    struct ScreenInfo;
+    const ScreenInfo& screenInfo();
+    std::shared_ptr<ScreenInfo> m_screen;
+    int m_randrEvent = 0;
     uint32_t m_hookTime = 0;  // server time of the last hook notice handed to the agent
     struct Waiting {
         uint32_t time;

@@ -257,6 +257,24 @@ TEST_F(X11Desktop, AClipboardOwnerThatNeverAnswersDoesNotStopTheCapture) {
     EXPECT_TRUE(bubbleShowsFinalText());
 }
 
+TEST_F(X11Desktop, RestingOnAStaticLabelOffersItsTranslationThroughAccessibility) {
+    ASSERT_TRUE(session->startAccessibilityBus()) << "no accessibility bus";
+    startBoth();
+    EXPECT_FALSE(session->log().contains("uia unavailable"));
+    const Geometry label = session->widget("label");
+    session->move(label.x + 40, label.y + label.height / 2);
+    session->move(label.x + 41, label.y + label.height / 2);
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("HoverButton"); }, 5000)) << session->log().toStdString();
+    const Geometry button = session->overlay("HoverButton");
+    EXPECT_EQ(button.x, label.x + 41 + 8);
+    session->click(button.x + 12, button.y + 14);
+    // The label's name comes through accessibility: no triple-click, no clipboard.
+    ASSERT_TRUE(session->waitLog("hover text via uia len=" + QString::number(kSentence.size()), 5000))
+        << session->log().toStdString();
+    EXPECT_TRUE(bubbleShowsFinalText());
+    EXPECT_FALSE(session->log().contains("triple-click"));
+}
+
 TEST_F(X11Desktop, TheXServerGoingAwayEndsTheProgramWithALogLine) {
     startBoth({}, kSentence);
     QProcess* program = session->process("quillara");
