@@ -69,7 +69,10 @@ X11Platform::~X11Platform() {
     m_overlays.reset();
     m_clipboard.reset();
     m_context.reset();  // timers and the notifier
-    if (m_dpy) XCloseDisplay(m_dpy);
+    if (m_dpy) {
+        connectionClosing();
+        XCloseDisplay(m_dpy);
+    }
 }
 
 bool X11Platform::open() {
@@ -81,7 +84,7 @@ bool X11Platform::open() {
         if (log) log(line);
     };
     ignoreStrayErrors(logLine);
-    onConnectionLost(logLine);
+    onConnectionLost(logLine, m_dpy);
     m_root = DefaultRootWindow(m_dpy);
     // Held shortcut keys repeat as presses without releases, so a held combination is told apart.
     Bool detectable = False;

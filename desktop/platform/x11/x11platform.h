@@ -111,7 +111,7 @@ public:
     // agent (at most kHookCatchUpMs later). The overlays' own button events wait for this, so the
     // agent sees a click's desktop-wide notice before the overlay's (the order Windows gives).
     void afterHookNotices(uint32_t time, std::function<void()> run);
-    static constexpr int kHookCatchUpMs = 60;
+    static constexpr int kHookCatchUpMs = 100;
     // The process id a window (or the client window inside its frame) names; 0 when unknown.
     long windowPid(WindowId window);
 
