@@ -5,13 +5,17 @@
 
 namespace quillara::overlay {
 
-int32_t scaled(double n, double scale) { return static_cast<int32_t>(std::lround(n * scale)); }
+int32_t scaled(double n, double scale) {
+    return static_cast<int32_t>(std::lround(n * scale));
+}
 
 Fonts fontHeights(double scale) {
     return {{scaled(13, scale), 600}, {scaled(12, scale), 500}, {scaled(15, scale), 400}};
 }
 
-int32_t bubbleWrapWidth(double scale) { return scaled(316, scale); }
+int32_t bubbleWrapWidth(double scale) {
+    return scaled(316, scale);
+}
 
 Size measureButton(double scale, int32_t labelWidth, std::optional<int32_t> hintWidth) {
     int32_t width = scaled(28, scale) + labelWidth;
@@ -35,7 +39,9 @@ Point place(Point anchor, bool below, Size size, double scale, std::optional<Rec
     return {x, y};
 }
 
-Rect buttonLabelRect(Size size, double scale) { return {scaled(14, scale), 0, size.width, size.height}; }
+Rect buttonLabelRect(Size size, double scale) {
+    return {scaled(14, scale), 0, size.width, size.height};
+}
 
 Rect buttonHintRect(Size size, double scale, int32_t labelWidth) {
     return {scaled(14, scale) + labelWidth + scaled(8, scale), 0, size.width, size.height};
@@ -84,7 +90,9 @@ inline bool fullyInside(float px, float py, float w, float h, float r) {
     return qx <= 0.0f && qy <= 0.0f && 0.5f - (std::max(qx, qy) - r) >= 1.0f;
 }
 
-inline uint8_t store(float v) { return static_cast<uint8_t>(v + 0.5f); }
+inline uint8_t store(float v) {
+    return static_cast<uint8_t>(v + 0.5f);
+}
 
 }  // namespace
 

@@ -14,7 +14,9 @@ double scaleArg(const Args& a, int i) {
     return scaleForDpi(dpi);
 }
 
-QJsonValue pair(int32_t a, int32_t b) { return QJsonArray{a, b}; }
+QJsonValue pair(int32_t a, int32_t b) {
+    return QJsonArray{a, b};
+}
 
 const Step kOverlayMeasure{"overlayMeasure", [](const Args& a) {
                                const std::u16string kind = a.text(0);
@@ -41,7 +43,8 @@ const Step kOverlayPlace{"overlayPlace", [](const Args& a) {
                                  const QJsonArray r = v.toArray();
                                  bool ok = v.isArray() && r.size() == 4;
                                  for (const auto& e : r) ok = ok && e.isDouble() && e.toDouble() == e.toInt();
-                                 if (!ok) throw StepError("argument 7 must be [left, top, right, bottom] or null");
+                                 if (!ok)
+                                     throw StepError("argument 7 must be [left, top, right, bottom] or null");
                                  work = Rect{r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()};
                              }
                              const Point p = place({a.integer(0), a.integer(1)}, a.boolean(2),
