@@ -8,12 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "plamo_tables/plamoentries.h"
 #include "text/regex.h"
 
 namespace quillara {
 
-// Ordered (term, rendering) pairs written into a prompt's glossary segment.
-using PlamoEntries = std::vector<std::pair<std::u16string, std::u16string>>;
 // Ordered (piece, follower) pairs of a split text.
 using PlamoPieces = std::vector<std::pair<std::u16string, std::u16string>>;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command.h"
+#include "text/text.h"
 
 namespace quillara::cli {
 
@@ -36,20 +37,39 @@ void usage(std::FILE* out) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
+namespace {
+int run(const std::vector<std::string>& argv) {
+    if (argv.size() < 2) {
         usage(stderr);
         return 2;
     }
-    const std::string name = argv[1];
+    const std::string& name = argv[1];
     if (name == "-h" || name == "--help" || name == "help") {
         usage(stdout);
         return 0;
     }
     for (const auto* c : quillara::cli::commands()) {
-        if (name == c->name) return c->run(std::vector<std::string>(argv + 2, argv + argc));
+        if (name == c->name) return c->run(std::vector<std::string>(argv.begin() + 2, argv.end()));
     }
     std::fprintf(stderr, "quillara-cli: unknown command '%s'\n", name.c_str());
     usage(stderr);
     return 2;
 }
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands a narrow main() its arguments in the ANSI code page, which loses Korean and
+// Japanese text; the wide entry point (linked with -municode) gets them whole and passes them on as
+// UTF-8 like everywhere else. Output is UTF-8 too, so the console is switched to it.
+extern "C" __declspec(dllimport) int __stdcall SetConsoleOutputCP(unsigned int codePage);
+
+int wmain(int argc, wchar_t** argv) {
+    SetConsoleOutputCP(65001);
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(quillara::text::toUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+    return run(args);
+}
+#else
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
+#endif

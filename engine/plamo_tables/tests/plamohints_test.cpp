@@ -1,4 +1,4 @@
-#include "plamo/plamohints.h"
+#include "plamo_tables/plamohints.h"
 
 #include <gtest/gtest.h>
 

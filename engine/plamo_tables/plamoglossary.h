@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "plamo/prompt.h"
+#include "plamo_tables/plamoentries.h"
 
 namespace quillara {
 

@@ -1,4 +1,4 @@
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 
 #include <algorithm>
 #include <array>
