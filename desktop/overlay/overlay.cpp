@@ -82,12 +82,14 @@ inline float coverage(float px, float py, float w, float h, float r) {
     return std::clamp(0.5f - d, 0.0f, 1.0f);
 }
 
-// Whether coverage() is exactly 1 at (px, py), decided without the square root: inside the
-// cross where both q components are negative the distance is max(qx, qy) - r, bit for bit.
+// Whether coverage() is exactly 1 at (px, py), decided without the square root. Inside the
+// cross where qx or qy is not positive, the length term is the positive one of them (or 0), and
+// sqrt(q * q) == q holds exactly in binary floating point, so the distance is max(qx, qy) - r
+// bit for bit.
 inline bool fullyInside(float px, float py, float w, float h, float r) {
     const float qx = std::fabs(px - w / 2) - (w / 2 - r);
     const float qy = std::fabs(py - h / 2) - (h / 2 - r);
-    return qx <= 0.0f && qy <= 0.0f && 0.5f - (std::max(qx, qy) - r) >= 1.0f;
+    return (qx <= 0.0f || qy <= 0.0f) && 0.5f - (std::max(qx, qy) - r) >= 1.0f;
 }
 
 inline uint8_t store(float v) {

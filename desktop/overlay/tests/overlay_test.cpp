@@ -248,7 +248,9 @@ TEST(OverlayRender, EveryPixelMatchesThePlainFormula) {
         {{Kind::Bubble, 1.25}, {450, 83}}, {{Kind::Bubble, 2.0}, {720, 84}},
         {{Kind::Button, 1.0}, {88, 28}},   {{Kind::Button, 1.5, true}, {204, 42}},
         {{Kind::Button, 1.25}, {101, 35}}, {{Kind::Bubble, 1.0}, {20, 10}},
-        {{Kind::Button, 1.0}, {1, 1}},
+        {{Kind::Button, 1.0}, {1, 1}},     {{Kind::Bubble, 1.1}, {396, 61}},
+        {{Kind::Button, 1.1}, {97, 31}},   {{Kind::Bubble, 1.75}, {630, 200}},
+        {{Kind::Button, 2.25}, {300, 63}},
     };
     uint32_t seed = 1;
     for (const Case& c : cases) {
