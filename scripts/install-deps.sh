@@ -13,6 +13,7 @@ packages=(
   libsqlite3-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev nodejs
+  clang libclang-rt-14-dev
   libx11-dev libxtst-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   xvfb xdotool xauth x11-utils
   mingw-w64 wine64
