@@ -292,6 +292,8 @@ public:
     // monitors to ignore this content; false on failure.
     virtual bool setClipboardExclusionMarker() = 0;
     // While open: every format the clipboard holds, in the clipboard's order; empty on failure.
+    // Formats the system derives from another one on demand (Win32: CF_TEXT from CF_UNICODETEXT)
+    // may be left out, since putting the original back brings them back too.
     virtual std::vector<ClipboardFormat> clipboardFormats() = 0;
     // While open: the size in bytes of one format's data; nothing when it cannot be read as bytes
     // (a handle that is not memory, a format that cannot be rendered).

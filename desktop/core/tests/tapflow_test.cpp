@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "desktop/core/hooks.h"
 #include "desktop/core/testing/agentharness.h"
 #include "desktop/core/text.h"
 
@@ -346,6 +347,53 @@ TEST_F(TapFixture, FailedTranslationShowsTheFailureText) {
     h.platform.userHotkey(2);
     h.platform.advance(100);
     EXPECT_EQ(h.platform.transcript.back().texts, std::vector<std::string>{"Couldn't translate"});
+}
+
+TEST(HookFilters, CoalesceMovesDropInjectedInputAndPassModifiers) {
+    clearPointerMoved();
+    EXPECT_TRUE(hookMouse(HookMouse::Move, {1, 2}, false).post);
+    EXPECT_FALSE(hookMouse(HookMouse::Move, {3, 4}, false).post) << "one move notice waits at a time";
+    clearPointerMoved();
+    EXPECT_TRUE(hookMouse(HookMouse::Move, {5, 6}, false).post);
+    clearPointerMoved();
+    EXPECT_FALSE(hookMouse(HookMouse::LeftDown, {1, 2}, true).post);
+    EXPECT_FALSE(hookKey(0x41, false, true).post);
+    const HookPost down = hookMouse(HookMouse::RightDown, {-5, 70000 - 65536}, false);
+    EXPECT_EQ(down.message, kMsgMouseDown);
+    EXPECT_EQ(down.wParam, kMouseRightDown);
+    EXPECT_EQ(unpackPoint(down.lParam), (Point{-5, 70000 - 65536}));
+    EXPECT_EQ(hookKey(0x41, true, false).lParam, 1);
+    for (int32_t modifier : {0x10, 0x11, 0x12, 0x14, 0x5B, 0x5C, 0xA0, 0xA5})
+        EXPECT_FALSE(recordHookKey(modifier, kModCtrl).post) << modifier;
+    const HookPost key = recordHookKey(0x4A, kModCtrl | kModShift);
+    EXPECT_EQ(key.message, kMsgRecordKey);
+    EXPECT_EQ(key.lParam, kModCtrl | kModShift);
+}
+
+TEST_F(TapFixture, WithoutTheMouseHookNoSelectionButton) {
+    h.platform.hookMouseWorks = false;
+    start();
+    EXPECT_TRUE(has("log hooks failed 5"));
+    drag({400, 300}, {600, 300});
+    EXPECT_FALSE(h.agent->selectionButton().visible());
+    h.platform.app.selection = u"still works";
+    h.platform.userHotkey(2);
+    h.platform.advance(100);
+    EXPECT_TRUE(h.agent->resultBubble().visible()) << "the shortcuts keep working";
+}
+
+TEST_F(TapFixture, TearDownWhileATranslationRuns) {
+    start();
+    h.platform.app.text = u"typed";
+    h.answers[u"typed"] = {testing::TranslatorAnswer::Text, u"done", "", 500};
+    h.platform.userHotkey(1);
+    h.platform.advance(100);
+    ASSERT_TRUE(h.agent->busy());
+    h.stop();
+    const size_t at = mark();
+    h.platform.advance(1000);  // the reply arrives for an agent that is gone
+    EXPECT_TRUE(since(at).empty());
+    EXPECT_EQ(h.platform.app.text, u"typed");
 }
 
 TEST_F(TapFixture, OverlayGeometry) {
