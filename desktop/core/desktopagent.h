@@ -5,6 +5,15 @@
 // Everything runs on the UI thread: the backend delivers timers, hotkeys and hook notices through
 // handleMessage(), the `vesk/desktop` calls through handleDesktopCall(), and the `vesk/translate`
 // replies arrive on the UI thread's executor.
+//
+// The program builds it once its main window exists and routes `vesk/desktop` to it:
+//
+//   DesktopAgent agent(platform, messenger, &uiExecutor);
+//   messenger.setHandler("vesk/desktop",
+//       [&](const channels::MethodCall& c, channels::Responder r) { agent.handleDesktopCall(c, std::move(r)); },
+//       &uiExecutor);
+//
+// and removes that handler before the agent is destroyed.
 #pragma once
 
 #include <array>
