@@ -19,7 +19,9 @@ constexpr int kPollTicks = 25;          // 0.5 s of 20 ms ticks waiting for the 
 constexpr int kClipboardAttempts = 10;  // tries to open the clipboard, 10 ms apart
 constexpr int32_t kTextControl = 50020;
 constexpr int kTextPatternSearch = 8;  // elements asked for a text pattern: the one at the point and parents
-constexpr int32_t kParagraphLimit = 2000;
+// One more than the longest text taken (cleanText's 2000), so that a longer paragraph is recognised
+// as such and selected by a triple-click instead of being translated cut short.
+constexpr int32_t kParagraphLimit = 2001;
 constexpr const char* kExclusionFormat = "ExcludeClipboardContentFromMonitorProcessing";
 
 struct LangTexts {

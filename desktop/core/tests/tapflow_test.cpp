@@ -250,6 +250,26 @@ TEST_F(TapFixture, LongParagraphsGoToTheTripleClick) {
     EXPECT_EQ(bare.agent->uiaTextAt({10, 10}), std::nullopt);
 }
 
+TEST_F(TapFixture, ParagraphLongerThan2000UnitsIsNotCutShort) {
+    auto paragraph = std::make_shared<FakeElement>();
+    paragraph->textPattern = true;
+    h.platform.elementAtPointer = paragraph;
+    start();
+    const struct {
+        std::u16string text;
+        std::optional<size_t> taken;  // length of the text read through accessibility
+    } cases[] = {
+        {std::u16string(2000, u'x') + u"\r\n", 2000},  // a full paragraph with its line end
+        {u"\r\n" + std::u16string(1999, u'x'), 1999},
+        {std::u16string(2001, u'x'), std::nullopt},  // goes to the triple-click
+    };
+    for (const auto& c : cases) {
+        paragraph->paragraph = c.text;
+        const auto text = h.agent->uiaTextAt({10, 10});
+        EXPECT_EQ(text ? std::optional<size_t>(text->size()) : std::nullopt, c.taken) << c.text.size();
+    }
+}
+
 TEST_F(TapFixture, TypingPauseShowsTheTypingButtonAtTheFieldsCorner) {
     auto field = std::make_shared<FakeElement>();
     field->bounds = Rect{100, 600, 700, 640};
