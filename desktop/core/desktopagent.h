@@ -10,8 +10,8 @@
 //
 //   DesktopAgent agent(platform, messenger, &uiExecutor);
 //   messenger.setHandler("vesk/desktop",
-//       [&](const channels::MethodCall& c, channels::Responder r) { agent.handleDesktopCall(c, std::move(r)); },
-//       &uiExecutor);
+//       [&](const channels::MethodCall& c, channels::Responder r) { agent.handleDesktopCall(c, std::move(r));
+//       }, &uiExecutor);
 //
 // and removes that handler before the agent is destroyed.
 #pragma once
@@ -51,7 +51,7 @@ using TranslationCallback = std::function<void(const OptionalText&)>;
 struct SavedClipboard {
     bool textOnly = false;
     std::vector<std::pair<ClipboardFormat, std::string>> formats;  // whole save
-    OptionalText text;                                              // text-only save
+    OptionalText text;                                             // text-only save
 };
 
 class DesktopAgent : public MessageSink {

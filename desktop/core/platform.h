@@ -336,7 +336,8 @@ public:
     virtual void destroyOverlay(OverlayHandle overlay) = 0;
     // The extent of a text in a font scaled by `scale`: with wrapWidth 0 the width (right edge) and
     // height of one line; otherwise the height when word-wrapped in wrapWidth pixels (width = wrapWidth).
-    virtual Size textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) = 0;
+    virtual Size textExtent(OverlayFont font, double scale, const std::u16string& text,
+                            int32_t wrapWidth) = 0;
     // Draws a text in a font scaled by `scale` and a colour into `bitmap` (premultiplied BGRA, opaque
     // background already filled), clipped to `rect`, with a transparent background.
     virtual void drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text,

@@ -25,8 +25,12 @@ struct ScenarioError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::u16string u16(const QString& s) { return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())}; }
-QString q(const std::string& s) { return QString::fromStdString(s); }
+std::u16string u16(const QString& s) {
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())};
+}
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 std::u16string text(const QJsonObject& o, const char* key) {
     if (!o.value(key).isString()) throw ScenarioError(std::string("\"") + key + "\" must be a string");
@@ -41,14 +45,16 @@ int integer(const QJsonValue& v, const char* what) {
 
 Point point(const QJsonObject& o, const char* key) {
     const QJsonArray a = o.value(key).toArray();
-    if (!o.value(key).isArray() || a.size() != 2) throw ScenarioError(std::string("\"") + key + "\" must be [x, y]");
+    if (!o.value(key).isArray() || a.size() != 2)
+        throw ScenarioError(std::string("\"") + key + "\" must be [x, y]");
     return {integer(a[0], key), integer(a[1], key)};
 }
 
 std::optional<Rect> rect(const QJsonValue& v, const char* what) {
     if (v.isNull() || v.isUndefined()) return std::nullopt;
     const QJsonArray a = v.toArray();
-    if (!v.isArray() || a.size() != 4) throw ScenarioError(std::string(what) + " must be [left, top, right, bottom] or null");
+    if (!v.isArray() || a.size() != 4)
+        throw ScenarioError(std::string(what) + " must be [left, top, right, bottom] or null");
     return Rect{integer(a[0], what), integer(a[1], what), integer(a[2], what), integer(a[3], what)};
 }
 
@@ -56,9 +62,10 @@ std::optional<Rect> rect(const QJsonValue& v, const char* what) {
 int keyCode(const QJsonValue& v) {
     if (v.isDouble()) return integer(v, "key");
     const std::string name = v.toString().toStdString();
-    static const std::map<std::string, int> extra = {
-        {"Ctrl", 0x11}, {"Alt", 0x12}, {"Shift", 0x10}, {"Win", 0x5B}, {"RWin", 0x5C}, {"Enter", 0x0D},
-        {"Esc", 0x1B}, {"Tab", 0x09}, {"Backspace", 0x08}, {"Delete", 0x2E}, {"CapsLock", 0x14}};
+    static const std::map<std::string, int> extra = {{"Ctrl", 0x11},   {"Alt", 0x12},     {"Shift", 0x10},
+                                                     {"Win", 0x5B},    {"RWin", 0x5C},    {"Enter", 0x0D},
+                                                     {"Esc", 0x1B},    {"Tab", 0x09},     {"Backspace", 0x08},
+                                                     {"Delete", 0x2E}, {"CapsLock", 0x14}};
     if (auto it = extra.find(name); it != extra.end()) return it->second;
     for (int code = 0; code < 256; ++code)
         if (!name.empty() && quillara::desktop::keyName(code) == name) return code;
@@ -75,13 +82,16 @@ std::vector<int> keyList(const QJsonValue& v) {
 
 channels::Value value(const QJsonValue& v) {
     switch (v.type()) {
-        case QJsonValue::Bool: return channels::Value(v.toBool());
+        case QJsonValue::Bool:
+            return channels::Value(v.toBool());
         case QJsonValue::Double: {
             const double d = v.toDouble();
-            if (d == static_cast<double>(static_cast<int32_t>(d))) return channels::Value(static_cast<int32_t>(d));
+            if (d == static_cast<double>(static_cast<int32_t>(d)))
+                return channels::Value(static_cast<int32_t>(d));
             return channels::Value(static_cast<int64_t>(d));
         }
-        case QJsonValue::String: return channels::Value(v.toString().toStdString());
+        case QJsonValue::String:
+            return channels::Value(v.toString().toStdString());
         case QJsonValue::Array: {
             channels::List list;
             for (const auto& item : v.toArray()) list.push_back(value(item));
@@ -93,7 +103,8 @@ channels::Value value(const QJsonValue& v) {
             for (auto it = o.begin(); it != o.end(); ++it) map[it.key().toStdString()] = value(it.value());
             return channels::Value(std::move(map));
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -128,7 +139,8 @@ dt::TranslatorAnswer answer(const QJsonValue& v) {
     }
     if (v.isNull()) return {dt::TranslatorAnswer::Null, u"", "", 0};
     const QJsonObject o = v.toObject();
-    if (o.contains("error")) return {dt::TranslatorAnswer::Error, u"", o.value("error").toString().toStdString(), 0};
+    if (o.contains("error"))
+        return {dt::TranslatorAnswer::Error, u"", o.value("error").toString().toStdString(), 0};
     if (o.value("notImplemented").toBool()) return {dt::TranslatorAnswer::NotImplemented, u"", "", 0};
     throw ScenarioError("an answer is a string, null, {\"error\": CODE} or {\"notImplemented\": true}");
 }
@@ -138,7 +150,8 @@ public:
     void run(const std::string& line) {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-        if (error.error != QJsonParseError::NoError) throw ScenarioError("bad JSON: " + error.errorString().toStdString());
+        if (error.error != QJsonParseError::NoError)
+            throw ScenarioError("bad JSON: " + error.errorString().toStdString());
         if (!doc.isObject()) throw ScenarioError("expected an object");
         const QJsonObject o = doc.object();
         const std::string op = o.value("op").toString().toStdString();
@@ -173,9 +186,11 @@ public:
         } else if (op == "translator") {
             if (o.contains("installed")) h.translator = o.value("installed").toBool();
             const QJsonObject answers = o.value("answers").toObject();
-            for (auto it = answers.begin(); it != answers.end(); ++it) h.answers[u16(it.key())] = answer(it.value());
+            for (auto it = answers.begin(); it != answers.end(); ++it)
+                h.answers[u16(it.key())] = answer(it.value());
             if (o.contains("default")) h.fallback = answer(o.value("default"));
-            const uint32_t delay = o.contains("delay") ? static_cast<uint32_t>(integer(o.value("delay"), "\"delay\"")) : 0;
+            const uint32_t delay =
+                o.contains("delay") ? static_cast<uint32_t>(integer(o.value("delay"), "\"delay\"")) : 0;
             for (auto& [k, a] : h.answers) a.delayMs = delay;
             h.fallback.delayMs = delay;
         } else if (op == "app") {
@@ -189,11 +204,13 @@ public:
             for (const auto& f : o.value("formats").toArray()) {
                 const QJsonObject fo = f.toObject();
                 const std::string data = fo.value("data").toString().toStdString();
-                const std::string bytes = fo.contains("size")
-                                              ? std::string(static_cast<size_t>(integer(fo.value("size"), "\"size\"")), '\x5a')
-                                              : data;
+                const std::string bytes =
+                    fo.contains("size")
+                        ? std::string(static_cast<size_t>(integer(fo.value("size"), "\"size\"")), '\x5a')
+                        : data;
                 p.clipboard.push_back({{static_cast<uint32_t>(integer(fo.value("id"), "\"id\"")),
-                                        fo.value("name").toString().toStdString()}, bytes});
+                                        fo.value("name").toString().toStdString()},
+                                       bytes});
             }
         } else if (op == "clipboardLocked") {
             p.clipboardLockedTries = integer(o.value("tries"), "\"tries\"");
@@ -207,8 +224,10 @@ public:
             p.caret = rect(o.value("rect"), "\"rect\"");
         } else if (op == "element") {
             if (o.contains("at")) p.elementAtPointer = element(o.value("at"));
-            if (o.value("focused").toString() == "same") p.focused = p.elementAtPointer;
-            else if (o.contains("focused")) p.focused = element(o.value("focused"));
+            if (o.value("focused").toString() == "same")
+                p.focused = p.elementAtPointer;
+            else if (o.contains("focused"))
+                p.focused = element(o.value("focused"));
         } else if (op == "hold") {
             for (int k : keyList(o.value("keys"))) p.keysHeld.insert(k);
         } else if (op == "release") {
@@ -228,7 +247,7 @@ public:
                 p.userMove(point(o, "at"));
             } else if (op == "down") {
                 const QString b = o.value("button").toString("left");
-                p.userDown(point(o, "at"), b == "right" ? quillara::desktop::kMouseRightDown
+                p.userDown(point(o, "at"), b == "right"    ? quillara::desktop::kMouseRightDown
                                            : b == "middle" ? quillara::desktop::kMouseMiddleDown
                                                            : quillara::desktop::kMouseLeftDown);
             } else if (op == "up") {
@@ -251,12 +270,18 @@ public:
                 for (int k : hold) p.keysHeld.erase(k);
             } else if (op == "type") {
                 for (char16_t c : text(o, "text")) {
-                    if (c >= u'a' && c <= u'z') p.userKey(0x41 + (c - u'a'));
-                    else if (c >= u'A' && c <= u'Z') p.userKey(0x41 + (c - u'A'));
-                    else if (c >= u'0' && c <= u'9') p.userKey(0x30 + (c - u'0'));
-                    else if (c == u' ') p.userKey(0x20);
-                    else if (c == u'\n') p.userKey(0x0D);
-                    else throw ScenarioError("\"type\" takes letters, digits, blanks and line breaks");
+                    if (c >= u'a' && c <= u'z')
+                        p.userKey(0x41 + (c - u'a'));
+                    else if (c >= u'A' && c <= u'Z')
+                        p.userKey(0x41 + (c - u'A'));
+                    else if (c >= u'0' && c <= u'9')
+                        p.userKey(0x30 + (c - u'0'));
+                    else if (c == u' ')
+                        p.userKey(0x20);
+                    else if (c == u'\n')
+                        p.userKey(0x0D);
+                    else
+                        throw ScenarioError("\"type\" takes letters, digits, blanks and line breaks");
                 }
             } else if (op == "hotkey") {
                 p.userHotkey(integer(o.value("id"), "\"id\""));
@@ -311,13 +336,13 @@ private:
         for (auto* w : {&a.resultBubble(), &a.selectionButton(), &a.typingButton(), &a.hoverButton()})
             if (w->visible()) overlays += (overlays.empty() ? "" : ",") + w->role();
         const auto clip = p.clipboardTextNow();
-        p.note("state", std::string("busy=") + (a.busy() ? "1" : "0") + " typing=" + (a.typing() ? "1" : "0") +
-                            " recording=" + (a.recording() ? "1" : "0") + " lang=" + a.lang() +
-                            " shortcut1=" + quillara::desktop::hotkeyText(a.hotkeys()[0]) +
-                            " shortcut2=" + quillara::desktop::hotkeyText(a.hotkeys()[1]) +
-                            " overlays=" + (overlays.empty() ? "none" : overlays) +
-                            " clipboard=" + (clip ? "\"" + dt::utf8(*clip) + "\"" : "none") + " app=\"" +
-                            dt::utf8(p.app.text) + "\"");
+        p.note("state",
+               std::string("busy=") + (a.busy() ? "1" : "0") + " typing=" + (a.typing() ? "1" : "0") +
+                   " recording=" + (a.recording() ? "1" : "0") + " lang=" + a.lang() +
+                   " shortcut1=" + quillara::desktop::hotkeyText(a.hotkeys()[0]) +
+                   " shortcut2=" + quillara::desktop::hotkeyText(a.hotkeys()[1]) +
+                   " overlays=" + (overlays.empty() ? "none" : overlays) + " clipboard=" +
+                   (clip ? "\"" + dt::utf8(*clip) + "\"" : "none") + " app=\"" + dt::utf8(p.app.text) + "\"");
     }
 
     dt::AgentHarness h;

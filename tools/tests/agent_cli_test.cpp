@@ -54,7 +54,8 @@ TEST(AgentCommand, ScenarioFilesGiveTheirExpectedTranscripts) {
                       i < expected.size() ? expected[i] : "(extra)")
                 << entry.path().filename() << " line " << i + 1;
         }
-        EXPECT_EQ(runAgent(entry.path().string()).lines, first.lines) << "not deterministic: " << entry.path();
+        EXPECT_EQ(runAgent(entry.path().string()).lines, first.lines)
+            << "not deterministic: " << entry.path();
     }
     EXPECT_GE(scenarios, 2);
 }

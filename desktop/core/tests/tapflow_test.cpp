@@ -63,7 +63,8 @@ TEST_F(TapFixture, DragLengthAgainstTheScaledThreshold) {
         fresh.platform.userDown({400, 300});
         fresh.platform.advance(100);
         fresh.platform.userUp({400 + c.length, 300});
-        EXPECT_EQ(fresh.agent->selectionButton().visible(), c.shown) << c.dpi << " dpi, " << c.length << " px";
+        EXPECT_EQ(fresh.agent->selectionButton().visible(), c.shown)
+            << c.dpi << " dpi, " << c.length << " px";
     }
 }
 
@@ -71,7 +72,8 @@ TEST_F(TapFixture, SelectionButtonAfterDragGoesAwayAfter2500ms) {
     start();
     drag({400, 300}, {600, 300});
     const size_t at = mark();
-    EXPECT_EQ(h.platform.transcript.back().line(), "show SelectionButton \"Translate\" at 608,312 size 91x28");
+    EXPECT_EQ(h.platform.transcript.back().line(),
+              "show SelectionButton \"Translate\" at 608,312 size 91x28");
     h.platform.advance(2499);
     EXPECT_TRUE(h.agent->selectionButton().visible());
     h.platform.advance(1);
@@ -223,7 +225,8 @@ TEST_F(TapFixture, HoverTextThroughAccessibility) {
         } else {
             EXPECT_NE(std::find(lines.begin(), lines.end(), "mouse triple-click at 500,500"), lines.end());
             EXPECT_NE(std::find(lines.begin(), lines.end(), "keys Ctrl+C"), lines.end());
-            EXPECT_EQ(fresh.platform.transcript.back().texts, std::vector<std::string>{"tr:selected paragraph"});
+            EXPECT_EQ(fresh.platform.transcript.back().texts,
+                      std::vector<std::string>{"tr:selected paragraph"});
         }
     }
 }
@@ -309,17 +312,27 @@ TEST_F(TapFixture, TypingThatShowsNothing) {
         const char* name;
         std::function<void(TapFixture&)> act;
     } cases[] = {
-        {"Enter before the pause", [](TapFixture& f) { f.type("hi"); f.h.platform.userKey(0x0D); }},
-        {"Ctrl+S alone", [](TapFixture& f) {
+        {"Enter before the pause",
+         [](TapFixture& f) {
+             f.type("hi");
+             f.h.platform.userKey(0x0D);
+         }},
+        {"Ctrl+S alone",
+         [](TapFixture& f) {
              f.h.platform.keysHeld = {0x11};
              f.h.platform.userKey(0x53);
              f.h.platform.keysHeld.clear();
          }},
-        {"main window in front", [](TapFixture& f) {
+        {"main window in front",
+         [](TapFixture& f) {
              f.h.platform.foreground = FakePlatform::Window::Main;
              f.type("hi");
          }},
-        {"click after typing", [](TapFixture& f) { f.type("hi"); f.click({10, 10}); }},
+        {"click after typing",
+         [](TapFixture& f) {
+             f.type("hi");
+             f.click({10, 10});
+         }},
     };
     for (const auto& c : cases) {
         h.stop();
