@@ -159,6 +159,7 @@ struct Bitmap {
 
 // Overlay kinds and fonts.
 enum class OverlayKind : uint8_t { Bubble, Button };
+// Pixel heights and weights at a scale come from overlay::fontHeights (desktop/overlay/overlay.h).
 enum class OverlayFont : uint8_t {
     ButtonLabel,  // Segoe UI (or the backend's sans-serif), height [13], weight 600
     ButtonHint,   // height [12], weight 500
