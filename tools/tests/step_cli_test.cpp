@@ -59,6 +59,13 @@ TEST(StepCommand, AnswersEveryLineInOrderAndGoesOnAfterErrors) {
         {R"({"fn": "plamoPrompt", "args": ["x", "", "en", "not a list"]})",
          R"({"error":"plamoPrompt: argument 4 must be an array of [text, text] pairs"})"},
         {R"({"fn": "plamoUnloop", "args": ["ha ha ha ha"]})", R"({"ok":"ha"})"},
+        // The desktop agent's pure functions.
+        {R"({"fn": "keyName", "args": [37]})", R"({"ok":"←"})"},
+        {R"({"fn": "keyName", "args": [46]})", R"({"ok":""})"},
+        {R"({"fn": "hotkeyNames", "args": [74, 10]})", R"({"ok":["Ctrl","Win","J"]})"},
+        {R"({"fn": "hotkeyNames", "args": [46, 3]})", R"({"ok":["Ctrl","Alt","?"]})"},
+        {R"({"fn": "cleanText", "args": ["\u3000 two words\n"]})", R"({"ok":"two words"})"},
+        {R"({"fn": "cleanText", "args": [" \t\r\n"]})", R"({"ok":null})"},
         // A lone surrogate is made U+FFFD on the way in.
         {R"({"fn": "_last", "args": ["a\ud800"]})", R"({"ok":"�"})"},
         // A leading U+FEFF is text like any other, not a byte-order mark to drop.
