@@ -105,6 +105,8 @@ signals:
     void supportRequested();
     // The model has just been downloaded and verified.
     void celebrate();
+    // A translation started from this screen has ended and its output (or failure text) is shown.
+    void translated(bool ok, int inputLength, int outputLength);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -127,6 +129,7 @@ private:
     KeyList m_keys = kDefaultKeys;
     int m_recording = 0;
     PlamoStatus m_lastStatus = PlamoStatus::checking;
+    bool m_focusedOnce = false;
 
     QScrollArea* m_scroll;
     QWidget* m_column;

@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     });
+    QObject::connect(window->home(), &Home::translated, window.get(), [](bool ok, int in, int out) {
+        writeLog(QStringLiteral("translation shown: ok %1, %2 chars in, %3 chars out").arg(ok ? 1 : 0).arg(in).arg(out));
+    });
     QObject::connect(&state.model(), &ModelStatus::changed, window.get(), [](PlamoModelState s) {
         writeLog(QStringLiteral("model %1 %2").arg(QLatin1String(plamoStatusName(s.status))).arg(int(s.progress * 100)));
     });
