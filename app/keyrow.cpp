@@ -38,15 +38,21 @@ void KeyCaps::set(const QStringList& keys, bool recording, const QString& pressT
     update();
 }
 
-QSize KeyCaps::sizeHint() const {
-    if (m_recording) {
-        const QFontMetrics fm(pressFont());
-        return {fm.horizontalAdvance(m_press) + 2 * kBoxPad, kCapHeight + kCapEdge};
-    }
+int KeyCaps::needed(const QStringList& keys, bool recording, const QString& pressText) {
+    if (recording) return QFontMetrics(pressFont()).horizontalAdvance(pressText) + 2 * kBoxPad;
     const QFontMetrics fm(capFont());
     int w = 0;
-    for (const QString& k : m_keys) w += std::max(kCapHeight, fm.horizontalAdvance(k) + 2 * kCapPad) + kCapGap;
-    return {std::max(kCapHeight, w - kCapGap), kCapHeight + kCapEdge};
+    for (const QString& k : keys) w += std::max(kCapHeight, fm.horizontalAdvance(k) + 2 * kCapPad) + kCapGap;
+    return std::max(kCapHeight, w - kCapGap);
+}
+
+void KeyCaps::setAreaWidth(int width) {
+    m_areaWidth = width;
+    updateGeometry();
+}
+
+QSize KeyCaps::sizeHint() const {
+    return {std::max(m_areaWidth, needed(m_keys, m_recording, m_press)), kCapHeight + kCapEdge};
 }
 
 void KeyCaps::paintEvent(QPaintEvent*) {
@@ -55,7 +61,7 @@ void KeyCaps::paintEvent(QPaintEvent*) {
     if (m_recording) {
         QColor fill = theme::line();
         fill.setAlphaF(0.5);
-        const QRectF box = QRectF(0, 0, width(), kCapHeight).adjusted(0.75, 0.75, -0.75, -0.75);
+        const QRectF box = QRectF(0, 0, needed(m_keys, true, m_press), kCapHeight).adjusted(0.75, 0.75, -0.75, -0.75);
         p.setPen(QPen(theme::primary(), 1.5));
         p.setBrush(fill);
         p.drawRoundedRect(box, theme::kKeyRadius, theme::kKeyRadius);
@@ -84,7 +90,8 @@ void KeyCaps::paintEvent(QPaintEvent*) {
     if (hasFocus()) {
         p.setPen(QPen(theme::primary(), 1.5, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), theme::kKeyRadius, theme::kKeyRadius);
+        p.drawRoundedRect(QRectF(0, 0, x - kCapGap, height()).adjusted(1, 1, -1, -1), theme::kKeyRadius,
+                          theme::kKeyRadius);
     }
 }
 

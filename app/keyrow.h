@@ -27,11 +27,16 @@ public:
     bool recording() const { return m_recording; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The width the area needs for `keys`, or for the press box with `pressText` when recording.
+    static int needed(const QStringList& keys, bool recording, const QString& pressText);
+    // Reserves at least `width`, so that the rows' texts line up and do not move while recording.
+    void setAreaWidth(int width);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    int m_areaWidth = 0;
     QStringList m_keys;
     bool m_recording = false;
     QString m_press;

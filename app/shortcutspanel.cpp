@@ -56,6 +56,11 @@ void ShortcutsPanel::rebuild(const T& t, const QString& partner) {
 void ShortcutsPanel::refresh() {
     m_row1->rebuild(m_t, m_keys[0], m_t.jTitle(), m_t.jBody(m_partner), m_recording == 1);
     m_row2->rebuild(m_t, m_keys[1], m_t.kTitle(), m_t.kBody(keyText(m_keys[1])), m_recording == 2);
+    // One keys column for both rows, wide enough for either row's caps and for the press box.
+    const int area = std::max({KeyCaps::needed(m_keys[0], false, {}), KeyCaps::needed(m_keys[1], false, {}),
+                               KeyCaps::needed({}, true, m_t.keysPress())});
+    m_row1->caps()->setAreaWidth(area);
+    m_row2->caps()->setAreaWidth(area);
     m_reset->setText(m_t.keysReset());
     m_reset->setVisible(m_keys != kDefaultKeys);
     m_reset->setEnabled(m_recording == 0);
