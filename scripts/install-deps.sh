@@ -10,7 +10,8 @@ packages=(
   libpcre2-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-speech-dev libqt6opengl6-dev
   fonts-noto-cjk imagemagick
-  libsqlite3-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  qt6-declarative-dev libsqlite3-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  fonts-noto-color-emoji
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev nodejs
   clang libclang-rt-14-dev
