@@ -1,7 +1,9 @@
 // quillara-cli: translate text, run single text steps, manage the model file.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,23 @@ std::vector<const Command*> commands() {
 
 namespace {
 void usage(std::FILE* out) {
-    std::fprintf(out, "usage: quillara-cli <command> [arguments]\n\ncommands:\n");
+    std::fprintf(out, "usage: quillara-cli <command> [arguments]\n"
+                      "       quillara-cli --version\n\ncommands:\n");
     for (const auto* c : quillara::cli::commands()) std::fprintf(out, "  %-10s %s\n", c->name, c->summary);
+    std::fprintf(out, "\n`quillara-cli <command> --help` describes a command.\n");
+}
+
+// Flushes standard output; a write that failed (a full disk, a closed file) is reported on
+// standard error, since the command's result would otherwise be lost without a word.
+bool flushOutput() {
+    std::cout.flush();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int code = errno;
+    if (flushed && !std::cout.fail() && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "quillara-cli: cannot write to standard output: %s\n",
+                 code ? std::strerror(code) : "write error");
+    return false;
 }
 }  // namespace
 
@@ -44,10 +61,18 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "-h" || name == "--help" || name == "help") {
         usage(stdout);
-        return 0;
+        return flushOutput() ? 0 : 1;
+    }
+    const bool version = name == "--version" || name == "-V" || (argc == 3 && std::strcmp(argv[2], "--version") == 0);
+    if (version) {
+        std::printf("quillara-cli %s\n", QUILLARA_VERSION);
+        return flushOutput() ? 0 : 1;
     }
     for (const auto* c : quillara::cli::commands()) {
-        if (name == c->name) return c->run(std::vector<std::string>(argv + 2, argv + argc));
+        if (name == c->name) {
+            const int status = c->run(std::vector<std::string>(argv + 2, argv + argc));
+            return flushOutput() ? status : 1;
+        }
     }
     std::fprintf(stderr, "quillara-cli: unknown command '%s'\n", name.c_str());
     usage(stderr);
