@@ -209,13 +209,22 @@ int download(PlamoModel& model) {
     ProgressView view(model.expectedBytes(), QUILLARA_ISATTY(QUILLARA_FILENO(stderr)) != 0);
     g_view = &view;
     qInstallMessageHandler(onMessage);
-    std::fprintf(stderr, "downloading %s\n  to %s\n", qPrintable(url.toDisplayString()),
-                 qPrintable(model.modelFile()));
-    if (const qint64 have = QFileInfo(model.partFile()).size(); have > model.expectedBytes())
-        std::fprintf(stderr, "the .part file is larger than the model (invalid); starting over\n");
+    const bool oversized = QFileInfo(model.partFile()).size() > model.expectedBytes();
 
     QEventLoop loop;
-    QObject::connect(&model, &PlamoModel::stateChanged, &loop, [&view](PlamoModelState s) { view.show(s); });
+    // The heading comes with the first sign of a running download: a download that cannot start
+    // (another one holds the lock) says only why.
+    bool started = false;
+    QObject::connect(&model, &PlamoModel::stateChanged, &loop, [&](PlamoModelState s) {
+        if (!started && (s.status == PlamoStatus::downloading || s.status == PlamoStatus::verifying)) {
+            started = true;
+            std::fprintf(stderr, "downloading %s\n  to %s\n", qPrintable(url.toDisplayString()),
+                         qPrintable(model.modelFile()));
+            if (oversized)
+                std::fprintf(stderr, "the .part file was larger than the model (invalid); starting over\n");
+        }
+        view.show(s);
+    });
     QObject::connect(&model, &PlamoModel::downloadFinished, &loop, &QEventLoop::quit);
     QObject::connect(&model, &PlamoModel::transferStarted, &loop, [&view](qint64 offset, bool restarted) {
         view.endLine();
