@@ -70,6 +70,13 @@ TEST(StepCommand, AnswersEveryLineInOrderAndGoesOnAfterErrors) {
         {R"({"fn": "_last", "args": ["a\ud800"]})", R"({"ok":"�"})"},
         // A leading U+FEFF is text like any other, not a byte-order mark to drop.
         {R"({"fn": "_init", "args": ["\ufeffab"]})", "{\"ok\":\"\xEF\xBB\xBF" "a\"}"},
+        // ... also when it arrives as raw UTF-8 bytes, at a string's start or anywhere in it.
+        {"{\"fn\": \"_init\", \"args\": [\"\xEF\xBB\xBF" "ab\"]}", "{\"ok\":\"\xEF\xBB\xBF" "a\"}"},
+        {"{\"fn\": \"_last\", \"args\": [\"a\xEF\xBB\xBF\"]}", "{\"ok\":\"\xEF\xBB\xBF\"}"},
+        {"{\"fn\": \"plamoUnloop\", \"args\": [\"\xEF\xBB\xBF\xEF\xBB\xBFx\"]}",
+         "{\"ok\":\"\xEF\xBB\xBF\xEF\xBB\xBFx\"}"},
+        // A byte-order mark before the JSON of a line (the start of a saved file) is no text.
+        {"\xEF\xBB\xBF{\"fn\": \"_init\", \"args\": [\"ab\"]}", R"({"ok":"a"})"},
     };
     std::string input;
     for (const auto& c : cases) input += c.request + "\r\n";
