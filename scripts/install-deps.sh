@@ -13,6 +13,8 @@ packages=(
   libx11-dev libxtst-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   xvfb xdotool xauth x11-utils
   mingw-w64 wine64
+  libvulkan-dev glslc glslang-tools spirv-headers mesa-vulkan-drivers
+  dpkg-dev lintian desktop-file-utils appstream librsvg2-bin nsis zip
 )
 
 missing=()
