@@ -83,7 +83,9 @@ QFrame* vline(QWidget* parent) {
 
 }  // namespace
 
-void pickLang(AppState& state, bool isMine, const QString& code) {
+// `code` is a copy: callers pass a holder's own code (the swap button passes the partner's), which
+// changes on the way.
+void pickLang(AppState& state, bool isMine, QString code) {
     LangPref& self = isMine ? state.myLang() : state.partnerLang();
     LangPref& other = isMine ? state.partnerLang() : state.myLang();
     const QString old = self.code();

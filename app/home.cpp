@@ -580,6 +580,7 @@ void Home::translate() {
         }
         self->setBusy(false);
         self->rebuildOutput();
+        emit self->translated(r.ok(), int(text.size()), int(self->m_output->size()));
     });
 }
 
@@ -595,6 +596,11 @@ void Home::setBusy(bool busy) {
         m_translate->setMinimumWidth(96);
     }
     rebuild();
+}
+
+void Home::showDebugOutput(const QString& text) {
+    m_output = text;
+    rebuildOutput();
 }
 
 void Home::copyOutput() {
@@ -666,6 +672,11 @@ void Home::rebuild() {
     const bool ready = m_state.model().ready();
     m_header->rebuild(t, ready, m_trusted);
     m_panel->setDimmed(!ready || !m_trusted);
+    // The first time the panel can be used, the input field takes the focus, so typing can start.
+    if (!m_panel->dimmed() && !m_focusedOnce) {
+        m_focusedOnce = true;
+        m_input->setFocus();
+    }
     m_typeTitle->setText(t.typeTitle());
     m_input->setPlaceholderText(t.typeHint(m_state.partnerLang().code()));
     if (!m_busy) m_translate->setText(t.translate());

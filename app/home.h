@@ -95,6 +95,8 @@ public:
     NamesCard* namesCard() const { return m_names; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
+    // Shows `text` as the output without translating (the program's development switch).
+    void showDebugOutput(const QString& text);
     // Shows a message bar at the bottom of the window for a few seconds.
     void showMessage(const QString& text);
 
@@ -103,6 +105,8 @@ signals:
     void supportRequested();
     // The model has just been downloaded and verified.
     void celebrate();
+    // A translation started from this screen has ended and its output (or failure text) is shown.
+    void translated(bool ok, int inputLength, int outputLength);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -125,6 +129,7 @@ private:
     KeyList m_keys = kDefaultKeys;
     int m_recording = 0;
     PlamoStatus m_lastStatus = PlamoStatus::checking;
+    bool m_focusedOnce = false;
 
     QScrollArea* m_scroll;
     QWidget* m_column;

@@ -14,10 +14,13 @@ packages=(
   fonts-noto-color-emoji
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev nodejs
+  clang libclang-rt-14-dev
   libx11-dev libxtst-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   xvfb xdotool xauth x11-utils
   mingw-w64 wine64
-  g++-mingw-w64-x86-64-posix dpkg-dev patch fonts-wine imagemagick
+  g++-mingw-w64-x86-64-posix dpkg-dev patch fonts-wine
+  libvulkan-dev glslc glslang-tools spirv-headers mesa-vulkan-drivers
+  lintian desktop-file-utils appstream librsvg2-bin nsis zip
 )
 
 missing=()
