@@ -38,6 +38,9 @@ set(_llama_args)
 if(QUILLARA_LLAMA_CUDA)
   list(APPEND _llama_args --cuda)
 endif()
+if(QUILLARA_LLAMA_PACKAGE)
+  list(APPEND _llama_args --package)
+endif()
 if(QUILLARA_LLAMA_VULKAN)
   list(APPEND _llama_args --vulkan)
 endif()
@@ -52,26 +55,17 @@ endif()
 string(REGEX REPLACE ".*\n" "" LLAMA_PREFIX "${_llama_out}")
 message(STATUS "llama.cpp: ${LLAMA_PREFIX}")
 
-set(LLAMA_BENCH ${LLAMA_PREFIX}/bin/llama-bench)
-set(LLAMA_QUANTIZE ${LLAMA_PREFIX}/bin/llama-quantize)
+# The cache keeps everything that runs or loads in lib/ (see the script).
+set(LLAMA_BENCH ${LLAMA_PREFIX}/lib/llama-bench)
+set(LLAMA_QUANTIZE ${LLAMA_PREFIX}/lib/llama-quantize)
 
 add_library(llama::llama SHARED IMPORTED GLOBAL)
 set_target_properties(llama::llama PROPERTIES
   IMPORTED_LOCATION ${LLAMA_PREFIX}/lib/libllama.so
   INTERFACE_INCLUDE_DIRECTORIES ${LLAMA_PREFIX}/include
   INTERFACE_LINK_LIBRARIES "${LLAMA_PREFIX}/lib/libggml.so;${LLAMA_PREFIX}/lib/libggml-base.so")
-# The copies below keep llama.cpp's own RUNPATH ($ORIGIN/../lib), which does not lead from bin/ to
-# their neighbours, so libggml.so could not find its backend libraries (libggml-cpu.so, ...) there.
-# Naming every backend library as a direct dependency of whoever links llama::llama (kept by
-# --no-as-needed) loads them through that target's own RUNPATH ($ORIGIN) first.
-file(GLOB _ggml_backend_libs ${LLAMA_PREFIX}/lib/libggml-*.so)
-list(REMOVE_ITEM _ggml_backend_libs ${LLAMA_PREFIX}/lib/libggml-base.so)
-if(_ggml_backend_libs)
-  set_property(TARGET llama::llama APPEND PROPERTY INTERFACE_LINK_LIBRARIES
-    "-Wl,--push-state,--no-as-needed" ${_ggml_backend_libs} "-Wl,--pop-state")
-endif()
-
-# Copy the shared libraries next to our own so that lexcore and the programs load them from their
-# own folder ($ORIGIN), whatever the machine's library path.
+# Copy the shared libraries (and, in a package build, ggml's backend modules) next to our own so that
+# lexcore and the programs load them from their own folder, whatever the machine's library path;
+# their RUNPATH ($ORIGIN) leads each of them to its neighbours there.
 file(GLOB _llama_libs ${LLAMA_PREFIX}/lib/lib*.so*)
 file(COPY ${_llama_libs} DESTINATION ${CMAKE_BINARY_DIR}/bin)

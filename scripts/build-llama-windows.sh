@@ -35,15 +35,17 @@ fi
 
 log() { echo "build-llama-windows: $*" >&2; }
 
-src="$cache/llama-$version-src-$variant"
-llama_fetch_source "$cache" "$src"
-if [ ! -f "$src/.patched" ]; then
-  for p in "${patches[@]}"; do
-    log "applying $(basename "$p"): $(head -n1 "$p")"
-    patch -d "$src" -p1 --forward --quiet <"$p" >&2
-  done
-  touch "$src/.patched"
+# One build per cache folder at a time: a second configure of the same folder would corrupt it.
+mkdir -p "$cache/.locks"
+exec 9>"$cache/.locks/$(basename "$prefix")"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
 fi
+
+src="$cache/llama-$version-src-$variant"
+llama_fetch_source "$cache" "$src" "${patches[@]}"
 
 build="$cache/llama-$version-build-$variant"
 rm -rf "$build"
