@@ -87,7 +87,12 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 QTimer::singleShot(0, pick, [pick] { pick->click(); });
             } else if (key == "scroll") {
                 QScrollBar* bar = home->scrollArea()->verticalScrollBar();
-                QTimer::singleShot(100, bar, [bar, value] { bar->setValue(value == "bottom" ? bar->maximum() : value.toInt()); });
+                QTimer::singleShot(100, bar, [home, bar, value] {
+                    if (value == "names")
+                        home->scrollArea()->ensureWidgetVisible(home->namesCard(), 0, 40);
+                    else
+                        bar->setValue(value == "bottom" ? bar->maximum() : value.toInt());
+                });
             } else if (key == "page" && value == "licences") {
                 window.openLicences();
             }

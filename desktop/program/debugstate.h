@@ -11,7 +11,7 @@
 //   names=A|B=C       adds names (B with the other spelling C)
 //   adddialog=A|B     opens the add-name dialog with its fields filled
 //   picker=mine|partner   opens a language picker
-//   scroll=N          scrolls the home column to N pixels, or "bottom"
+//   scroll=N          scrolls the home column to N pixels, "bottom", or "names" (the names card)
 //   page=licences     opens the licence page
 //
 // QUILLARA_DEBUG_SHOT=FILE.png then saves a picture of the window (with any popup or dialog) once
