@@ -1,6 +1,39 @@
 # Finds (building it once per machine if needed) llama.cpp and ggml, and exposes them as the
 # imported targets `llama::llama` and `llama::common` plus the variables LLAMA_PREFIX and
 # LLAMA_BENCH (path of llama-bench) and LLAMA_QUANTIZE (path of llama-quantize).
+if(WIN32)
+  # Windows: the MinGW cross build of scripts/build-llama-windows.sh, or on Windows itself a
+  # llama.cpp installation named by LLAMA_PREFIX.
+  if(CMAKE_CROSSCOMPILING)
+    execute_process(
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-llama-windows.sh
+      OUTPUT_VARIABLE _llama_out
+      RESULT_VARIABLE _llama_rc
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT _llama_rc EQUAL 0)
+      message(FATAL_ERROR "building llama.cpp for Windows failed (scripts/build-llama-windows.sh)")
+    endif()
+    string(REGEX REPLACE ".*\n" "" LLAMA_PREFIX "${_llama_out}")
+  elseif(NOT LLAMA_PREFIX)
+    message(FATAL_ERROR "set LLAMA_PREFIX to a llama.cpp installation (built with BUILD_SHARED_LIBS=ON)")
+  endif()
+  message(STATUS "llama.cpp for Windows: ${LLAMA_PREFIX}")
+  find_library(_llama_implib NAMES llama PATHS ${LLAMA_PREFIX}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_library(_ggml_implib NAMES ggml PATHS ${LLAMA_PREFIX}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_library(_ggml_base_implib NAMES ggml-base PATHS ${LLAMA_PREFIX}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_file(_llama_dll NAMES libllama.dll llama.dll PATHS ${LLAMA_PREFIX}/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  add_library(llama::llama SHARED IMPORTED GLOBAL)
+  set_target_properties(llama::llama PROPERTIES
+    IMPORTED_IMPLIB ${_llama_implib}
+    IMPORTED_LOCATION ${_llama_dll}
+    INTERFACE_INCLUDE_DIRECTORIES ${LLAMA_PREFIX}/include
+    INTERFACE_LINK_LIBRARIES "${_ggml_implib};${_ggml_base_implib}")
+  # Windows finds DLLs in the program's folder: keep llama.cpp's beside our own.
+  file(GLOB _llama_dlls ${LLAMA_PREFIX}/bin/*.dll)
+  file(COPY ${_llama_dlls} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+  return()
+endif()
+
 set(_llama_args)
 if(QUILLARA_LLAMA_CUDA)
   list(APPEND _llama_args --cuda)

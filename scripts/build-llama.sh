@@ -3,8 +3,7 @@
 # folder (the install prefix) as the last line of standard output. Later runs find the finished
 # build and return at once.
 #
-# The source is the llama.cpp tree vendored in the PyPI source distribution of llama-cpp-python,
-# pinned by version and checked against a committed SHA-256.
+# The source is the pinned llama.cpp tree of scripts/lib/llama-source.sh.
 #
 #   build-llama.sh [--package] [--cuda] [--vulkan]
 #
@@ -20,8 +19,9 @@
 # Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores),
 # QUILLARA_CUDA_ARCHITECTURES (with --cuda; default 75;86;89;120: Turing to Blackwell).
 set -euo pipefail
-version=0.3.38
-sha256=0570c9736b5e2a239b651da18687238eeba7fc2369dcdfd8cbb009dc1321e23f
+# shellcheck source=lib/llama-source.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib/llama-source.sh"
+version=$llama_version
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 package=false
@@ -100,52 +100,12 @@ if [ -f "$prefix/.complete" ]; then
   exit 0
 fi
 
-mkdir -p "$cache/dl"
-exec 7>"$cache/.locks/dl"
-flock 7
-archive="$cache/dl/llama_cpp_python-$version.tar.gz"
-if [ ! -f "$archive" ] || ! echo "$sha256  $archive" | sha256sum -c --status; then
-  rm -f "$archive"
-  log "downloading llama-cpp-python $version source distribution"
-  # The file's address comes from the package index's JSON listing; pip is not used because
-  # preparing an sdist's metadata makes it build the package's whole build backend from source.
-  index=${PIP_INDEX_URL:-https://pypi.org/simple}
-  url=$(curl -fsSL --retry 3 -H 'Accept: application/vnd.pypi.simple.v1+json' "${index%/}/llama-cpp-python/" |
-    python3 -c 'import json,sys; n=sys.argv[1]; print(next(f["url"] for f in json.load(sys.stdin)["files"] if f["filename"] == n))' \
-      "llama_cpp_python-$version.tar.gz")
-  curl -fsSL --retry 3 -o "$archive.tmp" "$url"
-  mv "$archive.tmp" "$archive"
-fi
-if ! echo "$sha256  $archive" | sha256sum -c --status; then
-  log "checksum mismatch for $archive"
-  rm -f "$archive"
-  exit 1
-fi
-flock -u 7
-
 # The unpatched tree is shared by every build; a patched one gets a folder of its own.
 work="$cache/llama-$version-src"
 if ((${#patches[@]})); then
   work="$work-$(cat "${patches[@]}" | sha256sum | cut -c1-8)"
 fi
-exec 8>"$cache/.locks/$(basename "$work")"
-flock 8
-if [ ! -f "$work/.extracted" ]; then
-  rm -rf "$work"
-  mkdir -p "$work"
-  log "extracting llama.cpp"
-  tar -xzf "$archive" -C "$work" --strip-components=3 "llama_cpp_python-$version/vendor/llama.cpp"
-  for p in "${patches[@]}"; do
-    log "applying $(basename "$p")"
-    patch -d "$work" -p1 --forward --quiet <"$p" >&2
-  done
-  touch "$work/.extracted"
-fi
-flock -u 8
-if [ ! -f "$work/src/models/plamo3.cpp" ]; then
-  log "the vendored llama.cpp has no plamo3 architecture"
-  exit 1
-fi
+llama_fetch_source "$cache" "$work" "${patches[@]}"
 
 build="$cache/llama-$version-build-$variant-$key"
 log "building llama.cpp ($variant) with $jobs jobs"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "plamo/plamoglossary.h"
-#include "plamo/plamohints.h"
+#include "plamo_tables/plamoglossary.h"
+#include "plamo_tables/plamohints.h"
 #include "plamo/prompt.h"
 #include "plamo_ja/normko.h"
 #include "text/text.h"

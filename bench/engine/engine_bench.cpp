@@ -13,7 +13,7 @@
 #include "app/bridge.h"
 #include "lexcore.h"
 #include "plamo/engineservice.h"
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 #include "text/text.h"
 
 using namespace quillara;

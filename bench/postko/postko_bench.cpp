@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/shippedtable.h"
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 #include "plamo_ko/posteditor.h"
 #include "text/text.h"
 

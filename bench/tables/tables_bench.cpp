@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/shippedtable.h"
-#include "plamo/plamoglossary.h"
-#include "plamo/plamohints.h"
+#include "plamo_tables/plamoglossary.h"
+#include "plamo_tables/plamohints.h"
 #include "text/text.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "plamo/lexcorebinding.h"
-#include "plamo/plamoglossary.h"
-#include "plamo/plamohints.h"
+#include "plamo_tables/plamoglossary.h"
+#include "plamo_tables/plamohints.h"
 #include "plamo/translationrun.h"
 
 namespace quillara {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "plamo/plamofinish.h"
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 #include "plamo/prompt.h"
 #include "plamo_ja/normko.h"
 #include "plamo_ja/quickja.h"

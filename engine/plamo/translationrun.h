@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "plamo/plamohints.h"
+#include "plamo_tables/plamohints.h"
 
 namespace quillara {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 #include "text/text.h"
 
 namespace quillara {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 #include "plamo_ko/colloquial.h"
 #include "plamo_ko/kana.h"
 #include "plamo_ko/repairs.h"

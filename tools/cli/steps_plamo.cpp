@@ -3,8 +3,8 @@
 #include <string>
 
 #include "plamo/plamofinish.h"
-#include "plamo/plamoglossary.h"
-#include "plamo/plamohints.h"
+#include "plamo_tables/plamoglossary.h"
+#include "plamo_tables/plamohints.h"
 #include "step.h"
 
 namespace quillara::cli {

@@ -1,6 +1,6 @@
 // `quillara-cli step` functions of the Korean post-editor and its casual wording. The glossary
 // argument is the glossary file's text, parsed on every call.
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 #include "plamo_ko/colloquial.h"
 #include "plamo_ko/posteditor.h"
 #include "step.h"

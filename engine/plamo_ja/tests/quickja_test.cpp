@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 #include "text/tests/textcases.h"
 #include "text/text.h"
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "plamo/plamoglossary.h"
-#include "plamo/plamohints.h"
+#include "plamo_tables/plamoglossary.h"
+#include "plamo_tables/plamohints.h"
 #include "plamo_ja/normko.h"
 #include "plamo_ja/quickja.h"
 #include "text/text.h"

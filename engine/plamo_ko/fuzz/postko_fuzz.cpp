@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 #include "plamo_ko/posteditor.h"
 #include "text/text.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 #include "plamo_ko/posteditor.h"
 #include "text/text.h"
 

@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "plamo/plamofinish.h"
-#include "plamo/plamoglossary.h"
+#include "plamo_tables/plamoglossary.h"
 #include "plamo/translationrun.h"
 #include "plamo_ja/quickja.h"
 #include "plamo_ko/posteditor.h"
