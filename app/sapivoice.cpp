@@ -89,7 +89,8 @@ std::string tokenName(ISpObjectToken* token) {
 // Where voices are registered: the classic voices, then the OneCore voices that Windows 10 and
 // later install per language (most of them speak through this API too). A category that does
 // not exist (no OneCore voices, or Wine) is skipped.
-const wchar_t* const kCategories[] = {SPCAT_VOICES, L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech_OneCore\\Voices"};
+const wchar_t* const kCategories[] = {SPCAT_VOICES,
+                                      L"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech_OneCore\\Voices"};
 
 }  // namespace
 
@@ -128,7 +129,8 @@ std::vector<VoiceToken> SapiVoice::voices() {
     for (const wchar_t* categoryId : kCategories) {
         Com<ISpObjectTokenCategory> category;
         if (FAILED(CoCreateInstance(__uuidof(SpObjectTokenCategory), nullptr, CLSCTX_ALL,
-                                    __uuidof(ISpObjectTokenCategory), reinterpret_cast<void**>(category.put()))))
+                                    __uuidof(ISpObjectTokenCategory),
+                                    reinterpret_cast<void**>(category.put()))))
             continue;
         if (FAILED(category->SetId(categoryId, FALSE))) continue;
         Com<IEnumSpObjectTokens> tokens;

@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <utility>
 #include <tuple>
+#include <utility>
 
 namespace quillara {
 
 namespace {
 
 // The low 10 bits of an LCID are its primary language ("409" English (US) -> 0x09 English).
-constexpr std::uint16_t primaryOf(std::uint16_t lcid) { return lcid & 0x3FF; }
+constexpr std::uint16_t primaryOf(std::uint16_t lcid) {
+    return lcid & 0x3FF;
+}
 
 // A speech language and the LCIDs that speak it. `best`: its own LCIDs, regions that read each
 // other's text equally well (US and British English), in the order to take on equal terms; `next`:
@@ -90,7 +92,8 @@ constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
 
 bool sameCode(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -136,9 +139,10 @@ std::vector<std::uint16_t> parseLcids(std::string_view attribute) {
                 ok = false;
                 break;
             }
-            value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
-                                                           ? c - '0'
-                                                           : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+            value = value * 16 +
+                    static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c))
+                                              ? c - '0'
+                                              : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
         }
         if (ok && value != 0) out.push_back(static_cast<std::uint16_t>(value));
         start = end + 1;

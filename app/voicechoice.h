@@ -28,7 +28,8 @@ std::vector<std::uint16_t> parseLcids(std::string_view attribute);
 VoiceGender parseGender(std::string_view attribute);
 
 // The LCIDs named for the speech language `lang` ("ko", "zh-CN", "zh-TW", "fil", ...), best
-// first (other LCIDs of the same primary language may fit too, see chooseVoice); empty for a language no LCID names (Cebuano, Javanese) or an unknown code.
+// first (other LCIDs of the same primary language may fit too, see chooseVoice); empty for a language no LCID
+// names (Cebuano, Javanese) or an unknown code.
 std::vector<std::uint16_t> lcidsForLang(std::string_view lang);
 
 // The index in `voices` of the voice to read a text in `lang` with, or nothing when no voice

@@ -34,9 +34,13 @@ QString wine(const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char('\r'));
 }
 
-QString check(const QStringList& args) { return wine(QStringList{kCheck} + args); }
+QString check(const QStringList& args) {
+    return wine(QStringList{kCheck} + args);
+}
 
-void reg(const QStringList& args) { wine(QStringList{QStringLiteral("reg")} + args + QStringList{"/f"}); }
+void reg(const QStringList& args) {
+    wine(QStringList{QStringLiteral("reg")} + args + QStringList{"/f"});
+}
 
 class PhotoOnWine : public ::testing::Test {
 protected:
@@ -68,7 +72,8 @@ TEST_F(PhotoOnWine, ARegisteredVoiceIsChosenByItsAttributesAndTheEnginesRefusalA
     reg({"add", kToken + QStringLiteral("\\Attributes"), "/v", "Name", "/d", "Quillara Test Voice"});
 
     const QString voices = check({"voices"});
-    EXPECT_TRUE(voices.contains(QStringLiteral("voice: Quillara Test Voice | 412 12 | female\n"))) << voices.toStdString();
+    EXPECT_TRUE(voices.contains(QStringLiteral("voice: Quillara Test Voice | 412 12 | female\n")))
+        << voices.toStdString();
 
     // Korean finds the voice; Wine's engine refuses it (E_NOTIMPL), so speaking does not start.
     const QString sapi = check({"sapi-speak", QString::fromUtf8("안녕하세요"), "ko", "male"});
@@ -79,5 +84,6 @@ TEST_F(PhotoOnWine, ARegisteredVoiceIsChosenByItsAttributesAndTheEnginesRefusalA
     EXPECT_TRUE(answer.startsWith(QStringLiteral("answer: false\n"))) << answer.toStdString();
 
     // Japanese has no voice: nothing is handed to the engine.
-    EXPECT_EQ(check({"sapi-speak", "konnichiwa", "ja", "female"}), QStringLiteral("started: 0\nvoice: \nerror: \n"));
+    EXPECT_EQ(check({"sapi-speak", "konnichiwa", "ja", "female"}),
+              QStringLiteral("started: 0\nvoice: \nerror: \n"));
 }

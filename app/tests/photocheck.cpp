@@ -23,7 +23,9 @@ int listVoices() {
     for (const VoiceToken& v : voices) {
         std::printf("voice: %s |", v.name.c_str());
         for (std::uint16_t l : v.lcids) std::printf(" %x", l);
-        std::printf(" | %s\n", v.gender == VoiceGender::female ? "female" : v.gender == VoiceGender::male ? "male" : "-");
+        std::printf(" | %s\n", v.gender == VoiceGender::female ? "female"
+                               : v.gender == VoiceGender::male ? "male"
+                                                               : "-");
     }
     std::printf("voices: %zu\n", voices.size());
     return 0;
@@ -31,8 +33,9 @@ int listVoices() {
 
 int sapiSpeak(const QString& text, const QString& lang, const QString& gender) {
     SapiVoice sapi;
-    const SapiVoice::Result r = sapi.speak(text.toStdU16String(), lang.toStdString(),
-                                           gender == QLatin1String("male") ? VoiceGender::male : VoiceGender::female);
+    const SapiVoice::Result r =
+        sapi.speak(text.toStdU16String(), lang.toStdString(),
+                   gender == QLatin1String("male") ? VoiceGender::male : VoiceGender::female);
     std::printf("started: %d\nvoice: %s\nerror: %s\n", r.started ? 1 : 0, r.voice.c_str(), r.error.c_str());
     return 0;
 }
@@ -45,16 +48,21 @@ int speak(const QString& text, const QString& lang, const QString& gender) {
     photo.install(messenger, &executor);
     channels::MethodChannel caller(messenger, Photo::kChannel, &executor);
     const char* answer = "none";
-    caller.invokeMethod("speak",
-                        channels::Map{{"text", text.toStdString()}, {"lang", lang.toStdString()},
-                                      {"gender", gender.toStdString()}},
-                        [&](const channels::Reply& r) {
-                            if (r.kind != channels::Reply::Kind::Success) answer = "error";
-                            else if (r.value == channels::Value(true)) answer = "true";
-                            else if (r.value == channels::Value(false)) answer = "false";
-                            else answer = "not a bool";
-                            QCoreApplication::quit();
-                        });
+    caller.invokeMethod(
+        "speak",
+        channels::Map{
+            {"text", text.toStdString()}, {"lang", lang.toStdString()}, {"gender", gender.toStdString()}},
+        [&](const channels::Reply& r) {
+            if (r.kind != channels::Reply::Kind::Success)
+                answer = "error";
+            else if (r.value == channels::Value(true))
+                answer = "true";
+            else if (r.value == channels::Value(false))
+                answer = "false";
+            else
+                answer = "not a bool";
+            QCoreApplication::quit();
+        });
     QTimer::singleShot(20000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     std::printf("answer: %s\nvoice used: %s\n", answer, photo.lastVoice().toUtf8().constData());
@@ -68,7 +76,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.value(0) == QLatin1String("voices")) return listVoices();
-    if (args.value(0) == QLatin1String("sapi-speak") && args.size() == 4) return sapiSpeak(args[1], args[2], args[3]);
+    if (args.value(0) == QLatin1String("sapi-speak") && args.size() == 4)
+        return sapiSpeak(args[1], args[2], args[3]);
     if (args.value(0) == QLatin1String("speak") && args.size() == 4) return speak(args[1], args[2], args[3]);
     std::fprintf(stderr, "usage: quillara-photo-check voices | speak|sapi-speak <text> <lang> <gender>\n");
     return 2;

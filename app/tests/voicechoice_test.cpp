@@ -1,9 +1,9 @@
 // Voice choice over a voice list like a Windows system's (classic and OneCore voices, several
 // English and Spanish regions, a Hong Kong but no Taiwanese Chinese voice, Croatian and Latin
 // Serbian), and the LCIDs of every language the user can pick.
+#include "app/voicechoice.h"
 #include "app/home.h"
 #include "app/languages.h"
-#include "app/voicechoice.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +18,15 @@ constexpr VoiceGender M = VoiceGender::male;
 constexpr VoiceGender U = VoiceGender::unknown;
 
 const std::vector<VoiceToken> kVoices = {
-    {"David (en-US)", {0x0409, 0x0009}, M},
-    {"Hazel (en-GB)", {0x0809}, F},
-    {"Zira (en-US)", {0x0409, 0x0009}, F},
-    {"Tracy (zh-HK)", {0x0C04}, F},
-    {"Huihui (zh-CN)", {0x0804}, F},
-    {"Kangkang (zh-CN)", {0x0804}, M},
-    {"Heami (ko-KR)", {0x0412}, F},
-    {"Ichiro (ja-JP)", {0x0411}, M},
-    {"Haruka (ja-JP)", {0x0411}, F},
-    {"Pablo (es-ES)", {0x0C0A}, M},
-    {"Sabina (es-MX)", {0x080A}, F},
-    {"Maria (pt-BR)", {0x0416}, F},
-    {"Matej (hr-HR)", {0x041A}, M},
-    {"Nikola (sr-Latn-RS)", {0x241A}, M},
-    {"Irina (ru-RU)", {0x0419}, U},
-    {"Ashkan (fa, neutral)", {0x0029}, M},
-    {"Jaspreet (pa-Arab-PK)", {0x0846}, F},
-    {"Sardor (uz-Cyrl-UZ)", {0x0843}, M},
+    {"David (en-US)", {0x0409, 0x0009}, M}, {"Hazel (en-GB)", {0x0809}, F},
+    {"Zira (en-US)", {0x0409, 0x0009}, F},  {"Tracy (zh-HK)", {0x0C04}, F},
+    {"Huihui (zh-CN)", {0x0804}, F},        {"Kangkang (zh-CN)", {0x0804}, M},
+    {"Heami (ko-KR)", {0x0412}, F},         {"Ichiro (ja-JP)", {0x0411}, M},
+    {"Haruka (ja-JP)", {0x0411}, F},        {"Pablo (es-ES)", {0x0C0A}, M},
+    {"Sabina (es-MX)", {0x080A}, F},        {"Maria (pt-BR)", {0x0416}, F},
+    {"Matej (hr-HR)", {0x041A}, M},         {"Nikola (sr-Latn-RS)", {0x241A}, M},
+    {"Irina (ru-RU)", {0x0419}, U},         {"Ashkan (fa, neutral)", {0x0029}, M},
+    {"Jaspreet (pa-Arab-PK)", {0x0846}, F}, {"Sardor (uz-Cyrl-UZ)", {0x0843}, M},
     {"Wine Default Voice", {}, U},
 };
 
@@ -94,7 +85,8 @@ TEST(VoiceChoice, ChoosesByLanguageThenGenderThenRegion) {
         {"", F, "(none)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(chosen(kVoices, c.lang, c.gender), c.expected) << c.lang << " " << static_cast<int>(c.gender);
+        EXPECT_EQ(chosen(kVoices, c.lang, c.gender), c.expected)
+            << c.lang << " " << static_cast<int>(c.gender);
 
     // A Taiwanese voice, once installed, comes before every other Chinese one of either gender.
     std::vector<VoiceToken> withTaiwan = kVoices;
@@ -133,7 +125,8 @@ TEST(VoiceChoice, EveryPickableLanguageButCebuanoAndJavaneseHasAnLcid) {
         EXPECT_EQ(lcidsForLang(lang).empty(), noLcid) << lang;
         // and a voice of the first of them is chosen
         if (!noLcid) {
-            EXPECT_TRUE(chooseVoice({{"v", {lcidsForLang(lang).front()}, U}}, lang, VoiceGender::female)) << lang;
+            EXPECT_TRUE(chooseVoice({{"v", {lcidsForLang(lang).front()}, U}}, lang, VoiceGender::female))
+                << lang;
         }
     }
     EXPECT_EQ(lcidsForLang("zh-TW"), std::vector<std::uint16_t>{0x0404});
