@@ -162,23 +162,28 @@ SapiVoice::Result SapiVoice::speak(std::u16string_view text, std::string_view la
     }
     std::vector<VoiceToken> list = voices();
     std::vector<Com<ISpObjectToken>> tokens = m_impl->tokens;
-    // A voice the engine refuses (some OneCore voices on some systems) gives way to the next best.
+    const std::wstring wide(text.begin(), text.end());
+    // A voice the engine refuses or cannot speak with (some OneCore voices on some systems) gives
+    // way to the next best; the error of the last one tried is kept for the log.
     while (const std::optional<std::size_t> chosen = chooseVoice(list, lang, gender)) {
-        const HRESULT set = m_impl->voice->SetVoice(tokens[*chosen].get());
-        if (FAILED(set)) {
-            result.error = failure(("choosing the voice " + list[*chosen].name).c_str(), set);
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(*chosen));
-            tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(*chosen));
-            continue;
+        const std::string name = list[*chosen].name;
+        HRESULT hr = m_impl->voice->SetVoice(tokens[*chosen].get());
+        if (SUCCEEDED(hr)) {
+            // Plain text: markup in the user's text must not change the voice, volume or rate.
+            hr = m_impl->voice->Speak(wide.c_str(), SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML,
+                                      nullptr);
+            if (hr == S_OK) {
+                result.started = true;
+                result.voice = name;
+                result.error.clear();
+                return result;
+            }
+            result.error = failure(("speaking with the voice " + name).c_str(), hr);
+        } else {
+            result.error = failure(("choosing the voice " + name).c_str(), hr);
         }
-        result.voice = list[*chosen].name;
-        const std::wstring wide(text.begin(), text.end());
-        // Plain text: markup in the user's text must not change the voice, volume or rate.
-        const HRESULT spoken =
-            m_impl->voice->Speak(wide.c_str(), SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr);
-        result.started = spoken == S_OK;
-        result.error = result.started ? std::string() : failure("Speak", spoken);
-        return result;
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(*chosen));
+        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(*chosen));
     }
     return result;
 }

@@ -27,12 +27,12 @@ public:
 
     struct Result {
         bool started = false;  // speaking has started (it goes on in the background)
-        std::string voice;     // the voice chosen; empty when none speaks the language
+        std::string voice;     // the voice that speaks; empty when speaking did not start
         std::string error;     // why speaking did not start, for the log; empty when no voice fits
     };
     // Stops what is being read and starts reading `text` in `lang` ("ko", "zh-CN", ...) with a voice
-    // of `gender` where the language has one. Returns at once; the text is taken as plain text,
-    // never as speech markup.
+    // of `gender` where the language has one; a voice the engine cannot speak with gives way to the
+    // next best. Returns at once; the text is taken as plain text, never as speech markup.
     Result speak(std::u16string_view text, std::string_view lang, VoiceGender gender);
 
 private:

@@ -1,8 +1,8 @@
 // The "vesk/photo" handler of the Windows build under Wine: quillara-photo-check.exe reads the
 // system's voice tokens through the speech API and answers "speak" over a real messenger. Wine
 // lists one voice without attributes and speaks with none, so the answer there is always false;
-// a voice token registered by the test (Korean, female) shows that the attributes are read, the
-// voice is chosen and handed to the engine, and that the engine's refusal is answered with false.
+// voice tokens registered by the test (Korean, female and male) show that the attributes are read,
+// the voices are chosen in order and handed to the engine, and that its refusals answer false.
 // Only a real Windows can show speech starting (the answer true).
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@ namespace {
 const QString kBin = QStringLiteral(QUILLARA_WINDOWS_BUILD_DIR "/bin");
 const QString kCheck = kBin + QStringLiteral("/quillara-photo-check.exe");
 const QString kToken = QStringLiteral("HKLM\\Software\\Microsoft\\Speech\\Voices\\Tokens\\QuillaraTestVoice");
+const QString kToken2 = kToken + QStringLiteral("Two");
 
 // Runs a program under Wine from the build tree's bin folder (where the check program finds its
 // DLLs); its standard output with Unix line ends.
@@ -42,13 +43,23 @@ void reg(const QStringList& args) {
     wine(QStringList{QStringLiteral("reg")} + args + QStringList{"/f"});
 }
 
+// Registers a voice token with the attributes SAPI voices carry (no engine behind it).
+void addVoice(const QString& key, const char* name, const char* language, const char* gender) {
+    const QString attributes = key + QStringLiteral("\\Attributes");
+    reg({"add", attributes, "/v", "Name", "/d", name});
+    reg({"add", attributes, "/v", "Language", "/d", language});
+    reg({"add", attributes, "/v", "Gender", "/d", gender});
+}
+
 class PhotoOnWine : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QFileInfo::exists(kCheck)) GTEST_SKIP() << "no Windows build: " << kCheck.toStdString();
     }
     void TearDown() override {
-        if (QFileInfo::exists(kCheck)) reg({"delete", kToken});
+        if (!QFileInfo::exists(kCheck)) return;
+        reg({"delete", kToken});
+        reg({"delete", kToken2});
     }
     quillara::wine::Session session;  // waits for the Wine server at the end
 };
@@ -66,22 +77,27 @@ TEST_F(PhotoOnWine, NoVoiceFitsAndTheAnswerIsFalse) {
     EXPECT_EQ(sapi, QStringLiteral("started: 0\nvoice: \nerror: \n"));
 }
 
-TEST_F(PhotoOnWine, ARegisteredVoiceIsChosenByItsAttributesAndTheEnginesRefusalAnswersFalse) {
-    reg({"add", kToken + QStringLiteral("\\Attributes"), "/v", "Language", "/d", "412;12"});
-    reg({"add", kToken + QStringLiteral("\\Attributes"), "/v", "Gender", "/d", "Female"});
-    reg({"add", kToken + QStringLiteral("\\Attributes"), "/v", "Name", "/d", "Quillara Test Voice"});
+TEST_F(PhotoOnWine, RegisteredVoicesAreChosenByTheirAttributesAndEachRefusalAnswersFalse) {
+    addVoice(kToken, "Quillara Test Voice", "412;12", "Female");
+    addVoice(kToken2, "Quillara Test Voice Two", "412", "Male");
 
     const QString voices = check({"voices"});
     EXPECT_TRUE(voices.contains(QStringLiteral("voice: Quillara Test Voice | 412 12 | female\n")))
         << voices.toStdString();
+    EXPECT_TRUE(voices.contains(QStringLiteral("voice: Quillara Test Voice Two | 412 | male\n")))
+        << voices.toStdString();
 
-    // Korean finds the voice; Wine's engine refuses it (E_NOTIMPL), so speaking does not start.
-    const QString sapi = check({"sapi-speak", QString::fromUtf8("안녕하세요"), "ko", "male"});
-    EXPECT_TRUE(sapi.startsWith(QStringLiteral("started: 0\n"))) << sapi.toStdString();
-    EXPECT_TRUE(sapi.contains(QStringLiteral("Quillara Test Voice"))) << sapi.toStdString();
-    EXPECT_TRUE(sapi.contains(QStringLiteral("failed (0x"))) << sapi.toStdString();
+    // Korean finds both voices, the wanted gender first; Wine's engine refuses each (E_NOTIMPL),
+    // so the other is tried next, the error names the last one tried, and speaking does not start.
+    const QString female = check({"sapi-speak", QString::fromUtf8("안녕하세요"), "ko", "female"});
+    EXPECT_EQ(female.section('\n', 0, 1), QStringLiteral("started: 0\nvoice: ")) << female.toStdString();
+    EXPECT_TRUE(female.contains(QStringLiteral("the voice Quillara Test Voice Two failed (0x")))
+        << female.toStdString();
+    const QString male = check({"sapi-speak", QString::fromUtf8("안녕하세요"), "ko", "male"});
+    EXPECT_TRUE(male.contains(QStringLiteral("the voice Quillara Test Voice failed (0x")))
+        << male.toStdString();
     const QString answer = check({"speak", QString::fromUtf8("안녕하세요"), "ko", "female"});
-    EXPECT_TRUE(answer.startsWith(QStringLiteral("answer: false\n"))) << answer.toStdString();
+    EXPECT_TRUE(answer.startsWith(QStringLiteral("answer: false\nvoice used: \n"))) << answer.toStdString();
 
     // Japanese has no voice: nothing is handed to the engine.
     EXPECT_EQ(check({"sapi-speak", "konnichiwa", "ja", "female"}),
