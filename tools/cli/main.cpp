@@ -33,8 +33,9 @@ std::vector<const Command*> commands() {
 
 namespace {
 void usage(std::FILE* out) {
-    std::fprintf(out, "usage: quillara-cli <command> [arguments]\n"
-                      "       quillara-cli --version\n\ncommands:\n");
+    std::fprintf(out,
+                 "usage: quillara-cli <command> [arguments]\n"
+                 "       quillara-cli --version\n\ncommands:\n");
     for (const auto* c : quillara::cli::commands()) std::fprintf(out, "  %-10s %s\n", c->name, c->summary);
     std::fprintf(out, "\n`quillara-cli <command> --help` describes a command.\n");
 }
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
         usage(stdout);
         return flushOutput() ? 0 : 1;
     }
-    const bool version = name == "--version" || name == "-V" || (argc == 3 && std::strcmp(argv[2], "--version") == 0);
+    const bool version =
+        name == "--version" || name == "-V" || (argc == 3 && std::strcmp(argv[2], "--version") == 0);
     if (version) {
         std::printf("quillara-cli %s\n", QUILLARA_VERSION);
         return flushOutput() ? 0 : 1;
