@@ -111,7 +111,11 @@ using ReplyHandler = std::function<void(const Reply &)>;
 
 // In-process messenger. Calls and replies are encoded, posted to the receiving side's executor
 // and decoded there: never delivered re-entrantly inside invoke() or inside a responder call.
-// A call on a channel without a handler is answered "not implemented".
+// A call on a channel without a handler is answered "not implemented". A call or reply that the
+// receiving side cannot decode (a string that is not UTF-8, nesting deeper than kMaxDepth, more
+// than kMaxEncodedSize bytes) reaches the caller as the error code "decode"; a handler that throws
+// before answering answers the error code "exception" with the exception's text. A responder
+// called more than once sends only the first reply.
 class Messenger {
 public:
   Messenger();
@@ -136,10 +140,16 @@ class MethodChannel {
 public:
   MethodChannel(Messenger &messenger, std::string name, Executor *executor)
       : m_messenger(messenger), m_name(std::move(name)), m_executor(executor) {}
-  ~MethodChannel() { m_messenger.setHandler(m_name, {}, m_executor); }
+  // Removes the handler this channel installed; a channel that only calls leaves the other end's
+  // handler in place.
+  ~MethodChannel() {
+    if (m_installed)
+      m_messenger.setHandler(m_name, {}, m_executor);
+  }
 
   const std::string &name() const { return m_name; }
   void setMethodCallHandler(MethodHandler handler) {
+    m_installed = static_cast<bool>(handler);
     m_messenger.setHandler(m_name, std::move(handler), m_executor);
   }
   void invokeMethod(std::string method, Value argument, ReplyHandler onReply) {
@@ -150,6 +160,7 @@ private:
   Messenger &m_messenger;
   std::string m_name;
   Executor *m_executor;
+  bool m_installed = false;
 };
 
 // An executor for tests and tools: tasks wait in a queue until runPending() is called on the

@@ -1,9 +1,45 @@
 # Finds (building it once per machine if needed) llama.cpp and ggml, and exposes them as the
 # imported targets `llama::llama` and `llama::common` plus the variables LLAMA_PREFIX and
 # LLAMA_BENCH (path of llama-bench) and LLAMA_QUANTIZE (path of llama-quantize).
+if(WIN32)
+  # Windows: the MinGW cross build of scripts/build-llama-windows.sh, or on Windows itself a
+  # llama.cpp installation named by LLAMA_PREFIX.
+  if(CMAKE_CROSSCOMPILING)
+    execute_process(
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-llama-windows.sh
+      OUTPUT_VARIABLE _llama_out
+      RESULT_VARIABLE _llama_rc
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT _llama_rc EQUAL 0)
+      message(FATAL_ERROR "building llama.cpp for Windows failed (scripts/build-llama-windows.sh)")
+    endif()
+    string(REGEX REPLACE ".*\n" "" LLAMA_PREFIX "${_llama_out}")
+  elseif(NOT LLAMA_PREFIX)
+    message(FATAL_ERROR "set LLAMA_PREFIX to a llama.cpp installation (built with BUILD_SHARED_LIBS=ON)")
+  endif()
+  message(STATUS "llama.cpp for Windows: ${LLAMA_PREFIX}")
+  find_library(_llama_implib NAMES llama PATHS ${LLAMA_PREFIX}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_library(_ggml_implib NAMES ggml PATHS ${LLAMA_PREFIX}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_library(_ggml_base_implib NAMES ggml-base PATHS ${LLAMA_PREFIX}/lib NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  find_file(_llama_dll NAMES libllama.dll llama.dll PATHS ${LLAMA_PREFIX}/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  add_library(llama::llama SHARED IMPORTED GLOBAL)
+  set_target_properties(llama::llama PROPERTIES
+    IMPORTED_IMPLIB ${_llama_implib}
+    IMPORTED_LOCATION ${_llama_dll}
+    INTERFACE_INCLUDE_DIRECTORIES ${LLAMA_PREFIX}/include
+    INTERFACE_LINK_LIBRARIES "${_ggml_implib};${_ggml_base_implib}")
+  # Windows finds DLLs in the program's folder: keep llama.cpp's beside our own.
+  file(GLOB _llama_dlls ${LLAMA_PREFIX}/bin/*.dll)
+  file(COPY ${_llama_dlls} DESTINATION ${CMAKE_BINARY_DIR}/bin)
+  return()
+endif()
+
 set(_llama_args)
 if(QUILLARA_LLAMA_CUDA)
   list(APPEND _llama_args --cuda)
+endif()
+if(QUILLARA_LLAMA_PACKAGE)
+  list(APPEND _llama_args --package)
 endif()
 if(QUILLARA_LLAMA_VULKAN)
   list(APPEND _llama_args --vulkan)
@@ -19,26 +55,17 @@ endif()
 string(REGEX REPLACE ".*\n" "" LLAMA_PREFIX "${_llama_out}")
 message(STATUS "llama.cpp: ${LLAMA_PREFIX}")
 
-set(LLAMA_BENCH ${LLAMA_PREFIX}/bin/llama-bench)
-set(LLAMA_QUANTIZE ${LLAMA_PREFIX}/bin/llama-quantize)
+# The cache keeps everything that runs or loads in lib/ (see the script).
+set(LLAMA_BENCH ${LLAMA_PREFIX}/lib/llama-bench)
+set(LLAMA_QUANTIZE ${LLAMA_PREFIX}/lib/llama-quantize)
 
 add_library(llama::llama SHARED IMPORTED GLOBAL)
 set_target_properties(llama::llama PROPERTIES
   IMPORTED_LOCATION ${LLAMA_PREFIX}/lib/libllama.so
   INTERFACE_INCLUDE_DIRECTORIES ${LLAMA_PREFIX}/include
   INTERFACE_LINK_LIBRARIES "${LLAMA_PREFIX}/lib/libggml.so;${LLAMA_PREFIX}/lib/libggml-base.so")
-# The copies below keep llama.cpp's own RUNPATH ($ORIGIN/../lib), which does not lead from bin/ to
-# their neighbours, so libggml.so could not find its backend libraries (libggml-cpu.so, ...) there.
-# Naming every backend library as a direct dependency of whoever links llama::llama (kept by
-# --no-as-needed) loads them through that target's own RUNPATH ($ORIGIN) first.
-file(GLOB _ggml_backend_libs ${LLAMA_PREFIX}/lib/libggml-*.so)
-list(REMOVE_ITEM _ggml_backend_libs ${LLAMA_PREFIX}/lib/libggml-base.so)
-if(_ggml_backend_libs)
-  set_property(TARGET llama::llama APPEND PROPERTY INTERFACE_LINK_LIBRARIES
-    "-Wl,--push-state,--no-as-needed" ${_ggml_backend_libs} "-Wl,--pop-state")
-endif()
-
-# Copy the shared libraries next to our own so that lexcore and the programs load them from their
-# own folder ($ORIGIN), whatever the machine's library path.
+# Copy the shared libraries (and, in a package build, ggml's backend modules) next to our own so that
+# lexcore and the programs load them from their own folder, whatever the machine's library path;
+# their RUNPATH ($ORIGIN) leads each of them to its neighbours there.
 file(GLOB _llama_libs ${LLAMA_PREFIX}/lib/lib*.so*)
 file(COPY ${_llama_libs} DESTINATION ${CMAKE_BINARY_DIR}/bin)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command.h"
+#include "text/text.h"
 
 namespace quillara::cli {
 
@@ -33,9 +34,8 @@ std::vector<const Command*> commands() {
 
 namespace {
 void usage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: quillara-cli <command> [arguments]\n"
-                 "       quillara-cli --version\n\ncommands:\n");
+    std::fprintf(out, "usage: quillara-cli <command> [arguments]\n"
+                      "       quillara-cli --version\n\ncommands:\n");
     for (const auto* c : quillara::cli::commands()) std::fprintf(out, "  %-10s %s\n", c->name, c->summary);
     std::fprintf(out, "\n`quillara-cli <command> --help` describes a command.\n");
 }
@@ -54,25 +54,25 @@ bool flushOutput() {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
+namespace {
+int run(const std::vector<std::string>& argv) {
+    if (argv.size() < 2) {
         usage(stderr);
         return 2;
     }
-    const std::string name = argv[1];
+    const std::string& name = argv[1];
     if (name == "-h" || name == "--help" || name == "help") {
         usage(stdout);
         return flushOutput() ? 0 : 1;
     }
-    const bool version =
-        name == "--version" || name == "-V" || (argc == 3 && std::strcmp(argv[2], "--version") == 0);
+    const bool version = name == "--version" || name == "-V" || (argv.size() == 3 && argv[2] == "--version");
     if (version) {
         std::printf("quillara-cli %s\n", QUILLARA_VERSION);
         return flushOutput() ? 0 : 1;
     }
     for (const auto* c : quillara::cli::commands()) {
         if (name == c->name) {
-            const int status = c->run(std::vector<std::string>(argv + 2, argv + argc));
+            const int status = c->run(std::vector<std::string>(argv.begin() + 2, argv.end()));
             return flushOutput() ? status : 1;
         }
     }
@@ -80,3 +80,21 @@ int main(int argc, char** argv) {
     usage(stderr);
     return 2;
 }
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands a narrow main() its arguments in the ANSI code page, which loses Korean and
+// Japanese text; the wide entry point (linked with -municode) gets them whole and passes them on as
+// UTF-8 like everywhere else. Output is UTF-8 too, so the console is switched to it.
+extern "C" __declspec(dllimport) int __stdcall SetConsoleOutputCP(unsigned int codePage);
+
+int wmain(int argc, wchar_t** argv) {
+    SetConsoleOutputCP(65001);
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(quillara::text::toUtf8(reinterpret_cast<const char16_t*>(argv[i])));
+    return run(args);
+}
+#else
+int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
+#endif

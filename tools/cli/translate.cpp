@@ -13,12 +13,7 @@
 
 #include <fcntl.h>
 #ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define dup _dup
-#define dup2 _dup2
-#define close _close
-#define open _open
+#include <io.h>  // MinGW declares isatty, dup, dup2, open and close here
 constexpr const char* kNullDevice = "NUL";
 #else
 #include <unistd.h>

@@ -1,0 +1,163 @@
+// The home screen: header, translation panel, model card, accessibility panel, desktop section
+// with the shortcut rows and the names card, the support entry and the footer, in one scrolling
+// column. It also keeps the bridge's pair, the desktop program's UI language and the engine's
+// keep-loaded state in step with the user's choices.
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/plamomodel.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QScrollArea;
+class QTimer;
+
+namespace quillara {
+
+class AppState;
+class Header;
+class NamesCard;
+class T;
+
+using KeyList = std::vector<QStringList>;
+inline const KeyList kDefaultKeys = {{"Ctrl", "J"}, {"Ctrl", "K"}};
+// "Ctrl+J".
+QString keyText(const QStringList& keys);
+
+// What the home screen asks of the rest of the program. Every completion runs on the UI thread;
+// a completion that never runs is allowed (the screen then waits no further).
+struct HomeLinks {
+    enum class Speech { spoken, noVoice, failed };
+    using KeysDone = std::function<void(std::optional<KeyList>)>;  // nothing: no usable answer
+
+    // "axTrusted" on vesk/desktop: true when the desktop program has what it needs.
+    std::function<void(std::function<void(bool)>)> trusted;
+    std::function<void()> ask;
+    std::function<void(KeysDone)> keys;
+    std::function<void(int id, KeysDone)> record;
+    std::function<void()> cancel;
+    std::function<void(KeysDone)> reset;
+    std::function<void(const QString& lang)> setLang;
+    // "speak" on vesk/photo.
+    std::function<void(const QString& text, const QString& lang, const QString& gender, std::function<void(Speech)>)> speak;
+};
+
+// A section that, when dimmed, shows at 35% opacity and takes no pointer or keyboard input.
+class Dim : public QWidget {
+public:
+    explicit Dim(QWidget* parent = nullptr);
+    void setDimmed(bool dimmed);
+    bool dimmed() const { return m_dimmed; }
+
+private:
+    bool m_dimmed = false;
+};
+
+// The speech language for an output language.
+QString voiceLang(const QString& code);
+
+class Home : public QWidget {
+    Q_OBJECT
+
+public:
+    Home(AppState& state, HomeLinks links, QWidget* parent = nullptr);
+    ~Home() override;
+
+    // Operations the screen's controls run.
+    void translate();
+    void copyOutput();
+    void speakOutput();
+    void refresh();
+    void record(int id);
+    void resetKeys();
+
+    // State, for the program, tests and screenshots.
+    bool busy() const { return m_busy; }
+    bool trusted() const { return m_trusted; }
+    std::optional<QString> output() const { return m_output; }
+    QString outputLang() const { return m_outputLang; }
+    const KeyList& keys() const { return m_keys; }
+    int recording() const { return m_recording; }
+    QString messageText() const;
+    int sideMargin() const;
+
+    Header* header() const { return m_header; }
+    NamesCard* namesCard() const { return m_names; }
+    QScrollArea* scrollArea() const { return m_scroll; }
+
+    // Shows `text` as the output without translating (the program's development switch).
+    void showDebugOutput(const QString& text);
+    // Shows a message bar at the bottom of the window for a few seconds.
+    void showMessage(const QString& text);
+
+signals:
+    void licencesRequested();
+    void supportRequested();
+    // The model has just been downloaded and verified.
+    void celebrate();
+    // A translation started from this screen has ended and its output (or failure text) is shown.
+    void translated(bool ok, int inputLength, int outputLength);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void rebuildOutput();
+    void setBusy(bool busy);
+    void fitInput();
+    void onModelState(PlamoModelState state);
+
+    AppState& m_state;
+    HomeLinks m_links;
+
+    std::optional<QString> m_output;
+    QString m_outputLang = QStringLiteral("ja");
+    bool m_busy = false;
+    bool m_trusted = false;
+    KeyList m_keys = kDefaultKeys;
+    int m_recording = 0;
+    PlamoStatus m_lastStatus = PlamoStatus::checking;
+    bool m_focusedOnce = false;
+
+    QScrollArea* m_scroll;
+    QWidget* m_column;
+    QVBoxLayout* m_layout;
+    Header* m_header;
+    Dim* m_panel;
+    QLabel* m_typeTitle;
+    QPlainTextEdit* m_input;
+    QPushButton* m_translate;
+    QWidget* m_spinner;
+    QLabel* m_weakNote;
+    QWidget* m_outputBox;
+    QLabel* m_outputLabel;
+    QWidget* m_actions;
+    QToolButton* m_listen;
+    QToolButton* m_copy;
+    QWidget* m_modelCard;       // wrapper with its top gap
+    QWidget* m_modelCardInner;
+    QWidget* m_axPanel;         // wrapper with its top gap
+    QWidget* m_axPanelInner;
+    Dim* m_desktop;
+    QWidget* m_keyRows;
+    QPushButton* m_keysReset;
+    NamesCard* m_names;
+    QWidget* m_support;
+    QLabel* m_footer;
+    QLabel* m_message;
+    QTimer* m_messageTimer;
+};
+
+}  // namespace quillara

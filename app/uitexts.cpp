@@ -1,0 +1,263 @@
+#include "app/uitexts.h"
+
+#include "app/languages.h"
+
+namespace quillara {
+
+namespace {
+
+T::Set setFor(const QString& code) {
+    if (code == QLatin1String("ko")) return T::Set::ko;
+    if (code == QLatin1String("ja")) return T::Set::ja;
+    return T::Set::en;
+}
+
+QString fromView(std::u16string_view v) {
+    return QString(reinterpret_cast<const QChar*>(v.data()), static_cast<qsizetype>(v.size()));
+}
+
+}  // namespace
+
+T::T(QString uiLang) : m_lang(std::move(uiLang)), m_set(setFor(m_lang)) {}
+
+QString T::pick(const char* ko, const char* ja, const char* en) const {
+    switch (m_set) {
+    case Set::ko: return QString::fromUtf8(ko);
+    case Set::ja: return QString::fromUtf8(ja);
+    case Set::en: break;
+    }
+    return QString::fromUtf8(en);
+}
+
+QString T::langName(const QString& code) const {
+    const Lang* row = langByCode(std::u16string_view(reinterpret_cast<const char16_t*>(code.utf16()),
+                                                     static_cast<std::size_t>(code.size())));
+    if (!row) row = langByCode(u"ko");
+    switch (m_set) {
+    case Set::ko: return fromView(row->koreanName);
+    case Set::ja: return fromView(row->japaneseName);
+    case Set::en: break;
+    }
+    return fromView(row->englishName);
+}
+
+QString T::mine() const { return langName(m_lang); }
+
+// Header and application.
+
+QString T::title() const { return QStringLiteral("Quillara"); }
+QString T::licenses() const { return pick("라이선스", "ライセンス", "Licenses"); }
+QString T::me() const { return pick("나", "自分", "Me"); }
+QString T::them() const { return pick("상대", "相手", "Them"); }
+QString T::swap() const { return pick("맞바꾸기", "入れ替え", "Swap"); }
+QString T::modelReady() const {
+    return pick("준비됨. 인터넷 없이 이 기기에서 번역해요", "準備完了。インターネットなしでこの端末で翻訳します",
+                "Ready. Translates on this device, no internet needed");
+}
+QString T::modelMissing() const {
+    return pick("번역 모델을 받아야 쓸 수 있어요", "翻訳モデルをダウンロードすると使えます",
+                "Download the translation model to start");
+}
+QString T::axMissing() const {
+    return pick("손쉬운 사용 허용이 필요해요", "アクセシビリティの許可が必要です", "Accessibility access needed");
+}
+
+// Translation panel.
+
+QString T::typeTitle() const { return pick("직접 입력", "直接入力", "Type to translate"); }
+QString T::translate() const { return pick("번역", "翻訳", "Translate"); }
+QString T::weakNote() const {
+    return pick("⚠ 이 언어는 번역이 부정확할 수 있어요.", "⚠ この言語は翻訳が不正確な場合があります。",
+                "⚠ Translations in this language may be inaccurate.");
+}
+QString T::listen() const { return pick("읽어 주기", "読み上げ", "Listen"); }
+QString T::copy() const { return pick("복사", "コピー", "Copy"); }
+QString T::copied() const { return pick("복사했어요", "コピーしました", "Copied"); }
+QString T::noVoice() const {
+    return pick("이 말을 읽어 줄 음성이 기기에 없어요", "この言語の音声が端末にありません",
+                "No voice for this language on your device");
+}
+QString T::translateFailed() const {
+    return pick("번역하지 못했어요. 잠시 뒤 다시 해 주세요.",
+                "翻訳できませんでした。しばらくしてからもう一度お試しください。",
+                "Couldn't translate. Please try again in a moment.");
+}
+QString T::typeHint(const QString& partner) const {
+    const QString my = mine(), other = langName(partner);
+    switch (m_set) {
+    case Set::ko: return my + QString::fromUtf8("로 쓰면 ") + other + QString::fromUtf8("로 번역해요");
+    case Set::ja: return my + QString::fromUtf8("で書くと") + other + QString::fromUtf8("に翻訳します");
+    case Set::en: break;
+    }
+    return QStringLiteral("Type in ") + my + QStringLiteral(" to get ") + other;
+}
+
+// Shortcut rows.
+
+QString T::jTitle() const {
+    return pick("입력창의 글을 그 자리에서 번역", "入力欄の文をその場で翻訳", "Translate what you typed, in place");
+}
+QString T::kTitle() const { return pick("받은 글 번역 보기", "受け取った文の翻訳を見る", "See what a message says"); }
+QString T::keysChange() const { return pick("바꾸기", "変更", "Change"); }
+QString T::cancel() const { return pick("그만", "キャンセル", "Cancel"); }
+QString T::keysPress() const { return pick("새 단축키를 누르세요", "新しいキーを押してください", "Press a new shortcut"); }
+QString T::keysRule() const {
+    return pick("Ctrl+J 나 Alt+J 처럼 Ctrl · Alt 중 하나와 함께 누르세요. Ctrl+C · Ctrl+V 처럼 늘 쓰는 키는 안 돼요. "
+                "Esc 를 누르면 그만둬요.",
+                "Ctrl+J や Alt+J のように Ctrl・Alt のどちらかと一緒に押してください。Ctrl+C・Ctrl+V などは使えません。"
+                "Escでキャンセルします。",
+                "Hold Ctrl or Alt with a key, like Ctrl+J or Alt+J. Everyday keys such as Ctrl+C and Ctrl+V can’t "
+                "be used. Press Esc to cancel.");
+}
+QString T::keysReset() const { return pick("기본 단축키로 되돌리기", "デフォルトに戻す", "Restore default shortcuts"); }
+QString T::jBody(const QString& partner) const {
+    const QString my = mine(), other = langName(partner);
+    switch (m_set) {
+    case Set::ko:
+        return my + QString::fromUtf8("로 쓰면 ") + other + QString::fromUtf8("로, 다른 말은 ") + my +
+               QString::fromUtf8("로 바뀌어요. 쓰다가 1.5초 멈추면 「번역하기」 단추도 떠요. 보내기 전에 확인하고, ") +
+               QStringLiteral("Ctrl+Z") + QString::fromUtf8(" 를 누르면 원문으로 돌아가요.");
+    case Set::ja:
+        return my + QString::fromUtf8("で書くと") + other + QString::fromUtf8("に、ほかの言語は") + my +
+               QString::fromUtf8("に変わります。書く手を1.5秒止めると「翻訳する」ボタンも出ます。送る前に確認してください。") +
+               QStringLiteral("Ctrl+Z") + QString::fromUtf8("で元に戻ります。");
+    case Set::en: break;
+    }
+    return QStringLiteral("Text in ") + my + QStringLiteral(" becomes ") + other +
+           QStringLiteral("; anything else becomes ") + my +
+           QStringLiteral(". Pause typing for 1.5 seconds to get a Translate button. Check before sending. ") +
+           QStringLiteral("Ctrl+Z") + QStringLiteral(" brings back the original.");
+}
+QString T::kBody(const QString& key2) const {
+    switch (m_set) {
+    case Set::ko:
+        return QString::fromUtf8("글자 위에 마우스를 올리면 「번역 보기」 단추가 떠요. 글을 골라 ") + key2 +
+               QString::fromUtf8(" 를 눌러도 돼요.");
+    case Set::ja:
+        return QString::fromUtf8("文字にマウスを乗せると「翻訳を見る」ボタンが出ます。文を選んで ") + key2 +
+               QString::fromUtf8(" でも翻訳できます。");
+    case Set::en: break;
+    }
+    return QStringLiteral("Hover over text to get a Translate button, or select text and press ") + key2 +
+           QStringLiteral(".");
+}
+
+// Accessibility panel and ready dialog.
+
+QString T::axTitle() const {
+    return pick("한 단계 남았어요: 손쉬운 사용 허용", "あと一歩：アクセシビリティの許可", "One more step: allow Accessibility");
+}
+QString T::axNeed() const {
+    return pick("단축키로 다른 앱의 글을 바꾸려면 「손쉬운 사용」 허용이 필요해요. 설정에서 「Quillara」을 켠 뒤 이 창으로 "
+                "돌아오세요.",
+                "ショートカットで他のアプリの文字を置き換えるには「アクセシビリティ」の許可が必要です。設定で「Quillara」を"
+                "オンにしてから戻ってください。",
+                "To replace text in other apps, allow Accessibility access. Turn on Quillara in Settings, then come "
+                "back here.");
+}
+QString T::axAllow() const { return pick("손쉬운 사용 허용하기", "アクセシビリティを許可", "Allow Accessibility"); }
+QString T::doneTitle() const { return pick("이제 사용할 수 있어요!", "使えるようになりました！", "You’re all set!"); }
+QString T::doneAx() const {
+    return pick("마지막으로 「손쉬운 사용」을 허용하면 단축키로 다른 앱의 글을 번역할 수 있어요.",
+                "最後に「アクセシビリティ」を許可すると、ショートカットで他のアプリの文を翻訳できます。",
+                "Last step: allow Accessibility so shortcuts can translate text in other apps.");
+}
+QString T::start() const { return pick("시작하기", "始める", "Get started"); }
+QString T::doneMac(const QString& key1, const QString& key2) const {
+    switch (m_set) {
+    case Set::ko:
+        return QString::fromUtf8("쓴 글은 ") + key1 + QString::fromUtf8(" 로 바로 바꾸고, 받은 글은 마우스를 올리거나 골라서 ") +
+               key2 + QString::fromUtf8(" 를 누르면 번역돼요.");
+    case Set::ja:
+        return QString::fromUtf8("書いた文は ") + key1 +
+               QString::fromUtf8(" でその場で置き換え、受け取った文はマウスを乗せるか、選んで ") + key2 +
+               QString::fromUtf8(" を押すと翻訳されます。");
+    case Set::en: break;
+    }
+    return QStringLiteral("Press ") + key1 + QStringLiteral(" to translate what you typed. Hover over a message, or select it and press ") +
+           key2 + QStringLiteral(", to see what it says.");
+}
+
+// Model card.
+
+QString T::needModelTitle() const {
+    return pick("먼저 번역 모델을 받아 주세요", "まず翻訳モデルをダウンロードしてください",
+                "First, download the translation model");
+}
+QString T::resume() const { return pick("이어서 받기", "続きからダウンロード", "Resume download"); }
+QString T::failedTitle() const { return pick("받기에 실패했어요", "ダウンロードに失敗しました", "Download failed"); }
+QString T::failed() const {
+    return pick("인터넷 연결을 확인하고 다시 눌러 주세요. 받은 데까지는 이어서 받아요.",
+                "インターネット接続を確認して、もう一度押してください。続きから再開します。",
+                "Check your internet connection and try again. It resumes where it stopped.");
+}
+QString T::downloadingBody() const {
+    return pick("다 받으면 바로 쓸 수 있어요. 앱을 닫아도 다음에 켜면 이어서 받아요.",
+                "ダウンロードが終わるとすぐ使えます。アプリを閉じても、次に開くと続きから再開します。",
+                "You can start as soon as it finishes. If you close the app, it picks up where it left off next time.");
+}
+QString T::verifying() const {
+    return pick("거의 다 됐어요. 받은 파일을 확인하고 있어요…", "もうすぐです。ダウンロードしたファイルを確認しています…",
+                "Almost there. Checking the download…");
+}
+QString T::getModel(const QString& size) const {
+    switch (m_set) {
+    case Set::ko: return QString::fromUtf8("번역 모델 받기 (") + size + QStringLiteral(")");
+    case Set::ja: return QString::fromUtf8("翻訳モデルをダウンロード（") + size + QString::fromUtf8("）");
+    case Set::en: break;
+    }
+    return QStringLiteral("Download the model (") + size + QStringLiteral(")");
+}
+QString T::needModel(const QString& size) const {
+    switch (m_set) {
+    case Set::ko:
+        return QString::fromUtf8("번역은 인터넷 없이 이 기기 안에서 돌아가요. 그래서 처음 한 번 번역 모델(") + size +
+               QString::fromUtf8(")을 받아야 해요. 다 받기 전에는 번역과 단축키를 쓸 수 없어요. Wi-Fi 를 권해요.");
+    case Set::ja:
+        return QString::fromUtf8("翻訳はインターネットなしでこの端末の中で動きます。そのため、最初に一度だけ翻訳モデル（") + size +
+               QString::fromUtf8("）のダウンロードが必要です。終わるまでは翻訳もショートカットも使えません。Wi-Fi推奨。");
+    case Set::en: break;
+    }
+    return QStringLiteral("Translation runs on this device, with no internet. So you need to download the translation model (") +
+           size + QStringLiteral(") once. Translation and shortcuts work only after it finishes. Wi-Fi recommended.");
+}
+QString T::downloading(int percent) const {
+    const QString p = QString::number(percent);
+    switch (m_set) {
+    case Set::ko: return QString::fromUtf8("번역 모델 받는 중 ") + p + QStringLiteral("%");
+    case Set::ja: return QString::fromUtf8("翻訳モデルをダウンロード中 ") + p + QStringLiteral("%");
+    case Set::en: break;
+    }
+    return QStringLiteral("Downloading the translation model ") + p + QStringLiteral("%");
+}
+
+// Names card.
+
+QString T::namesTitle() const { return pick("이름 사전", "名前辞書", "Names"); }
+QString T::namesBody() const {
+    return pick("닉네임처럼 사전에 없는 이름은 엉뚱하게 번역될 수 있어요. 한글로 적어 두면 일본어 표기는 앱이 만들어요.",
+                "自分のニックネームなど辞書にない名前は誤訳されることがあります。かなで書けば韓国語の表記はアプリが作ります。",
+                "Nicknames can get translated as words. Add them here in Korean or kana and the app fills in the other "
+                "spelling. (Korean ⇄ Japanese only)");
+}
+QString T::namesAdd() const { return pick("이름 추가", "名前を追加", "Add name"); }
+QString T::namesName() const {
+    return pick("이름 (한글로, 예: 기기)", "名前（ひらがな・カタカナで 例: ももか）", "Name in Korean or kana (e.g. 기기)");
+}
+QString T::namesOther() const {
+    return pick("일본어 표기 (모르면 비워 두세요)", "韓国語の表記（分からなければ空欄）", "Other spelling (leave empty if unsure)");
+}
+QString T::namesOtherHelp() const {
+    return pick("비워 두면 ぎぎ · ギギ · きき 처럼 흔한 표기를 다 넣어요. 한자 이름만 직접 적어 주세요.",
+                "空欄なら自動で作ります。漢字の名前だけ読み方を入れてください。",
+                "Left empty, common spellings are added for you. Only kanji names need it.");
+}
+QString T::namesNeedOther() const {
+    return pick("한자 이름은 소리를 알 수 없어요 — 아래 칸에 다른 말 표기도 적어 주세요.",
+                "漢字の名前は読み方が分かりません — 下の欄に表記も入れてください。",
+                "The app can’t read kanji or Latin names. Fill in the other spelling too.");
+}
+QString T::namesRemove() const { return pick("지우기", "削除", "Remove"); }
+QString T::namesSave() const { return pick("저장", "保存", "Save"); }
+
+}  // namespace quillara

@@ -1,0 +1,94 @@
+// The texts of the main window's screens in the UI language. `T` is made from a language code:
+// exactly "ko" gives Korean, exactly "ja" Japanese, any other code English. It has no state beyond
+// the code; every text is a pure function of the code and the text's arguments.
+#pragma once
+
+#include <QString>
+
+namespace quillara {
+
+class T {
+public:
+    enum class Set { ko, ja, en };
+
+    explicit T(QString uiLang);
+
+    const QString& lang() const { return m_lang; }
+    Set set() const { return m_set; }
+
+    // The name of the language `code` in the UI language (a code outside the table counts as
+    // "ko"), and that of the UI language itself.
+    QString langName(const QString& code) const;
+    QString mine() const;
+
+    // Header and application.
+    QString title() const;
+    QString licenses() const;
+    QString me() const;
+    QString them() const;
+    QString swap() const;
+    QString modelReady() const;
+    QString modelMissing() const;
+    QString axMissing() const;
+
+    // Translation panel.
+    QString typeTitle() const;
+    QString translate() const;
+    QString weakNote() const;
+    QString listen() const;
+    QString copy() const;
+    QString copied() const;
+    QString noVoice() const;
+    QString translateFailed() const;
+    QString typeHint(const QString& partner) const;
+
+    // Shortcut rows.
+    QString jTitle() const;
+    QString kTitle() const;
+    QString keysChange() const;
+    QString cancel() const;
+    QString keysPress() const;
+    QString keysRule() const;
+    QString keysReset() const;
+    QString jBody(const QString& partner) const;
+    QString kBody(const QString& key2) const;
+
+    // Accessibility panel and ready dialog.
+    QString axTitle() const;
+    QString axNeed() const;
+    QString axAllow() const;
+    QString doneTitle() const;
+    QString doneAx() const;
+    QString start() const;
+    QString doneMac(const QString& key1, const QString& key2) const;
+
+    // Model card. `size` is the size text ("1.8GB"), `percent` the whole percentage.
+    QString needModelTitle() const;
+    QString resume() const;
+    QString failedTitle() const;
+    QString failed() const;
+    QString downloadingBody() const;
+    QString verifying() const;
+    QString getModel(const QString& size) const;
+    QString needModel(const QString& size) const;
+    QString downloading(int percent) const;
+
+    // Names card.
+    QString namesTitle() const;
+    QString namesBody() const;
+    QString namesAdd() const;
+    QString namesName() const;
+    QString namesOther() const;
+    QString namesOtherHelp() const;
+    QString namesNeedOther() const;
+    QString namesRemove() const;
+    QString namesSave() const;
+
+private:
+    QString pick(const char* ko, const char* ja, const char* en) const;
+
+    QString m_lang;
+    Set m_set;
+};
+
+}  // namespace quillara

@@ -1,0 +1,25 @@
+// libFuzzer target: every decoder over arbitrary bytes. A decoded result must encode back to
+// exactly the input (the encoding is canonical), and nothing may crash or leak.
+#include "channels/channels.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char *>(data), size);
+  std::string error;
+  if (auto v = channels::decodeValue(bytes, &error)) {
+    if (channels::encodeValue(*v) != bytes)
+      std::abort();
+  } else if (error.empty()) {
+    std::abort();
+  }
+  if (auto call = channels::decodeCall(bytes)) {
+    if (channels::encodeCall(*call) != bytes)
+      std::abort();
+  }
+  if (auto reply = channels::decodeReply(bytes)) {
+    if (channels::encodeReply(*reply) != bytes)
+      std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,12 @@
+#include "channels/qtexecutor.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+namespace channels {
+
+void QtExecutor::post(std::function<void()> task) {
+  QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
+}
+
+} // namespace channels

@@ -1,0 +1,57 @@
+# Windows builds. Cross-compiling from Linux (the `windows` preset), the Windows builds of Qt and
+# PCRE2 come from the cached builds of scripts/build-qt-windows.sh and scripts/build-pcre2-windows.sh
+# (made once per machine); on Windows itself they come from CMAKE_PREFIX_PATH (see README).
+# Also provides quillara_deploy_windows(), the install step that lays out a folder that runs as it is.
+if(CMAKE_CROSSCOMPILING)
+  foreach(_dep qt pcre2)
+    execute_process(
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-${_dep}-windows.sh
+      OUTPUT_VARIABLE _out
+      RESULT_VARIABLE _rc
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR "building ${_dep} for Windows failed (scripts/build-${_dep}-windows.sh)")
+    endif()
+    string(REGEX REPLACE ".*\n" "" _prefix "${_out}")
+    string(TOUPPER ${_dep} _DEP)
+    set(QUILLARA_${_DEP}_WINDOWS_PREFIX ${_prefix})
+    message(STATUS "${_dep} for Windows: ${_prefix}")
+    list(APPEND CMAKE_FIND_ROOT_PATH ${_prefix})
+    list(APPEND CMAKE_PREFIX_PATH ${_prefix})
+  endforeach()
+  # pkg-config looks only at the cross-built PCRE2, never at the build machine's libraries.
+  set(ENV{PKG_CONFIG_LIBDIR} ${QUILLARA_PCRE2_WINDOWS_PREFIX}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+  # Qt's tools (moc, rcc, uic) are the build machine's (Debian's qt6-base-dev-tools).
+  set(QT_HOST_PATH /usr CACHE PATH "Qt installation whose tools the cross build runs")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "CMake packages of that Qt")
+endif()
+
+# quillara_deploy_windows(<targets...>): installs the programs and libraries into the install
+# prefix and, beside them, every DLL they need (found by reading the import tables: Qt, PCRE2,
+# llama.cpp and ggml, the MinGW runtime) and Qt's plug-ins (platform, styles, TLS, image formats).
+function(quillara_deploy_windows)
+  install(TARGETS ${ARGN} RUNTIME DESTINATION . LIBRARY DESTINATION . ARCHIVE EXCLUDE_FROM_ALL)
+  get_filename_component(_cxx_dir ${CMAKE_CXX_COMPILER} DIRECTORY)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
+    OUTPUT_VARIABLE _libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
+    OUTPUT_VARIABLE _winpthread OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(_gcc_dir ${_libstdcxx} DIRECTORY)
+  get_filename_component(_pthread_dir ${_winpthread} DIRECTORY)
+  set(_search ${CMAKE_BINARY_DIR}/bin ${QUILLARA_QT_WINDOWS_PREFIX}/bin ${QUILLARA_PCRE2_WINDOWS_PREFIX}/bin
+    ${LLAMA_PREFIX}/bin ${_gcc_dir} ${_pthread_dir} /usr/x86_64-w64-mingw32/lib
+    /usr/lib/gcc/x86_64-w64-mingw32/12-posix)
+  set(_plugins
+    platforms/qwindows.dll styles/qwindowsvistastyle.dll tls/qschannelbackend.dll
+    tls/qcertonlybackend.dll imageformats/qgif.dll imageformats/qico.dll imageformats/qjpeg.dll
+    networkinformation/qnetworklistmanager.dll)
+  find_program(QUILLARA_OBJDUMP NAMES x86_64-w64-mingw32-objdump objdump REQUIRED)
+  install(CODE "
+    set(QUILLARA_DEPLOY_DIR \"\${CMAKE_INSTALL_PREFIX}\")
+    set(QUILLARA_DEPLOY_SEARCH \"${_search}\")
+    set(QUILLARA_DEPLOY_QT_PLUGINS \"${QUILLARA_QT_WINDOWS_PREFIX}/plugins\")
+    set(QUILLARA_DEPLOY_PLUGINS \"${_plugins}\")
+    set(QUILLARA_OBJDUMP \"${QUILLARA_OBJDUMP}\")
+    include(\"${CMAKE_SOURCE_DIR}/cmake/DeployWindows.cmake\")")
+endfunction()

@@ -1,0 +1,653 @@
+#include "desktop/core/desktopagent.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "desktop/core/hooks.h"
+#include "desktop/core/text.h"
+
+namespace quillara::desktop {
+
+namespace {
+
+constexpr int32_t kKeyCtrl = 0x11, kKeyShift = 0x10, kKeyAlt = 0x12, kKeyLeftWin = 0x5B, kKeyRightWin = 0x5C;
+constexpr int32_t kKeyA = 0x41, kKeyC = 0x43, kKeyV = 0x56;
+constexpr int32_t kKeyEnter = 0x0D, kKeyEsc = 0x1B;
+constexpr int32_t kMouseLeft = 0x01, kMouseRight = 0x02;
+constexpr int kCaptureTicks = 75;       // 1.5 s of 20 ms ticks waiting for the modifiers
+constexpr int kPollTicks = 25;          // 0.5 s of 20 ms ticks waiting for the copy
+constexpr int kClipboardAttempts = 10;  // tries to open the clipboard, 10 ms apart
+constexpr int32_t kTextControl = 50020;
+constexpr int kTextPatternSearch = 8;  // elements asked for a text pattern: the one at the point and parents
+// One more than the longest text taken (cleanText's 2000), so that a longer paragraph is recognised
+// as such and selected by a triple-click instead of being translated cut short.
+constexpr int32_t kParagraphLimit = 2001;
+constexpr const char* kExclusionFormat = "ExcludeClipboardContentFromMonitorProcessing";
+
+struct LangTexts {
+    const char16_t* hover;
+    const char16_t* selection;
+    const char16_t* typing;
+    const char16_t* translating;
+    const char16_t* failed;
+};
+
+const LangTexts& textsFor(const std::string& lang) {
+    static const LangTexts ko{u"번역 보기", u"번역", u"번역하기", u"번역 중\u2026", u"번역하지 못했어요"};
+    static const LangTexts ja{u"翻訳を見る", u"翻訳", u"翻訳する", u"翻訳中\u2026", u"翻訳できませんでした"};
+    static const LangTexts en{u"Translate", u"Translate", u"Translate", u"Translating\u2026",
+                              u"Couldn't translate"};
+    if (lang == "ko") return ko;
+    if (lang == "ja") return ja;
+    return en;
+}
+
+double distance(Point a, Point b) {
+    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+std::string settingName(int slot, const char* what) {
+    return "hotkey" + std::to_string(slot + 1) + what;
+}
+
+channels::Value namesValue(const HotkeyBinding& binding) {
+    channels::List names;
+    for (auto& name : hotkeyNames(binding)) names.emplace_back(std::move(name));
+    return channels::Value(std::move(names));
+}
+
+}  // namespace
+
+DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, channels::Executor* ui)
+    : m_platform(platform), m_messenger(messenger), m_ui(ui), m_alive(std::make_shared<DesktopAgent*>(this)) {
+    // 1. The channel to the application logic is the messenger's "vesk/translate" name.
+    // 2. Shortcuts, language, flags.
+    m_hotkeys = loadHotkeys();
+    m_lang = "ko";
+    m_busy = false;
+    m_typing = false;
+    // 3. The overlays and the buttons' click actions (a button hides itself before its action).
+    m_resultBubble = std::make_unique<OverlayWindow>(platform, OverlayKind::Bubble, "ResultBubble");
+    m_selectionButton = std::make_unique<OverlayWindow>(platform, OverlayKind::Button, "SelectionButton");
+    m_typingButton = std::make_unique<OverlayWindow>(platform, OverlayKind::Button, "TypingButton");
+    m_hoverButton = std::make_unique<OverlayWindow>(platform, OverlayKind::Button, "HoverButton");
+    m_selectionButton->setClickAction(
+        [this](Point anchor) { beginCapture(false, showPopupTranslation(anchor)); });
+    m_typingButton->setClickAction([this](Point) {
+        m_typing = false;
+        m_typingButton->hide();
+        beginCapture(true, [this](const OptionalText& captured) { replaceWithTranslation(captured); });
+    });
+    m_hoverButton->setClickAction([this](Point anchor) { hoverTranslate(anchor); });
+    // 4. Notices reach the agent from now on.
+    m_platform.setMessageSink(this);
+    // 5. Register the shortcuts (this also labels the buttons).
+    applyHotkeys();
+    // 6. Accessibility; hover text falls back to a triple-click without it.
+    m_automation = m_platform.createAccessibility();
+    if (!m_automation) m_platform.log("uia unavailable");
+    // 7. The hook thread.
+    const HookStart hooks = m_platform.startHookThread();
+    m_hookThread = true;
+    if (!hooks.mouse || !hooks.keyboard) m_platform.log("hooks failed " + std::to_string(hooks.error));
+}
+
+DesktopAgent::~DesktopAgent() {
+    m_alive.reset();
+    if (m_recordHook) m_platform.removeRecordHook();
+    m_recordHook = false;
+    m_platform.unregisterHotkey(1);
+    m_platform.unregisterHotkey(2);
+    for (uint32_t id = kTimerWaitModifiers; id <= kTimerTripleClick; ++id) m_platform.killTimer(id);
+    if (m_hookThread) m_platform.stopHookThread();
+    m_hookThread = false;
+    m_platform.setMessageSink(nullptr);
+    m_platform.releaseAccessibility();
+    m_automation = false;
+    m_pendingRecordReply.reset();  // dropped unanswered
+    m_hoverButton.reset();
+    m_typingButton.reset();
+    m_selectionButton.reset();
+    m_resultBubble.reset();
+}
+
+// ---- Dispatch ---------------------------------------------------------------------------------
+
+bool DesktopAgent::handleMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
+    switch (message) {
+        case kMsgTimer:
+            if (wParam < kTimerWaitModifiers || wParam > kTimerTripleClick) return false;
+            onTimer(static_cast<uint32_t>(wParam));
+            return true;
+        case kMsgHotkey:
+            if (wParam != 1 && wParam != 2) return false;
+            fire(static_cast<int32_t>(wParam));
+            return true;
+        case kMsgMouseDown:
+            onMouseDown(static_cast<uint32_t>(wParam), unpackPoint(lParam));
+            return true;
+        case kMsgMouseUp:
+            onMouseUp(unpackPoint(lParam));
+            return true;
+        case kMsgMouseMove:
+            onMouseMove();
+            return true;
+        case kMsgKeyDown:
+            onKeyDown(static_cast<int32_t>(wParam), lParam == 1);
+            return true;
+        case kMsgRecordKey:
+            onRecordedKey(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+            return true;
+        default:
+            return false;
+    }
+}
+
+void DesktopAgent::onTimer(uint32_t id) {
+    switch (id) {
+        case kTimerWaitModifiers:
+            onWaitModifiersTick();
+            break;
+        case kTimerPollClipboard:
+            pollClipboard();
+            break;
+        case kTimerRestoreClipboard:
+            onRestoreClipboard();
+            break;
+        case kTimerHoverRest:
+            m_platform.killTimer(kTimerHoverRest);
+            hoverCheck();
+            break;
+        case kTimerTypingPause:
+            m_platform.killTimer(kTimerTypingPause);
+            typingPause();
+            break;
+        case kTimerTripleClick:
+            onTripleClick();
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Channels ---------------------------------------------------------------------------------
+
+void DesktopAgent::handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) {
+    const std::string& method = call.method;
+    if (method == "axTrusted") return respond(channels::Reply::success(true));
+    if (method == "askAx") return respond(channels::Reply::success(nullptr));
+    if (method == "hotkeys") return respond(channels::Reply::success(shortcutList()));
+    if (method == "recordHotkey") {
+        const channels::Value* id = call.argument.find("id");
+        startRecording(id && id->isInt32() ? id->asInt32() : 1, std::move(respond));
+        return;
+    }
+    if (method == "cancelRecord") {
+        endRecording();
+        return respond(channels::Reply::success(nullptr));
+    }
+    if (method == "resetHotkeys") {
+        resetHotkeys();
+        return respond(channels::Reply::success(shortcutList()));
+    }
+    if (method == "setLang") {
+        const channels::Value* lang = call.argument.find("lang");
+        setLang(lang && lang->isString() && !lang->asString().empty() ? lang->asString() : "ko");
+        return respond(channels::Reply::success(nullptr));
+    }
+    respond(channels::Reply::notImplemented());
+}
+
+void DesktopAgent::requestTranslation(const std::u16string& text, TranslationCallback done) {
+    std::string utf8 = toUtf8(text).value_or(std::string());
+    std::weak_ptr<DesktopAgent*> alive = m_alive;
+    m_messenger.invoke(
+        "vesk/translate", {"translate", channels::Map{{"text", channels::Value(std::move(utf8))}}},
+        [this, alive, done = std::move(done)](const channels::Reply& reply) {
+            if (alive.expired()) return;
+            switch (reply.kind) {
+                case channels::Reply::Kind::Success:
+                    if (reply.value.isString() && !reply.value.asString().empty())
+                        return done(fromUtf8(reply.value.asString()));
+                    return done(std::nullopt);
+                case channels::Reply::Kind::Error:
+                    m_platform.log("translate error " + reply.code);
+                    return done(std::nullopt);
+                case channels::Reply::Kind::NotImplemented:
+                    return done(std::nullopt);
+            }
+        },
+        m_ui);
+}
+
+void DesktopAgent::setLang(std::string lang) {
+    m_lang = std::move(lang);
+    relabel();
+}
+
+// ---- Shortcuts --------------------------------------------------------------------------------
+
+std::array<HotkeyBinding, 2> DesktopAgent::loadHotkeys() {
+    std::array<HotkeyBinding, 2> bindings{kDefaultHotkeys[0], kDefaultHotkeys[1]};
+    for (int slot = 0; slot < 2; ++slot) {
+        const auto key = m_platform.readSetting(settingName(slot, "Vk"));
+        if (!key) continue;
+        const auto mods = m_platform.readSetting(settingName(slot, "Mods"));
+        if (!mods) continue;
+        const auto code = static_cast<int32_t>(*key);
+        if (keyName(code).empty()) continue;
+        bindings[static_cast<size_t>(slot)] = {code, static_cast<int32_t>(*mods)};
+    }
+    return bindings;
+}
+
+void DesktopAgent::applyHotkeys() {
+    m_platform.unregisterHotkey(1);
+    m_platform.unregisterHotkey(2);
+    for (int slot = 0; slot < 2; ++slot) {
+        const HotkeyBinding& b = m_hotkeys[static_cast<size_t>(slot)];
+        const HotkeyResult result = m_platform.registerHotkey(slot + 1, b.modifiers | kModNoRepeat, b.key);
+        m_registered[static_cast<size_t>(slot)] = result.ok;
+        if (!result.ok)
+            m_platform.log("hotkey " + std::to_string(slot + 1) + " taken " + std::to_string(result.error));
+    }
+    relabel();
+}
+
+channels::Value DesktopAgent::shortcutList() const {
+    return channels::Value(channels::List{namesValue(m_hotkeys[0]), namesValue(m_hotkeys[1])});
+}
+
+void DesktopAgent::startRecording(int32_t id, channels::Responder reply) {
+    endRecording();
+    m_platform.unregisterHotkey(1);
+    m_platform.unregisterHotkey(2);
+    m_registered = {false, false};
+    m_pendingRecordReply = std::move(reply);
+    m_recordSlot = id == 2 ? 1 : 0;
+    m_recordHook = m_platform.installRecordHook();
+    if (!m_recordHook) m_platform.log("record hook failed");
+}
+
+void DesktopAgent::endRecording() {
+    if (m_recordHook) m_platform.removeRecordHook();
+    m_recordHook = false;
+    if (!m_registered[0] && !m_registered[1]) applyHotkeys();
+    if (m_pendingRecordReply) {
+        channels::Responder reply = std::move(*m_pendingRecordReply);
+        m_pendingRecordReply.reset();
+        reply(channels::Reply::success(shortcutList()));
+    }
+}
+
+void DesktopAgent::onRecordedKey(int32_t key, int32_t modifiers) {
+    if (!m_recordHook) return;
+    if (key == kKeyEsc) return endRecording();
+    const HotkeyBinding binding{key, modifiers};
+    const auto slot = static_cast<size_t>(m_recordSlot);
+    if (keyName(key).empty() || (modifiers & (kModCtrl | kModAlt)) == 0) return m_platform.beep();
+    if (isReservedCombination(binding)) return m_platform.beep();
+    if (binding == m_hotkeys[1 - slot]) return m_platform.beep();
+    const HotkeyBinding old = m_hotkeys[slot];
+    m_hotkeys[slot] = binding;
+    applyHotkeys();
+    if (m_registered[slot]) {
+        m_platform.writeSetting(settingName(m_recordSlot, "Vk"), static_cast<uint32_t>(binding.key));
+        m_platform.writeSetting(settingName(m_recordSlot, "Mods"), static_cast<uint32_t>(binding.modifiers));
+    } else {
+        // Another program owns the combination: the old one comes back.
+        m_hotkeys[slot] = old;
+        applyHotkeys();
+        m_platform.beep();
+    }
+    endRecording();
+}
+
+void DesktopAgent::resetHotkeys() {
+    m_hotkeys = {kDefaultHotkeys[0], kDefaultHotkeys[1]};
+    for (int slot = 0; slot < 2; ++slot) {
+        m_platform.deleteSetting(settingName(slot, "Vk"));
+        m_platform.deleteSetting(settingName(slot, "Mods"));
+    }
+    applyHotkeys();
+}
+
+// ---- Capture and replacement ------------------------------------------------------------------
+
+bool DesktopAgent::anyModifierDown() {
+    return m_platform.keyDown(kKeyCtrl) || m_platform.keyDown(kKeyAlt) || m_platform.keyDown(kKeyShift) ||
+           m_platform.keyDown(kKeyLeftWin) || m_platform.keyDown(kKeyRightWin);
+}
+
+void DesktopAgent::beginCapture(bool selectAll, CaptureCallback callback) {
+    if (m_busy) return;  // a capture or replacement is running: the request is dropped silently
+    m_busy = true;
+    m_selectAll = selectAll;
+    m_captureCallback = std::move(callback);
+    m_ticksLeft = kCaptureTicks;
+    if (anyModifierDown()) {
+        m_platform.startTimer(kTimerWaitModifiers, 20);
+    } else {
+        startCopy();
+    }
+}
+
+void DesktopAgent::onWaitModifiersTick() {
+    --m_ticksLeft;
+    if (m_ticksLeft > 0 && anyModifierDown()) return;
+    m_platform.killTimer(kTimerWaitModifiers);
+    startCopy();
+}
+
+void DesktopAgent::startCopy() {
+    m_clipboardSaved = saveClipboard(kClipboardAttempts, m_saved);
+    m_clipboardSequence = m_platform.clipboardSequence();
+    if (m_selectAll) sendCtrlChord(kKeyA);
+    sendCtrlChord(kKeyC);
+    m_ticksLeft = kPollTicks;
+    m_platform.startTimer(kTimerPollClipboard, 20);
+}
+
+void DesktopAgent::pollClipboard() {
+    OptionalText read;
+    bool worked = false;
+    if (m_platform.clipboardSequence() != m_clipboardSequence) worked = readClipboardText(1, read);
+    if (!worked) {
+        --m_ticksLeft;
+        if (m_ticksLeft > 0) return;
+    }
+    m_platform.killTimer(kTimerPollClipboard);
+    CaptureCallback callback = std::move(m_captureCallback);
+    m_captureCallback = nullptr;
+    OptionalText captured;
+    if (worked && read && !read->empty() && hasNonBlank(*read)) captured = std::move(read);
+    if (callback) callback(captured);
+}
+
+void DesktopAgent::finishCapture(bool hadText) {
+    if (m_clipboardSaved) restoreClipboard(m_saved);
+    m_clipboardSaved = false;
+    m_saved = {};
+    m_busy = false;
+    if (!hadText) m_platform.beep();
+}
+
+void DesktopAgent::replaceWithTranslation(const OptionalText& captured) {
+    if (!captured) {
+        m_platform.log("replace: nothing copied");
+        return finishCapture(false);
+    }
+    m_platform.log("replace: copied len=" + std::to_string(captured->size()));
+    std::weak_ptr<DesktopAgent*> alive = m_alive;
+    requestTranslation(*captured, [this, alive, original = *captured](const OptionalText& translation) {
+        if (alive.expired()) return;
+        if (!translation) {
+            m_platform.log("replace: no translation");
+            return finishCapture(false);
+        }
+        if (*translation == original) {
+            m_platform.log("replace: same text");
+            return finishCapture(false);
+        }
+        m_platform.log("replace: paste len=" + std::to_string(translation->size()));
+        putClipboardText(*translation);
+        sendCtrlChord(kKeyV);
+        m_platform.startTimer(kTimerRestoreClipboard, 400);
+    });
+}
+
+void DesktopAgent::onRestoreClipboard() {
+    m_platform.killTimer(kTimerRestoreClipboard);
+    if (m_clipboardSaved) restoreClipboard(m_saved);
+    m_clipboardSaved = false;
+    m_saved = {};
+    m_busy = false;
+}
+
+bool DesktopAgent::openClipboard(int attempts) {
+    for (int i = 0; i < attempts; ++i) {
+        if (i > 0) m_platform.sleepMs(10);
+        if (m_platform.openClipboard()) return true;
+    }
+    return false;
+}
+
+// Saves the whole clipboard, every format as bytes, so that a picture, a file list or rich text the
+// user copied survives the capture; when that would take more than kMaxSavedClipboardBytes (or the
+// platform cannot list formats), only the text is kept.
+bool DesktopAgent::saveClipboard(int attempts, SavedClipboard& out) {
+    if (!openClipboard(attempts)) return false;
+    out = {};
+    const std::vector<ClipboardFormat> formats = m_platform.clipboardFormats();
+    size_t total = 0;
+    for (const auto& format : formats) total += m_platform.clipboardDataSize(format).value_or(0);
+    if (formats.empty() || total > kMaxSavedClipboardBytes) {
+        out.textOnly = true;
+        out.text = m_platform.clipboardText();
+        if (!formats.empty())
+            m_platform.log("clipboard saved as text only (" + std::to_string(total) + " bytes)");
+    } else {
+        for (const auto& format : formats) {
+            if (format.name == kExclusionFormat) continue;  // set again on every write
+            if (auto data = m_platform.clipboardData(format))
+                out.formats.emplace_back(format, std::move(*data));
+        }
+    }
+    m_platform.closeClipboard();
+    return true;
+}
+
+bool DesktopAgent::readClipboardText(int attempts, OptionalText& out) {
+    if (!openClipboard(attempts)) return false;
+    out = m_platform.clipboardText();
+    m_platform.closeClipboard();
+    return true;
+}
+
+void DesktopAgent::putClipboardText(const OptionalText& text) {
+    if (!openClipboard(kClipboardAttempts)) return;
+    m_platform.emptyClipboard();
+    if (text) m_platform.setClipboardText(*text);
+    m_platform.setClipboardExclusionMarker();
+    m_platform.closeClipboard();
+}
+
+void DesktopAgent::restoreClipboard(const SavedClipboard& saved) {
+    if (saved.textOnly) return putClipboardText(saved.text);
+    if (!openClipboard(kClipboardAttempts)) return;
+    m_platform.emptyClipboard();
+    for (const auto& [format, bytes] : saved.formats) m_platform.setClipboardData(format, bytes);
+    m_platform.setClipboardExclusionMarker();
+    m_platform.closeClipboard();
+}
+
+void DesktopAgent::sendCtrlChord(int32_t key) {
+    const KeyInput chord[4] = {{kKeyCtrl, false}, {key, false}, {key, true}, {kKeyCtrl, true}};
+    m_platform.sendKeys(chord);
+}
+
+// ---- Tap flow ---------------------------------------------------------------------------------
+
+bool DesktopAgent::ours(WindowId window) {
+    return window != 0 && m_platform.belongsToThisProgram(window);
+}
+
+void DesktopAgent::fire(int32_t id) {
+    m_platform.log("fire " + std::to_string(id) + " busy=" + (m_busy ? "1" : "0"));
+    if (id == 2) {
+        beginCapture(false, showPopupTranslation(m_platform.pointer()));
+    } else if (id == 1) {
+        m_typing = false;
+        m_typingButton->hide();
+        beginCapture(true, [this](const OptionalText& captured) { replaceWithTranslation(captured); });
+    }
+}
+
+void DesktopAgent::showTranslation(Point anchor, const std::u16string& text) {
+    m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
+    std::weak_ptr<DesktopAgent*> alive = m_alive;
+    requestTranslation(text, [this, alive, anchor](const OptionalText& translation) {
+        if (alive.expired()) return;
+        m_resultBubble->showText(translation ? *translation : std::u16string(textsFor(m_lang).failed), anchor,
+                                 false);
+    });
+}
+
+CaptureCallback DesktopAgent::showPopupTranslation(Point anchor) {
+    return [this, anchor](const OptionalText& captured) {
+        finishCapture(captured.has_value());
+        if (!captured) return;
+        showTranslation(anchor, *captured);
+    };
+}
+
+void DesktopAgent::onMouseDown(uint32_t button, Point p) {
+    if (ours(m_platform.windowAt(p))) return;
+    m_resultBubble->hide();
+    m_selectionButton->hide();
+    m_typingButton->hide();
+    m_hoverButton->hide();
+    m_typing = false;
+    m_platform.killTimer(kTimerTypingPause);
+    if (button != kMouseLeftDown) return;
+    const uint32_t t = m_platform.messageTime();
+    const Size dbl = m_platform.doubleClickSize();
+    if (t - m_lastDownTime > m_platform.doubleClickTime() ||
+        std::abs(p.x - m_lastDownPoint.x) > dbl.width / 2 ||
+        std::abs(p.y - m_lastDownPoint.y) > dbl.height / 2) {
+        m_clickCount = 1;
+    } else {
+        ++m_clickCount;
+    }
+    m_lastDownTime = t;
+    m_lastDownPoint = p;
+}
+
+void DesktopAgent::onMouseUp(Point p) {
+    if (m_busy) return;
+    if (ours(m_platform.windowAt(p)) || ours(m_platform.foregroundWindow())) return;
+    if (distance(p, m_lastDownPoint) > 12.0 * m_platform.dpiScale(p) || m_clickCount == 2)
+        m_selectionButton->showButton(p, true, true);
+}
+
+void DesktopAgent::onMouseMove() {
+    clearPointerMoved();
+    const Point p = m_platform.pointer();
+    if (distance(p, m_hoverAnchor) > 60.0 * m_platform.dpiScale(p)) m_hoverButton->hide();
+    m_platform.startTimer(kTimerHoverRest, 50);
+}
+
+void DesktopAgent::hoverCheck() {
+    const Point p = m_platform.pointer();
+    if (m_busy || m_platform.keyDown(kMouseLeft) || m_platform.keyDown(kMouseRight)) return;
+    if (!m_platform.cursorIsTextCursor()) return;
+    if (ours(m_platform.windowAt(p)) || ours(m_platform.foregroundWindow())) return;
+    if (m_automation) {
+        const auto at = m_platform.elementAt(p);
+        const auto focused = m_platform.focusedElement();
+        if (at && focused && at->sameAs(*focused)) return;  // resting on the field being typed in
+    }
+    if (m_hoverButton->visible() && distance(p, m_hoverAnchor) <= 60.0 * m_platform.dpiScale(p)) return;
+    m_hoverAnchor = p;
+    m_hoverButton->showButton(p, true, true);
+}
+
+void DesktopAgent::hoverTranslate(Point point) {
+    if (const OptionalText text = uiaTextAt(point)) {
+        m_platform.log("hover text via uia len=" + std::to_string(text->size()));
+        showTranslation(point, *text);
+        return;
+    }
+    m_platform.log("hover text via triple-click");
+    m_platform.setPointer(point);
+    const MouseInput clicks[6] = {{MouseInput::Left, false}, {MouseInput::Left, true},
+                                  {MouseInput::Left, false}, {MouseInput::Left, true},
+                                  {MouseInput::Left, false}, {MouseInput::Left, true}};
+    m_platform.sendMouse(clicks);
+    m_tripleClickPoint = point;
+    m_platform.startTimer(kTimerTripleClick, 150);
+}
+
+void DesktopAgent::onTripleClick() {
+    m_platform.killTimer(kTimerTripleClick);
+    beginCapture(false, showPopupTranslation(m_tripleClickPoint));
+}
+
+OptionalText DesktopAgent::uiaTextAt(Point point) {
+    if (!m_automation) return std::nullopt;
+    const std::shared_ptr<AccessibleElement> element = m_platform.elementAt(point);
+    if (!element) return std::nullopt;
+    std::shared_ptr<AccessibleElement> withText;
+    std::shared_ptr<AccessibleElement> current = element;
+    for (int asked = 0; current && asked < kTextPatternSearch; ++asked) {
+        if (current->hasTextPattern()) {
+            withText = current;
+            break;
+        }
+        current = current->parent();
+    }
+    if (withText) {
+        if (const auto paragraph = withText->paragraphAt(point, kParagraphLimit)) {
+            if (auto cleaned = cleanText(*paragraph)) return cleaned;
+        }
+    }
+    if (const auto value = element->value()) {
+        if (auto cleaned = cleanText(*value)) return cleaned;
+    }
+    if (element->controlType() == kTextControl) {
+        if (const auto name = element->name()) return cleanText(*name);
+    }
+    return std::nullopt;
+}
+
+std::optional<Point> DesktopAgent::caretAnchor(int32_t buttonWidth) {
+    const double s = m_platform.dpiScale(m_platform.pointer());
+    if (m_automation) {
+        if (const auto focused = m_platform.focusedElement()) {
+            if (const auto b = focused->bounds(); b && b->left < b->right && (b->bottom - b->top) < 260.0 * s)
+                return Point{b->right - static_cast<int32_t>(12.0 * s) - buttonWidth, b->top};
+        }
+    }
+    if (const auto caret = m_platform.caretRect(); caret && caret->top < caret->bottom)
+        return Point{caret->left, caret->top};
+    return std::nullopt;
+}
+
+void DesktopAgent::onKeyDown(int32_t key, bool command) {
+    if (isModifierKey(key)) return;
+    if (ours(m_platform.foregroundWindow())) return;
+    m_typingButton->hide();
+    m_platform.killTimer(kTimerTypingPause);
+    if (command) return;  // a chord neither starts nor ends typing
+    if (key == kKeyEnter || key == kKeyEsc) {
+        m_typing = false;
+        return;
+    }
+    if (!m_typing) m_platform.log("typing started");
+    m_typing = true;
+    m_platform.startTimer(kTimerTypingPause, 1500);
+}
+
+void DesktopAgent::typingPause() {
+    if (m_typing && !m_busy && !ours(m_platform.foregroundWindow())) {
+        const Point p = m_platform.pointer();
+        const int32_t width = m_typingButton->measure(p);
+        const std::optional<Point> anchor = caretAnchor(width);
+        m_platform.log(anchor ? "typeButton at " + std::to_string(anchor->x) + "," + std::to_string(anchor->y)
+                              : std::string("typeButton at mouse"));
+        m_typingButton->showButton(anchor.value_or(p), false, false);
+        return;
+    }
+    m_platform.log(std::string("typeButton skip typed=") + (m_typing ? "1" : "0") +
+                   " busy=" + (m_busy ? "1" : "0"));
+}
+
+void DesktopAgent::relabel() {
+    const LangTexts& texts = textsFor(m_lang);
+    m_hoverButton->setLabel(texts.hover, u"");
+    m_selectionButton->setLabel(texts.selection, u"");
+    m_typingButton->setLabel(texts.typing, fromUtf8(hotkeyText(m_hotkeys[0])));
+}
+
+}  // namespace quillara::desktop

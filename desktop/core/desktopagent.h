@@ -1,0 +1,176 @@
+// The desktop agent: the two global shortcuts, text capture and replacement through the clipboard,
+// the tap translation flow (selection, typing and hover buttons) and the result bubble. It makes
+// every desktop decision over a Platform; the backend only carries them out.
+//
+// Everything runs on the UI thread: the backend delivers timers, hotkeys and hook notices through
+// handleMessage(), the `vesk/desktop` calls through handleDesktopCall(), and the `vesk/translate`
+// replies arrive on the UI thread's executor.
+//
+// The program builds it once its main window exists and routes `vesk/desktop` to it:
+//
+//   DesktopAgent agent(platform, messenger, &uiExecutor);
+//   messenger.setHandler("vesk/desktop",
+//       [&](const channels::MethodCall& c, channels::Responder r) { agent.handleDesktopCall(c, std::move(r));
+//       }, &uiExecutor);
+//
+// and removes that handler before the agent is destroyed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "channels/channels.h"
+#include "desktop/core/hotkeys.h"
+#include "desktop/core/overlaywindow.h"
+#include "desktop/core/platform.h"
+
+namespace quillara::desktop {
+
+// Timers of the main window.
+enum AgentTimer : uint32_t {
+    kTimerWaitModifiers = 0x4B01,     // 20 ms, repeating: wait for the shortcut's modifiers to go up
+    kTimerPollClipboard = 0x4B02,     // 20 ms, repeating: wait for the copy to reach the clipboard
+    kTimerRestoreClipboard = 0x4B03,  // 400 ms: put the user's clipboard back after a paste
+    kTimerHoverRest = 0x4B04,         // 50 ms: the pointer has rested
+    kTimerTypingPause = 0x4B05,       // 1500 ms: the user stopped typing
+    kTimerTripleClick = 0x4B06,       // 150 ms: copy after a synthetic triple-click
+};
+
+using OptionalText = std::optional<std::u16string>;
+using CaptureCallback = std::function<void(const OptionalText&)>;
+using TranslationCallback = std::function<void(const OptionalText&)>;
+
+// The user's clipboard as saved before a capture: every format as bytes, or only its text when the
+// whole content is too large to keep.
+struct SavedClipboard {
+    bool textOnly = false;
+    std::vector<std::pair<ClipboardFormat, std::string>> formats;  // whole save
+    OptionalText text;                                             // text-only save
+};
+
+class DesktopAgent : public MessageSink {
+public:
+    // Above this many bytes the clipboard is saved as text only.
+    static constexpr size_t kMaxSavedClipboardBytes = 64u << 20;
+
+    // Builds the agent: the `vesk/translate` channel on `messenger` (replies run on `ui`), the
+    // shortcuts from the settings, the four overlays, hotkey registration, accessibility and the
+    // hook thread.
+    DesktopAgent(Platform& platform, channels::Messenger& messenger, channels::Executor* ui);
+    // Tears down: recording hook, hotkeys, timers, hook thread, accessibility, the pending record
+    // reply (dropped unanswered), the overlays.
+    ~DesktopAgent() override;
+    DesktopAgent(const DesktopAgent&) = delete;
+    DesktopAgent& operator=(const DesktopAgent&) = delete;
+
+    // Timers, hotkeys and hook notices; true when the message was the agent's.
+    bool handleMessage(uint32_t message, uint64_t wParam, int64_t lParam) override;
+
+    // One call on `vesk/desktop`. Only "recordHotkey" keeps its responder for later.
+    void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond);
+
+    // Asks the application logic for the translation of `text`; `done` runs once on the UI thread
+    // with the translation, or with nothing on any failure.
+    void requestTranslation(const std::u16string& text, TranslationCallback done);
+
+    // Shortcuts.
+    std::array<HotkeyBinding, 2> loadHotkeys();
+    void applyHotkeys();
+    void startRecording(int32_t id, channels::Responder reply);
+    void endRecording();
+    void onRecordedKey(int32_t key, int32_t modifiers);
+    void resetHotkeys();
+    channels::Value shortcutList() const;
+
+    // Capture and replacement.
+    void beginCapture(bool selectAll, CaptureCallback callback);
+    void startCopy();
+    void pollClipboard();
+    void finishCapture(bool hadText);
+    void replaceWithTranslation(const OptionalText& captured);
+
+    // Tap flow.
+    void fire(int32_t id);
+    CaptureCallback showPopupTranslation(Point anchor);
+    void hoverCheck();
+    void hoverTranslate(Point point);
+    OptionalText uiaTextAt(Point point);
+    std::optional<Point> caretAnchor(int32_t buttonWidth);
+    void typingPause();
+    void relabel();
+    void setLang(std::string lang);
+
+    // State, for the scenario runner and the tests.
+    const std::array<HotkeyBinding, 2>& hotkeys() const { return m_hotkeys; }
+    const std::array<bool, 2>& registered() const { return m_registered; }
+    const std::string& lang() const { return m_lang; }
+    bool busy() const { return m_busy; }
+    bool typing() const { return m_typing; }
+    bool recording() const { return m_recordHook; }
+    bool accessibility() const { return m_automation; }
+    OverlayWindow& resultBubble() { return *m_resultBubble; }
+    OverlayWindow& selectionButton() { return *m_selectionButton; }
+    OverlayWindow& typingButton() { return *m_typingButton; }
+    OverlayWindow& hoverButton() { return *m_hoverButton; }
+
+private:
+    void onMouseDown(uint32_t button, Point p);
+    void onMouseUp(Point p);
+    void onMouseMove();
+    void onKeyDown(int32_t key, bool command);
+    void onTimer(uint32_t id);
+    void onWaitModifiersTick();
+    void onRestoreClipboard();
+    void onTripleClick();
+    bool anyModifierDown();
+    bool ours(WindowId window);
+    bool openClipboard(int attempts);
+    bool saveClipboard(int attempts, SavedClipboard& out);
+    bool readClipboardText(int attempts, OptionalText& out);
+    void putClipboardText(const OptionalText& text);
+    void restoreClipboard(const SavedClipboard& saved);
+    void sendCtrlChord(int32_t key);
+    void showTranslation(Point anchor, const std::u16string& text);
+
+    Platform& m_platform;
+    // The `vesk/translate` caller: calls go out on the messenger, replies run on the UI executor.
+    // (A MethodChannel object is not kept here: its destructor would remove the handler that the
+    // application logic installed on that name.)
+    channels::Messenger& m_messenger;
+    channels::Executor* m_ui;
+    std::array<HotkeyBinding, 2> m_hotkeys{kDefaultHotkeys[0], kDefaultHotkeys[1]};
+    std::array<bool, 2> m_registered{false, false};
+    std::string m_lang = "ko";
+    bool m_busy = false;
+    bool m_typing = false;
+    std::unique_ptr<OverlayWindow> m_resultBubble;
+    std::unique_ptr<OverlayWindow> m_selectionButton;
+    std::unique_ptr<OverlayWindow> m_typingButton;
+    std::unique_ptr<OverlayWindow> m_hoverButton;
+    Point m_lastDownPoint;
+    uint32_t m_lastDownTime = 0;
+    int32_t m_clickCount = 0;
+    Point m_hoverAnchor{-9999, -9999};
+    Point m_tripleClickPoint;
+    int32_t m_ticksLeft = 0;
+    bool m_selectAll = false;
+    uint32_t m_clipboardSequence = 0;
+    bool m_clipboardSaved = false;
+    SavedClipboard m_saved;
+    CaptureCallback m_captureCallback;
+    bool m_recordHook = false;
+    int32_t m_recordSlot = 0;
+    std::optional<channels::Responder> m_pendingRecordReply;
+    bool m_automation = false;
+    bool m_hookThread = false;
+    // Replies that arrive after the agent is gone find this expired and do nothing.
+    std::shared_ptr<DesktopAgent*> m_alive;
+};
+
+}  // namespace quillara::desktop

@@ -1,0 +1,156 @@
+#include "desktop/core/overlaywindow.h"
+
+#include <optional>
+
+#include "desktop/overlay/overlay.h"
+
+namespace quillara::desktop {
+
+namespace {
+Rgb rgb(overlay::Rgb c) {
+    return {c.r, c.g, c.b};
+}
+Rect rect(overlay::Rect r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
+}  // namespace
+
+OverlayWindow::OverlayWindow(Platform& platform, OverlayKind kind, std::string role)
+    : m_platform(platform), m_kind(kind), m_role(std::move(role)) {
+    m_window = m_platform.createOverlay(kind, m_role, this);
+}
+
+OverlayWindow::~OverlayWindow() {
+    m_platform.destroyOverlay(m_window);
+}
+
+int32_t OverlayWindow::scaled(double n) const {
+    return overlay::scaled(n, m_scale);
+}
+
+void OverlayWindow::setLabel(std::u16string label, std::u16string hint) {
+    m_text = std::move(label);
+    m_hint = std::move(hint);
+}
+
+int32_t OverlayWindow::measure(Point anchor) {
+    m_scale = m_platform.dpiScale(anchor);
+    overlay::Size size;
+    if (m_kind == OverlayKind::Button) {
+        const int32_t label = m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_text, 0).width;
+        std::optional<int32_t> hint;
+        if (!m_hint.empty()) hint = m_platform.textExtent(OverlayFont::ButtonHint, m_scale, m_hint, 0).width;
+        size = overlay::measureButton(m_scale, label, hint);
+    } else {
+        const int32_t textHeight =
+            m_platform.textExtent(OverlayFont::BubbleText, m_scale, m_text, overlay::bubbleWrapWidth(m_scale))
+                .height;
+        size = overlay::measureBubble(m_scale, textHeight);
+    }
+    m_size = {size.width, size.height};
+    return m_size.width;
+}
+
+void OverlayWindow::place(Point anchor, bool below) {
+    std::optional<overlay::Rect> work;
+    if (const auto w = m_platform.workArea(anchor))
+        work = overlay::Rect{w->left, w->top, w->right, w->bottom};
+    const overlay::Point p =
+        overlay::place({anchor.x, anchor.y}, below, {m_size.width, m_size.height}, m_scale, work);
+    m_position = {p.x, p.y};
+}
+
+void OverlayWindow::render() {
+    if (m_size.width < 1 || m_size.height < 1) return;
+    const bool button = m_kind == OverlayKind::Button;
+    const overlay::Look look{button ? overlay::Kind::Button : overlay::Kind::Bubble, m_scale, m_hovered};
+    const overlay::Size size{m_size.width, m_size.height};
+    Bitmap bitmap;
+    bitmap.width = m_size.width;
+    bitmap.height = m_size.height;
+    bitmap.pixels.resize(static_cast<size_t>(m_size.width) * static_cast<size_t>(m_size.height) * 4);
+    const overlay::Canvas canvas{bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4};
+    overlay::fillBackground(canvas, look);
+    if (button) {
+        m_platform.drawText(bitmap, OverlayFont::ButtonLabel, m_scale, m_text,
+                            rect(overlay::buttonLabelRect(size, m_scale)), rgb(overlay::kButtonLabel),
+                            TextLayout::SingleLineVCentred);
+        if (!m_hint.empty()) {
+            const int32_t labelWidth =
+                m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_text, 0).width;
+            m_platform.drawText(bitmap, OverlayFont::ButtonHint, m_scale, m_hint,
+                                rect(overlay::buttonHintRect(size, m_scale, labelWidth)),
+                                rgb(overlay::kButtonHint), TextLayout::SingleLineVCentred);
+        }
+    } else {
+        m_platform.drawText(
+            bitmap, OverlayFont::BubbleText, m_scale, m_text, rect(overlay::bubbleTextRect(size, m_scale)),
+            rgb(m_pending ? overlay::kBubbleTextPending : overlay::kBubbleTextFinal), TextLayout::WordWrap);
+    }
+    overlay::render(canvas, look);
+    m_platform.showOverlay(m_window, m_position, bitmap);
+}
+
+void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
+    m_anchor = anchor;
+    measure(anchor);
+    place(anchor, below);
+    render();
+    m_visible = true;
+    m_platform.killOverlayTimer(m_window);
+    if (autoHide) m_platform.startOverlayTimer(m_window, kAutoHideMs);
+}
+
+void OverlayWindow::showText(const std::u16string& text, Point anchor, bool pending) {
+    m_text = text;
+    m_pending = pending;
+    m_anchor = anchor;
+    measure(anchor);
+    place(anchor, true);
+    render();
+    m_visible = true;
+    m_platform.killOverlayTimer(m_window);
+}
+
+void OverlayWindow::hide() {
+    m_platform.killOverlayTimer(m_window);
+    if (m_visible) m_platform.hideOverlay(m_window);
+    m_visible = false;
+    m_hovered = false;
+    m_pressed = false;
+}
+
+void OverlayWindow::overlayEvent(OverlayEvent event) {
+    const bool button = m_kind == OverlayKind::Button;
+    switch (event) {
+        case OverlayEvent::AutoHide:
+            hide();
+            break;
+        case OverlayEvent::MouseMove:
+            if (button && !m_hovered) {
+                m_hovered = true;
+                m_platform.trackMouseLeave(m_window);
+                render();
+            }
+            break;
+        case OverlayEvent::LeftDown:
+            m_pressed = true;
+            break;
+        case OverlayEvent::LeftUp:
+            if (m_pressed && button) {
+                hide();
+                if (m_clickAction) m_clickAction(m_anchor);
+            }
+            m_pressed = false;
+            break;
+        case OverlayEvent::MouseLeave:
+            m_pressed = false;
+            if (m_hovered) {
+                m_hovered = false;
+                render();
+            }
+            break;
+    }
+}
+
+}  // namespace quillara::desktop

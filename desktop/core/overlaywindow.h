@@ -1,0 +1,76 @@
+// One floating overlay: the result bubble or one of the pill-shaped buttons. It measures itself in
+// the DPI of its anchor's monitor, keeps inside that monitor's work area, renders its pixels and
+// runs the buttons' hover/press/click state machine over the events its platform window reports.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "desktop/core/platform.h"
+
+namespace quillara::desktop {
+
+class OverlayWindow : public OverlaySink {
+public:
+    // Creates the (hidden) platform window; `role` names it in diagnostics ("SelectionButton", ...).
+    OverlayWindow(Platform& platform, OverlayKind kind, std::string role);
+    ~OverlayWindow() override;
+    OverlayWindow(const OverlayWindow&) = delete;
+    OverlayWindow& operator=(const OverlayWindow&) = delete;
+
+    // Runs with the anchor when the user clicks the (button) overlay.
+    void setClickAction(std::function<void(Point)> action) { m_clickAction = std::move(action); }
+
+    // Bubble: shows `text` below the anchor, grey while `pending`; never hides by itself.
+    void showText(const std::u16string& text, Point anchor, bool pending);
+    // Button: shows the current label below (or above) the anchor, hiding after 2500 ms when autoHide.
+    void showButton(Point anchor, bool below, bool autoHide);
+    // Hides the window and forgets hover and press.
+    void hide();
+    // Takes the scale at the anchor and computes the size; returns the width.
+    int32_t measure(Point anchor);
+    // Sets the label and hint used at the next show (a shown button is not redrawn).
+    void setLabel(std::u16string label, std::u16string hint);
+
+    bool visible() const { return m_visible; }
+    OverlayKind kind() const { return m_kind; }
+    const std::string& role() const { return m_role; }
+    const std::u16string& text() const { return m_text; }
+    const std::u16string& hint() const { return m_hint; }
+    bool pending() const { return m_pending; }
+    bool hovered() const { return m_hovered; }
+    bool pressed() const { return m_pressed; }
+    double scale() const { return m_scale; }
+    Point anchor() const { return m_anchor; }
+    Point position() const { return m_position; }
+    Size size() const { return m_size; }
+
+    // Mouse and timer events of the window (OverlaySink).
+    void overlayEvent(OverlayEvent event) override;
+
+    static constexpr uint32_t kAutoHideMs = 2500;
+
+private:
+    void place(Point anchor, bool below);
+    void render();
+    int32_t scaled(double n) const;
+
+    Platform& m_platform;
+    std::function<void(Point)> m_clickAction;
+    OverlayKind m_kind;
+    std::string m_role;
+    OverlayHandle m_window = 0;
+    std::u16string m_text;
+    std::u16string m_hint;
+    bool m_pending = false;
+    bool m_hovered = false;
+    bool m_pressed = false;
+    double m_scale = 1.0;
+    Point m_anchor;
+    Point m_position;
+    Size m_size;
+    bool m_visible = false;
+};
+
+}  // namespace quillara::desktop

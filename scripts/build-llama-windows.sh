@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Cross-builds llama.cpp (with ggml, CPU backend) for Windows x64 with the MinGW-w64 compiler, once
+# per machine, into a cache folder outside the clone, and prints that folder (the install prefix)
+# as the last line of standard output. Later runs find the finished build and return at once.
+#
+# The source is the pinned llama.cpp tree of scripts/lib/llama-source.sh, extracted into a folder
+# of its own and patched there with scripts/patches/llama-windows/*.patch (each patch's first line
+# says why it is needed).
+#
+# Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib/llama-source.sh
+. "$here/lib/llama-source.sh"
+version=$llama_version
+
+cache=${QUILLARA_CACHE:-$HOME/.cache/quillara}
+jobs=${QUILLARA_JOBS:-$(nproc)}
+
+# A cross build cannot detect the user's CPU, so the CPU backend is built for named features:
+# AVX2 with FMA, F16C and BMI2 (x86-64-v3, every x64 CPU since 2013-2015). Without them the
+# backend would have no SIMD at all.
+cpu_features=(-DGGML_AVX=ON -DGGML_AVX2=ON -DGGML_FMA=ON -DGGML_F16C=ON -DGGML_BMI2=ON
+  -DGGML_AVX512=OFF -DGGML_AVX_VNNI=OFF)
+patches=("$here"/patches/llama-windows/*.patch)
+# The patches are part of the cache key: a changed patch builds a new tree.
+key=$(cat "${patches[@]}" | sha256sum | cut -c1-8)
+variant="cpu-mingw-x86_64-v3-$key"
+prefix="$cache/llama-$version-$variant"
+
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+log() { echo "build-llama-windows: $*" >&2; }
+
+# One build per cache folder at a time: a second configure of the same folder would corrupt it.
+mkdir -p "$cache/.locks"
+exec 9>"$cache/.locks/$(basename "$prefix")"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+src="$cache/llama-$version-src-$variant"
+llama_fetch_source "$cache" "$src" "${patches[@]}"
+
+build="$cache/llama-$version-build-$variant"
+rm -rf "$build"
+log "building llama.cpp for Windows ($variant) with $jobs jobs"
+cmake -S "$src" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$here/../cmake/toolchain-mingw64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DBUILD_SHARED_LIBS=ON \
+  -DGGML_NATIVE=OFF "${cpu_features[@]}" \
+  -DGGML_BACKEND_DL=OFF \
+  -DGGML_OPENMP=OFF \
+  -DLLAMA_CURL=OFF \
+  -DLLAMA_OPENSSL=OFF \
+  -DLLAMA_USE_PREBUILT_UI=OFF \
+  -DLLAMA_BUILD_TESTS=OFF \
+  -DLLAMA_BUILD_EXAMPLES=OFF \
+  -DLLAMA_BUILD_SERVER=OFF \
+  -DLLAMA_BUILD_APP=OFF \
+  -DLLAMA_BUILD_TOOLS=OFF \
+  -DLLAMA_BUILD_COMMON=OFF >&2
+cmake --build "$build" -j "$jobs" >&2
+cmake --install "$build" >&2
+touch "$prefix/.complete"
+log "installed into $prefix"
+echo "$prefix"

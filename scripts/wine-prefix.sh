@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Makes DIR a fresh Wine prefix for the Windows tests (the ctest fixture `wineprefix`):
+#   wine-prefix.sh DIR
+# - Tahoma from Debian's fonts-wine: without it Qt's default dialog font resolves to a math font in
+#   which line edits draw no text at all;
+# - the X11 driver does not manage windows ("Managed"="N"): otherwise hiding a titled window blocks
+#   for 2 s and xdotool loses the focus.
+# Environment: QUILLARA_WINE (default /usr/lib/wine/wine64, where Debian's wine64 puts its loader).
+set -euo pipefail
+dir=$1
+wine=${QUILLARA_WINE:-/usr/lib/wine/wine64}
+wineserver=$(dirname "$wine")/wineserver
+export WINEPREFIX=$dir WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# A server left over from an earlier run of the same prefix would keep the old registry.
+[ -d "$dir" ] && { timeout 30 "$wineserver" -k 2>/dev/null || true; }
+rm -rf "$dir"
+mkdir -p "$dir"
+timeout 120 "$wine" wineboot -i >/dev/null 2>&1
+fonts=$dir/drive_c/windows/Fonts
+mkdir -p "$fonts"
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/"
+timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+timeout 60 "$wineserver" -w || "$wineserver" -k
+echo "wine prefix ready: $dir"

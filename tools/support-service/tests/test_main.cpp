@@ -1,0 +1,10 @@
+// GoogleTest inside a QCoreApplication: the tests run the event loop while they wait.
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

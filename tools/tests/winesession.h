@@ -1,0 +1,92 @@
+// Runs Windows programs of the installed Windows folder under Wine for the `wine` tests.
+// Every call is bounded by a time-out; the destructor waits for the Wine server to finish (and
+// kills it when it does not within 30 s), so no Wine process outlives the test.
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace quillara::wine {
+
+struct Run {
+    int status = -1;
+    bool finished = false;
+    QString out;
+    QString err;
+};
+
+inline QString windowsDir() { return QStringLiteral(QUILLARA_WINDOWS_DIR); }
+
+// Whether the Windows folder has been built and installed (cmake --install of the windows preset).
+inline bool windowsBuilt(const char* program) {
+    return QFileInfo::exists(QDir(windowsDir()).filePath(QString::fromLatin1(program)));
+}
+
+// The Windows form of a Linux path: Wine's drive Z: is the Linux root.
+inline QString winPath(const QString& unixPath) {
+    return QStringLiteral("Z:") + QFileInfo(unixPath).absoluteFilePath().replace('/', '\\');
+}
+
+inline QProcessEnvironment environment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WINEPREFIX"), QStringLiteral(QUILLARA_WINEPREFIX));
+    env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+    env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml=;winedbg.exe=d"));
+    // Wine turns the Linux command line into UTF-16 by the locale's character set.
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return env;
+}
+
+// A file of the Windows folder ("quillara-cli.exe"), an absolute path, or a program of Wine's
+// own ("notepad", "reg").
+inline QString programPath(const QString& program) {
+    if (!program.contains('.') && !program.contains('/')) return program;
+    return QDir(windowsDir()).filePath(program);
+}
+
+class Session {
+public:
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() {
+        QProcess wait;
+        wait.setProcessEnvironment(environment());
+        wait.start(QStringLiteral(QUILLARA_WINESERVER), {QStringLiteral("-w")});
+        if (!wait.waitForFinished(30000)) {
+            wait.kill();
+            wait.waitForFinished(5000);
+            QProcess::execute(QStringLiteral(QUILLARA_WINESERVER), {QStringLiteral("-k")});
+        }
+    }
+
+    // Runs `program` (a file of the Windows folder) with the arguments and standard input; waits at
+    // most `timeoutMs`, then kills it (finished = false).
+    Run run(const QString& program, const QStringList& args, const QByteArray& input = {},
+            int timeoutMs = 120000) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setWorkingDirectory(windowsDir());
+        p.start(QStringLiteral(QUILLARA_WINE), QStringList{programPath(program)} + args);
+        Run r;
+        if (!p.waitForStarted(10000)) return r;
+        if (!input.isEmpty()) p.write(input);
+        p.closeWriteChannel();
+        r.finished = p.waitForFinished(timeoutMs);
+        if (!r.finished) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        r.status = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
+
+}  // namespace quillara::wine
