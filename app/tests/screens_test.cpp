@@ -22,6 +22,7 @@
 #include "channels/qtexecutor.h"
 #include "app/header.h"
 #include "app/home.h"
+#include "app/licencepage.h"
 #include "app/namescard.h"
 #include "app/systemlang.h"
 #include "app/uitexts.h"
@@ -350,6 +351,17 @@ TEST_F(Screens, MenuItemsNameTheLanguageTwiceAndMarkWeakOnes) {
     EXPECT_EQ(langMenuText(T("ko"), "ko"), u("한국어"));
     EXPECT_EQ(langMenuText(T("ja"), "zh-hant"), u("中国語(繁体字) · 繁體中文"));
     EXPECT_EQ(langMenuText(T("ja"), "ar"), u("アラビア語 · العربية  ⚠"));
+}
+
+TEST(LicencePage, ListsWhatTheProgramShipsWithTheirTexts) {
+    const auto entries = licenceEntries();
+    QStringList packages;
+    for (const auto& e : entries) {
+        packages << e.package;
+        EXPECT_GT(e.text.size(), 200) << e.package.toStdString();  // the text is there, not only the name
+    }
+    EXPECT_EQ(packages, (QStringList{"PLaMo 3 Translate (Preferred Networks)", "Qt", "llama.cpp and ggml", "PCRE2"}));
+    EXPECT_TRUE(entries[0].text.contains("PLaMo Community License"));
 }
 
 TEST_F(Screens, NamesRoundTripThroughTheCardAndTheStore) {
