@@ -288,7 +288,7 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     connect(m_messageTimer, &QTimer::timeout, m_message, &QWidget::hide);
 
     // Start: lifecycle, permission, names, pair, model, UI language, shortcuts.
-    qApp->installEventFilter(this);
+    m_input->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) refresh();
         else if (m_shortcuts->recording() != 0) m_shortcuts->cancelRecording();
@@ -317,7 +317,7 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     rebuild();
 }
 
-Home::~Home() { qApp->removeEventFilter(this); }
+Home::~Home() = default;
 
 bool Home::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+Enter in the input field translates; Enter alone makes a new line.

@@ -47,6 +47,14 @@ AppStateOptions appOptions() {
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+#ifdef Q_OS_LINUX
+    // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "quillara: no display to show the window on\n");
+        return 1;
+    }
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillara"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
