@@ -23,6 +23,7 @@
 #include "app/header.h"
 #include "app/home.h"
 #include "app/licencepage.h"
+#include "app/readydialog.h"
 #include "app/namescard.h"
 #include "app/systemlang.h"
 #include "app/uitexts.h"
@@ -221,6 +222,39 @@ TEST_F(Screens, WithoutTheModelThePanelIsDimmedAndTheCardShows) {
     EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("desktop"))->dimmed());
     EXPECT_FALSE(translateButton()->isEnabled());
     EXPECT_TRUE(shown("modelCard"));
+}
+
+TEST_F(Screens, WithoutPermissionTheAxPanelShowsUntilItIsGranted) {
+    withModel();
+    trusted = false;
+    start();
+    EXPECT_TRUE(shown("axPanel"));
+    EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").axMissing());
+    // Granted in the system settings; coming back to the program asks again.
+    trusted = true;
+    home->refresh();
+    ASSERT_TRUE(waitFor([&] { return home->trusted(); }));
+    EXPECT_FALSE(shown("axPanel"));
+    EXPECT_FALSE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").modelReady());
+}
+
+TEST_F(Screens, AVerifiedDownloadShowsTheReadyDialog) {
+    start();
+    bool celebrated = false;
+    QObject::connect(home.get(), &Home::celebrated, [&] { celebrated = true; });
+    state->model().force({PlamoStatus::verifying, 1});
+    QTest::qWait(10);
+    EXPECT_FALSE(celebrated);
+    state->model().force({PlamoStatus::ready, 0});
+    ASSERT_TRUE(waitFor([&] { return celebrated; }));
+    ReadyDialog* dialog = nullptr;  // not a Q_OBJECT class: found by its C++ type
+    for (QWidget* w : home->window()->findChildren<QWidget*>())
+        if (auto* d = dynamic_cast<ReadyDialog*>(w)) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->body(), T("ko").doneMac("Ctrl+J", "Ctrl+K"));
+    EXPECT_FALSE(shown("modelCard"));
 }
 
 TEST_F(Screens, BlankInputDoesNothing) {
