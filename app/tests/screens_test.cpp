@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,8 @@
 #include "app/systemlang.h"
 #include "app/uitexts.h"
 #include "standincontrol.h"
+
+#include <sys/stat.h>
 
 using namespace quillara;
 using namespace quillara::testing;
@@ -445,6 +448,29 @@ TEST_F(Screens, StoredNamesWithoutExactlyOneTabAreSkipped) {
     ASSERT_TRUE(waitFor([&] { return state->names().pairs().size() == 2; }));
     EXPECT_EQ(state->names().pairs()[0], (NamePair{u("민수"), {}}));
     EXPECT_EQ(state->names().pairs()[1], (NamePair{u("ももか"), u("モモカ")}));
+}
+
+// A FIFO in the model's place never reaches the loader (which would wait on it for good): the
+// engine answers "no_model" at once.
+TEST(AppStateModelFile, AFifoInTheModelsPlaceIsNeverLoaded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("model.gguf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    AppStateOptions o;
+    o.settingsFile = dir.filePath(QStringLiteral("Quillara.conf"));
+    o.systemLang = QStringLiteral("ko");
+    o.model.modelFile = fifo;
+    o.engine.library = QStringLiteral("quillara_standin");
+    AppState state(o);
+    std::optional<PlamoReply<bool>> reply;
+    state.engine().warmUp([&](PlamoReply<bool> r) { reply = std::move(r); });
+    QElapsedTimer t;
+    t.start();
+    while (!reply && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_FALSE(reply->ok());
+    EXPECT_EQ(plamoUnavailableReason(reply->error), "no_model");
 }
 
 }  // namespace

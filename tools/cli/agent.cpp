@@ -352,9 +352,12 @@ private:
 
 int runAgent(const std::vector<std::string>& args) {
     if (!args.empty()) {
-        std::cerr << "usage: quillara-cli agent < scenario.jsonl\n"
-                     "Runs the desktop agent on a scripted desktop; see docs/agent-scenarios.md.\n";
-        return args[0] == "-h" || args[0] == "--help" ? 0 : 2;
+        // Asked-for help goes to standard output; a wrong argument gets it on standard error.
+        const bool help = args[0] == "-h" || args[0] == "--help";
+        (help ? std::cout : std::cerr) << "usage: quillara-cli agent < scenario.jsonl\n"
+                                          "Runs the desktop agent on a scripted desktop; see "
+                                          "docs/agent-scenarios.md.\n";
+        return help ? 0 : 2;
     }
     std::ios::sync_with_stdio(false);
     Scenario scenario;
