@@ -162,6 +162,9 @@ void LangPick::open() {
             current = a;
         }
     }
+    // One scrolling column of about ten items, below the picker.
+    menu.setMaximumHeight(10 * 48 + 8);
+    menu.setMinimumWidth(width());
     m_menu = &menu;
     emit menuShown(&menu);
     QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())), current);

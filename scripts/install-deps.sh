@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates curl python3 python3-pip
   libpcre2-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-speech-dev libqt6opengl6-dev
-  fonts-noto-cjk imagemagick
+  fonts-noto-cjk fonts-noto-core imagemagick
   qt6-declarative-dev libsqlite3-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   fonts-noto-color-emoji
   libgl-dev libxkbcommon-dev

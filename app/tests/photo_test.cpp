@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 using namespace quillara;
 using namespace quillara::test;
 
@@ -67,6 +70,8 @@ private:
         env.insert(QStringLiteral("HOME"), m_dir.path());  // ALSA reads ~/.asoundrc
         m_process.setProcessEnvironment(env);
         m_process.setProgram(program);
+        // The daemon ends with the test program, even when that dies without cleaning up.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.setArguments({"-s", "-t", "0", "-c", "unix_socket", "-S", socket, "-C", conf, "-L", m_dir.path()});
         m_process.start();
         if (!spinUntil([&] { return QFileInfo::exists(socket) || m_process.state() == QProcess::NotRunning; }, 10000) ||

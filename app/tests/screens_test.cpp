@@ -18,6 +18,8 @@
 #include <QToolButton>
 
 #include "app/appstate.h"
+#include "app/desktophotkey.h"
+#include "channels/qtexecutor.h"
 #include "app/header.h"
 #include "app/home.h"
 #include "app/namescard.h"
@@ -58,6 +60,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override {
         home.reset();
+        hotkey.reset();
+        messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
         state.reset();
     }
 
@@ -84,10 +88,18 @@ protected:
             return std::nullopt;
         };
         state = std::make_unique<AppState>(o);
+        // The desktop end: answers the permission question, notes the language, knows no shortcuts.
+        messenger.setHandler(DesktopHotkey::kChannel, [this](const channels::MethodCall& call, channels::Responder respond) {
+            if (call.method == "axTrusted") return respond(channels::Reply::success(trusted));
+            if (call.method == "setLang") {
+                sentLangs << QString::fromStdString(call.argument.find("lang")->asString());
+                return respond(channels::Reply::success(nullptr));
+            }
+            respond(channels::Reply::notImplemented());
+        }, &executor);
+        hotkey = std::make_unique<DesktopHotkey>(messenger, &executor);
         HomeLinks links;
-        links.trusted = [this](std::function<void(bool)> done) { QTimer::singleShot(0, [done, t = trusted] { done(t); }); };
-        links.keys = [](HomeLinks::KeysDone done) { done(std::nullopt); };
-        links.setLang = [this](const QString& lang) { sentLangs << lang; };
+        links.hotkey = hotkey.get();
         links.speak = [this](const QString& text, const QString& lang, const QString& gender,
                              std::function<void(HomeLinks::Speech)> done) {
             spoken << text + u'|' + lang + u'|' + gender;
@@ -146,6 +158,10 @@ protected:
     bool trusted = true;
     HomeLinks::Speech speech = HomeLinks::Speech::spoken;
     QStringList sentLangs, spoken;
+    QObject context;
+    channels::QtExecutor executor{&context};
+    channels::Messenger messenger;
+    std::unique_ptr<DesktopHotkey> hotkey;
     std::unique_ptr<AppState> state;
     std::unique_ptr<Home> home;
 };
@@ -169,7 +185,7 @@ TEST_F(Screens, StartUpDefaultsFollowTheSystemLanguage) {
         EXPECT_EQ(state->bridge().myLang(), QString(u(r.my)).toStdU16String());
         EXPECT_EQ(find<QLabel>("status")->text(), T(u(r.my)).modelMissing());
         EXPECT_EQ(input()->placeholderText(), T(u(r.my)).typeHint(u(r.partner)));
-        ASSERT_FALSE(sentLangs.isEmpty());
+        ASSERT_TRUE(waitFor([&] { return !sentLangs.isEmpty(); }));
         EXPECT_EQ(sentLangs.last(), u(r.my));
         // Defaults are not written until the user picks a language.
         QTest::qWait(10);
@@ -313,7 +329,7 @@ TEST_F(Screens, PickersSwapWhenTheOtherSideIsChosen) {
     EXPECT_EQ(state->myLang().code(), "ja");
     EXPECT_EQ(state->partnerLang().code(), "ko");
     EXPECT_EQ(find<QLabel>("status")->text(), T("ja").modelMissing());
-    EXPECT_EQ(sentLangs.last(), "ja");
+    EXPECT_TRUE(waitFor([&] { return !sentLangs.isEmpty() && sentLangs.last() == "ja"; }));
     pickFromMenu(home->header()->partnerPicker(), "en");
     EXPECT_EQ(state->myLang().code(), "ja");
     EXPECT_EQ(state->partnerLang().code(), "en");

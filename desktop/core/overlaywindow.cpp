@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "overlay/overlay.h"
+#include "desktop/overlay/overlay.h"
 
 namespace quillara::desktop {
 

@@ -42,6 +42,13 @@ inline QProcessEnvironment environment() {
     return env;
 }
 
+// A file of the Windows folder ("quillara-cli.exe"), an absolute path, or a program of Wine's
+// own ("notepad", "reg").
+inline QString programPath(const QString& program) {
+    if (!program.contains('.') && !program.contains('/')) return program;
+    return QDir(windowsDir()).filePath(program);
+}
+
 class Session {
 public:
     Session() = default;
@@ -65,7 +72,7 @@ public:
         QProcess p;
         p.setProcessEnvironment(environment());
         p.setWorkingDirectory(windowsDir());
-        p.start(QStringLiteral(QUILLARA_WINE), QStringList{QDir(windowsDir()).filePath(program)} + args);
+        p.start(QStringLiteral(QUILLARA_WINE), QStringList{programPath(program)} + args);
         Run r;
         if (!p.waitForStarted(10000)) return r;
         if (!input.isEmpty()) p.write(input);

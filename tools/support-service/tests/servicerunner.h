@@ -15,6 +15,8 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
+
 namespace quillara::test {
 
 // Runs the event loop until `done()` or `ms` have passed; returns done().
@@ -39,6 +41,8 @@ public:
                                            QStringLiteral("0")} +
                                extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // The service ends with the test, even when the test dies without cleaning up.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process.start();
         spinUntil(
             [&] {

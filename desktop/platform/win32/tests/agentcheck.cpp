@@ -1,12 +1,14 @@
 // quillara-agent-check.exe: drives the Win32 backend for the wine tests.
 //
-//   agent [--lang L] [--delay-ms N] [--seconds N] [--record ID]
+//   agent [--lang L] [--delay-ms N] [--seconds N] [--record ID] [--window]
 //       The real DesktopAgent on Win32Platform. Translations are answered by a stand-in for the
 //       application logic: "translated: " + text, after N ms (default 0). Prints "ready" once the
 //       agent is built, "log: ..." for each log line, and "overlay shown x,y wxh" / "overlay hidden
 //       x,y wxh" whenever one of its overlay windows appears or goes, "answered: ..." when the
 //       stand-in answers a translation. Ends after --seconds (60).
 //       --record ID starts recording shortcut ID at once and prints "recorded: ..." when it ends.
+//       --window shows a small focusable window "Quillara check" (the recording hook hears keys
+//       only while a window of this thread has the focus).
 //   notepad-text         prints the text of the first Notepad window's edit control, as UTF-8
 //   clipboard-put TEXT [--dib]   puts TEXT (and with --dib also a 2x2 picture) on the clipboard
 //   clipboard-dump       prints "format NAME" for each format, then "text: ..." when there is text
@@ -97,6 +99,7 @@ int runAgent(const std::vector<std::wstring>& args) {
         else if (args[i] == L"--seconds") seconds = std::wcstoul(args[++i].c_str(), nullptr, 10);
         else if (args[i] == L"--record") record = static_cast<int>(std::wcstol(args[++i].c_str(), nullptr, 10));
     }
+    const bool window = std::find(args.begin(), args.end(), L"--window") != args.end();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
         channels::ManualExecutor ui;
@@ -113,6 +116,18 @@ int runAgent(const std::vector<std::wstring>& args) {
         Win32Platform platform([](std::string_view line) { say("log: " + std::string(line)); });
         if (!platform.valid()) return 1;
         DesktopAgent agent(platform, messenger, &ui);
+        if (window) {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+            wc.lpszClassName = L"QuillaraCheck";
+            RegisterClassW(&wc);
+            HWND w = CreateWindowExW(0, L"QuillaraCheck", L"Quillara check", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700,
+                                     100, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+            SetForegroundWindow(w);
+            SetFocus(w);
+        }
         agent.handleDesktopCall({"setLang", channels::Map{{"lang", channels::Value(lang)}}}, [](channels::Reply) {});
         if (record)
             agent.handleDesktopCall({"recordHotkey", channels::Map{{"id", channels::Value(int32_t{record})}}},
@@ -132,11 +147,12 @@ int runAgent(const std::vector<std::wstring>& args) {
             }
             ui.runPending();
             while (!answers.empty() && static_cast<LONG>(GetTickCount() - answers.front().due) >= 0) {
-                say("answered: " + answers.front().text);
-                answers.front().respond(channels::Reply::success(channels::Value(answers.front().text)));
+                const std::string answer = answers.front().text;
+                answers.front().respond(channels::Reply::success(channels::Value(answer)));
                 answers.pop_front();
+                ui.runPending();
+                say("answered: " + answer);
             }
-            ui.runPending();
             const std::vector<std::string> now = visibleOverlays();
             for (const auto& o : now)
                 if (std::find(shown.begin(), shown.end(), o) == shown.end()) say("overlay shown " + o);
