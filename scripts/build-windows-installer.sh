@@ -27,7 +27,7 @@ else
   echo "usage: build-windows-installer.sh [WINDOWS_DIR OUT_DIR]" >&2
   exit 2
 fi
-[ -f "$src/quillara.exe" ] || { echo "build-windows-installer: no quillara.exe in $src" >&2; exit 1; }
+[ -f "$src/quillara-cli.exe" ] || { echo "build-windows-installer: no Quillara programs in $src" >&2; exit 1; }
 
 version=$(sed -n 's/^project(Quillara VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 setup=$out/Quillara-$version-setup.exe

@@ -11,8 +11,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 src=$1 work=$2 wine=$3
 
-if [ ! -f "$src/quillara.exe" ]; then
-  echo "SKIPPED: no Windows folder with quillara.exe at $src (cmake --install of the windows preset)"
+if [ ! -f "$src/quillara-cli.exe" ]; then
+  echo "SKIPPED: no Windows folder at $src (cmake --install of the windows preset)"
   exit 0
 fi
 if [ -z "${DISPLAY_READY:-}" ]; then
@@ -50,22 +50,32 @@ timeout 60 "$wineserver" -w || true
 local_app_data=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*/AppData/Local' | head -n 1)
 [ -n "$local_app_data" ] || fail "no AppData\\Local in the prefix"
 dir=$local_app_data/Programs/Quillara
-[ -f "$dir/quillara.exe" ] && [ -f "$dir/quillara-cli.exe" ] && [ -f "$dir/lexcore.dll" ] ||
-  fail "the program is not in $dir"
+[ -f "$dir/quillara-cli.exe" ] && [ -f "$dir/lexcore.dll" ] || fail "the program is not in $dir"
 [ -f "$dir/uninstall.exe" ] || fail "no uninstaller"
-shortcut=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/Quillara.lnk' | head -n 1)
-[ -n "$shortcut" ] || fail "no Start-menu entry"
+program=false
+[ -f "$src/quillara.exe" ] && program=true
+if $program; then
+  [ -f "$dir/quillara.exe" ] || fail "quillara.exe is not in $dir"
+  shortcut=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/Quillara.lnk' | head -n 1)
+  [ -n "$shortcut" ] || fail "no Start-menu entry"
+fi
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillara'
 timeout 60 "$wine" reg query "$key" /v DisplayVersion 2>/dev/null | tr -d '\r' | grep -q "$version" ||
   fail "Programs and Features shows no version $version"
 echo "installed into $dir, version $version registered"
 
 # The installed program starts and paints its first frame.
-log=$local_app_data/Quillara/Quillara.log
-(cd "$dir" && exec timeout 120 "$wine" "$dir/quillara.exe" >"$work/quillara.out" 2>&1) &
-program=$!
-wait_for 90 grep -qs 'first frame after' "$log" || { cat "$log" >&2 2>/dev/null; fail "no first frame in $log"; }
-grep 'first frame after' "$log" | tail -n 1
+running=
+if $program; then
+  log=$local_app_data/Quillara/Quillara.log
+  (cd "$dir" && exec timeout 120 "$wine" "$dir/quillara.exe" >"$work/quillara.out" 2>&1) &
+  running=$!
+  wait_for 90 grep -qs 'first frame after' "$log" || { cat "$log" >&2 2>/dev/null; fail "no first frame in $log"; }
+  grep 'first frame after' "$log" | tail -n 1
+else
+  echo "the Windows folder has no quillara.exe: the installed quillara-cli answers instead"
+  timeout 120 "$wine" "$dir/quillara-cli.exe" model path | tr -d '\r' | grep -q plamo || fail "quillara-cli model path"
+fi
 
 # A model file in the model folder, as a download leaves it.
 mkdir -p "$local_app_data/Quillara/plamo"
@@ -74,8 +84,10 @@ echo "model" >"$local_app_data/Quillara/plamo/plamo-3-translate-2b-Q4_K_M.gguf"
 # The uninstaller copies itself elsewhere and returns at once; the Wine server ends with it.
 timeout 120 "$wine" "$dir/uninstall.exe" /S || fail "the uninstaller failed"
 wait_for 90 test ! -e "$dir" || fail "the program folder is still there"
-kill "$program" 2>/dev/null || true
-wait "$program" 2>/dev/null || true
+if [ -n "$running" ]; then
+  kill "$running" 2>/dev/null || true
+  wait "$running" 2>/dev/null || true
+fi
 [ -z "$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/Quillara.lnk')" ] ||
   fail "the Start-menu entry is still there"
 timeout 60 "$wine" reg query "$key" >/dev/null 2>&1 && fail "the Programs and Features entry is still there"

@@ -3,7 +3,8 @@
 ; A per-user installation without elevation into %LOCALAPPDATA%\Programs\Quillara, a Start-menu
 ; entry, and an entry in Programs and Features whose uninstaller removes the program and asks
 ; before removing the downloaded model and the settings (a silent uninstall keeps them).
-Unicode true
+; Quillara is x64 only, and so is its installer (it runs under a 64-bit-only Wine too).
+Target amd64-unicode
 ManifestDPIAware true
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
@@ -29,8 +30,17 @@ VIAddVersionKey "FileDescription" "${NAME} installer"
 VIAddVersionKey "CompanyName" "${PUBLISHER}"
 VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 
+; The desktop program, when the folder has it (the Start-menu entry and the finish page start it).
+!if /FileExists "${SOURCE_DIR}/quillara.exe"
+  !define PROGRAM "quillara.exe"
+!else
+  !define PROGRAM "quillara-cli.exe"
+!endif
+
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\quillara.exe"
+!if ${PROGRAM} == "quillara.exe"
+  !define MUI_FINISHPAGE_RUN "$INSTDIR\quillara.exe"
+!endif
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -74,12 +84,14 @@ Section "Quillara"
   File /r "${SOURCE_DIR}/*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  CreateShortcut "$SMPROGRAMS\Quillara.lnk" "$INSTDIR\quillara.exe" "" "$INSTDIR\quillara.exe" 0
+  !if ${PROGRAM} == "quillara.exe"
+    CreateShortcut "$SMPROGRAMS\Quillara.lnk" "$INSTDIR\quillara.exe" "" "$INSTDIR\quillara.exe" 0
+  !endif
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\quillara.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
