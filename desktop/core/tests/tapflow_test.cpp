@@ -265,6 +265,13 @@ TEST_F(TapFixture, ParagraphLongerThan2000UnitsIsNotCutShort) {
         {std::u16string(2000, u'x') + u"\r\n", 2000},  // a full paragraph with its line end
         {u"\r\n" + std::u16string(1999, u'x'), 1999},
         {std::u16string(2001, u'x'), std::nullopt},  // goes to the triple-click
+        // Longer than 2000 after trimming, but the first 2001 units trim to 2000 or fewer: the part
+        // read is not the whole paragraph, so it is not taken.
+        {u" " + std::u16string(2001, u'x') + u" ", std::nullopt},
+        {std::u16string(2000, u'x') + u" yyy", std::nullopt},
+        {std::u16string(1990, u'x') + std::u16string(100, u' ') + u"z", std::nullopt},
+        {std::u16string(100000, u'x'), std::nullopt},
+        {std::u16string(40, u'\n') + std::u16string(2000, u'x') + std::u16string(7, u' '), 2000},
     };
     for (const auto& c : cases) {
         paragraph->paragraph = c.text;
