@@ -102,6 +102,10 @@ DesktopAgent::~DesktopAgent() {
     m_platform.unregisterHotkey(1);
     m_platform.unregisterHotkey(2);
     for (uint32_t id = kTimerWaitModifiers; id <= kTimerTripleClick; ++id) m_platform.killTimer(id);
+    // A capture or replacement cut short (its translation still on the way, or the restore timer
+    // just killed) would leave the copied text or the translation in place of the user's clipboard.
+    if (m_clipboardSaved) restoreClipboard(m_saved);
+    m_clipboardSaved = false;
     if (m_hookThread) m_platform.stopHookThread();
     m_hookThread = false;
     m_platform.setMessageSink(nullptr);
