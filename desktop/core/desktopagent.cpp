@@ -492,9 +492,10 @@ void DesktopAgent::fire(int32_t id) {
 
 void DesktopAgent::showTranslation(Point anchor, const std::u16string& text) {
     m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
+    const uint32_t request = ++m_bubbleRequest;
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    requestTranslation(text, [this, alive, anchor](const OptionalText& translation) {
-        if (alive.expired()) return;
+    requestTranslation(text, [this, alive, anchor, request](const OptionalText& translation) {
+        if (alive.expired() || request != m_bubbleRequest) return;
         m_resultBubble->showText(translation ? *translation : std::u16string(textsFor(m_lang).failed), anchor,
                                  false);
     });

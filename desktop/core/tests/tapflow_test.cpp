@@ -125,6 +125,26 @@ TEST_F(TapFixture, SelectionButtonClickTranslatesTheSelectionAtItsAnchor) {
     EXPECT_TRUE(h.agent->resultBubble().visible());
 }
 
+// Answers may come back in any order (a cached text answers at once): the bubble keeps showing the
+// translation of the text asked for last.
+TEST_F(TapFixture, LateAnswerToAnEarlierRequestDoesNotReplaceTheBubble) {
+    start();
+    h.answers[u"first"] = {testing::TranslatorAnswer::Text, u"slow answer", "", 500};
+    h.answers[u"second"] = {testing::TranslatorAnswer::Text, u"quick answer", "", 100};
+    h.platform.app.selection = u"first";
+    h.platform.placePointer({300, 300});
+    h.platform.userHotkey(2);
+    h.platform.advance(100);
+    h.platform.app.selection = u"second";
+    h.platform.placePointer({700, 500});
+    h.platform.userHotkey(2);
+    h.platform.advance(1000);
+    EXPECT_TRUE(has("show ResultBubble \"quick answer\" at 708,512 size 360x42"));
+    EXPECT_FALSE(has("show ResultBubble \"slow answer\" at 308,312 size 360x42"));
+    EXPECT_EQ(h.agent->resultBubble().text(), u"quick answer");
+    EXPECT_EQ(h.agent->resultBubble().anchor(), (Point{700, 500}));
+}
+
 TEST_F(TapFixture, ButtonPressMoveOutReleaseRunsNothingAndHoverLightens) {
     start();
     drag({400, 300}, {600, 300});
