@@ -400,6 +400,24 @@ TEST_F(TapFixture, SetLangRelabels) {
     EXPECT_EQ(h.agent->hoverButton().text(), u"번역 보기");
 }
 
+// A button shown before the language changes keeps its texts (and the size measured for them) when
+// the pointer moving onto it redraws it; the new label comes with its next show.
+TEST_F(TapFixture, RelabelWhileShownAppliesAtTheNextShow) {
+    start();
+    drag({400, 300}, {600, 300});
+    const auto* button = h.platform.overlay("SelectionButton");
+    ASSERT_EQ(button->texts, std::vector<std::string>{"Translate"});
+    h.call("setLang", channels::Map{{"lang", channels::Value("ko")}});
+    h.platform.userMove({button->position.x + 5, button->position.y + 5});
+    ASSERT_TRUE(h.agent->selectionButton().hovered());
+    EXPECT_EQ(h.platform.transcript.back().kind, "redraw");
+    EXPECT_EQ(h.platform.transcript.back().texts, std::vector<std::string>{"Translate"});
+    EXPECT_EQ(h.agent->selectionButton().size(), (Size{91, 28}));
+    h.platform.userDown({50, 50});
+    drag({400, 300}, {600, 300});
+    EXPECT_EQ(h.platform.overlay("SelectionButton")->texts, std::vector<std::string>{"번역"});
+}
+
 TEST_F(TapFixture, FailedTranslationShowsTheFailureText) {
     h.translator = false;  // the application logic has not installed its handler yet
     start();
