@@ -297,6 +297,13 @@ public:
 
     void ensureStarted() {
         if (!h.agent) h.start();
+        m_everStarted = true;
+    }
+
+    // At the end of the input: a scenario of set-up lines only still shows the agent's start-up,
+    // but one that ended with "stop" stays stopped.
+    void startIfNeverStarted() {
+        if (!m_everStarted) ensureStarted();
     }
 
     // Prints the transcript lines that are new since the last call.
@@ -347,6 +354,7 @@ private:
 
     dt::AgentHarness h;
     size_t m_printed = 0;
+    bool m_everStarted = false;
     int m_errors = 0;
 };
 
@@ -375,7 +383,7 @@ int runAgent(const std::vector<std::string>& args) {
         }
         scenario.flush();
     }
-    scenario.ensureStarted();
+    scenario.startIfNeverStarted();
     scenario.flush();
     return scenario.errors() == 0 ? 0 : 1;
 }
