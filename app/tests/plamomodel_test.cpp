@@ -166,7 +166,8 @@ TEST_F(PlamoModelTest, ModelFileDiagnosisOfBrokenHeaders) {
         put(file, bytes);
         EXPECT_TRUE(plamoModelFileProblem(file).contains("truncated")) << what;
     }
-    EXPECT_EQ(plamoModelFileProblem(dir.filePath(QStringLiteral("none.gguf"))), QString()) << "missing: said elsewhere";
+    EXPECT_EQ(plamoModelFileProblem(dir.filePath(QStringLiteral("none.gguf"))), QString())
+        << "a missing file is reported by the callers";
 }
 
 TEST_F(PlamoModelTest, FreshDownloadGoesThroughEveryState) {
