@@ -99,8 +99,13 @@ TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
 
 TEST_F(PlamoModelTest, CheckRemovesOtherModelFilesOnly) {
     const QString folder = dir.path() + QStringLiteral("/plamo/");
-    const QStringList doomed = {"plamo-2-translate.gguf", "old.gguf.part", "x.gguf.bak"};
-    const QStringList kept = {QLatin1String(_kFile), QLatin1String(_kFile) + ".part", "notes.txt"};
+    // Earlier model versions and their downloads go; the user's other files stay, even with
+    // ".gguf" inside the name.
+    const QStringList doomed = {"plamo-2-translate.gguf", "old.gguf.part"};
+    const QStringList kept = {QLatin1String(_kFile), QLatin1String(_kFile) + ".part",
+                              "notes.txt",           "notes.gguf.txt",
+                              "x.gguf.bak",          "gguf",
+                              "model.gguf.part.old", "OLD.GGUF"};
     for (const QString& name : doomed + kept) put(folder + name, "x");
     PlamoModelOptions o;
     o.modelFile = modelFile();

@@ -1,20 +1,18 @@
 #include "desktop/core/overlaywindow.h"
 
-#include <algorithm>
-#include <cmath>
+#include <optional>
 
-#include "desktop/core/overlayshape.h"
+#include "desktop/overlay/overlay.h"
 
 namespace quillara::desktop {
 
 namespace {
-constexpr Rgb kButtonFill{39, 64, 122};
-constexpr Rgb kButtonFillHovered{51, 82, 150};
-constexpr Rgb kButtonLabel{255, 255, 255};
-constexpr Rgb kButtonHint{173, 182, 204};
-constexpr Rgb kBubbleFill{255, 255, 255};
-constexpr Rgb kBubblePending{134, 134, 139};
-constexpr Rgb kBubbleFinal{29, 29, 31};
+Rgb rgb(overlay::Rgb c) {
+    return {c.r, c.g, c.b};
+}
+Rect rect(overlay::Rect r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 }  // namespace
 
 OverlayWindow::OverlayWindow(Platform& platform, OverlayKind kind, std::string role)
@@ -22,9 +20,13 @@ OverlayWindow::OverlayWindow(Platform& platform, OverlayKind kind, std::string r
     m_window = m_platform.createOverlay(kind, m_role, this);
 }
 
-OverlayWindow::~OverlayWindow() { m_platform.destroyOverlay(m_window); }
+OverlayWindow::~OverlayWindow() {
+    m_platform.destroyOverlay(m_window);
+}
 
-int32_t OverlayWindow::scaled(double n) const { return static_cast<int32_t>(std::lround(n * m_scale)); }
+int32_t OverlayWindow::scaled(double n) const {
+    return overlay::scaled(n, m_scale);
+}
 
 void OverlayWindow::setLabel(std::u16string label, std::u16string hint) {
     m_text = std::move(label);
@@ -33,57 +35,66 @@ void OverlayWindow::setLabel(std::u16string label, std::u16string hint) {
 
 int32_t OverlayWindow::measure(Point anchor) {
     m_scale = m_platform.dpiScale(anchor);
+    overlay::Size size;
     if (m_kind == OverlayKind::Button) {
-        int32_t width = scaled(28) + m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_text, 0).width;
-        if (!m_hint.empty())
-            width += scaled(8) + m_platform.textExtent(OverlayFont::ButtonHint, m_scale, m_hint, 0).width;
-        m_size = {width, scaled(28)};
+        const int32_t label = m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_text, 0).width;
+        std::optional<int32_t> hint;
+        if (!m_hint.empty()) hint = m_platform.textExtent(OverlayFont::ButtonHint, m_scale, m_hint, 0).width;
+        size = overlay::measureButton(m_scale, label, hint);
     } else {
         const int32_t textHeight =
-            m_platform.textExtent(OverlayFont::BubbleText, m_scale, m_text, scaled(316)).height;
-        m_size = {scaled(360), std::max(scaled(42), scaled(24) + textHeight)};
+            m_platform.textExtent(OverlayFont::BubbleText, m_scale, m_text, overlay::bubbleWrapWidth(m_scale))
+                .height;
+        size = overlay::measureBubble(m_scale, textHeight);
     }
+    m_size = {size.width, size.height};
     return m_size.width;
 }
 
 void OverlayWindow::place(Point anchor, bool below) {
-    int32_t x = anchor.x + scaled(8);
-    int32_t y = below ? anchor.y + scaled(12) : anchor.y - m_size.height - scaled(6);
-    if (const auto work = m_platform.workArea(anchor)) {
-        x = std::max(x, work->left + scaled(4));
-        x = std::min(x, work->right - scaled(4) - m_size.width);
-        if (y + m_size.height > work->bottom - scaled(4)) y = anchor.y - m_size.height - scaled(16);
-        if (y < work->top + scaled(4)) y = anchor.y + scaled(12);
-    }
-    m_position = {x, y};
+    std::optional<overlay::Rect> work;
+    if (const auto w = m_platform.workArea(anchor))
+        work = overlay::Rect{w->left, w->top, w->right, w->bottom};
+    const overlay::Point p =
+        overlay::place({anchor.x, anchor.y}, below, {m_size.width, m_size.height}, m_scale, work);
+    m_position = {p.x, p.y};
 }
 
 void OverlayWindow::render() {
     if (m_size.width < 1 || m_size.height < 1) return;
     const bool button = m_kind == OverlayKind::Button;
-    Bitmap bitmap = makeFilledBitmap(m_size.width, m_size.height,
-                                     button ? (m_hovered ? kButtonFillHovered : kButtonFill) : kBubbleFill);
+    const overlay::Look look{button ? overlay::Kind::Button : overlay::Kind::Bubble, m_scale, m_hovered};
+    const overlay::Size size{m_size.width, m_size.height};
+    Bitmap bitmap;
+    bitmap.width = m_size.width;
+    bitmap.height = m_size.height;
+    bitmap.pixels.resize(static_cast<size_t>(m_size.width) * static_cast<size_t>(m_size.height) * 4);
+    const overlay::Canvas canvas{bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4};
+    overlay::fillBackground(canvas, look);
     if (button) {
-        m_platform.drawText(bitmap, OverlayFont::ButtonLabel, m_scale, m_text,
-                            {scaled(14), 0, m_size.width, m_size.height}, kButtonLabel,
+        m_platform.drawText(bitmap, OverlayFont::ButtonLabel, m_scale, m_drawnText,
+                            rect(overlay::buttonLabelRect(size, m_scale)), rgb(overlay::kButtonLabel),
                             TextLayout::SingleLineVCentred);
-        if (!m_hint.empty()) {
-            const int32_t labelWidth = m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_text, 0).width;
-            m_platform.drawText(bitmap, OverlayFont::ButtonHint, m_scale, m_hint,
-                                {scaled(14) + labelWidth + scaled(8), 0, m_size.width, m_size.height},
-                                kButtonHint, TextLayout::SingleLineVCentred);
+        if (!m_drawnHint.empty()) {
+            const int32_t labelWidth =
+                m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_drawnText, 0).width;
+            m_platform.drawText(bitmap, OverlayFont::ButtonHint, m_scale, m_drawnHint,
+                                rect(overlay::buttonHintRect(size, m_scale, labelWidth)),
+                                rgb(overlay::kButtonHint), TextLayout::SingleLineVCentred);
         }
     } else {
-        m_platform.drawText(bitmap, OverlayFont::BubbleText, m_scale, m_text,
-                            {scaled(28), scaled(12), m_size.width - scaled(16), m_size.height},
-                            m_pending ? kBubblePending : kBubbleFinal, TextLayout::WordWrap);
+        m_platform.drawText(
+            bitmap, OverlayFont::BubbleText, m_scale, m_drawnText, rect(overlay::bubbleTextRect(size, m_scale)),
+            rgb(m_pending ? overlay::kBubbleTextPending : overlay::kBubbleTextFinal), TextLayout::WordWrap);
     }
-    shapeOverlay(bitmap, button, static_cast<float>(m_scale));
+    overlay::render(canvas, look);
     m_platform.showOverlay(m_window, m_position, bitmap);
 }
 
 void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
     m_anchor = anchor;
+    m_drawnText = m_text;
+    m_drawnHint = m_hint;
     measure(anchor);
     place(anchor, below);
     render();
@@ -94,6 +105,8 @@ void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
 
 void OverlayWindow::showText(const std::u16string& text, Point anchor, bool pending) {
     m_text = text;
+    m_drawnText = text;
+    m_drawnHint.clear();
     m_pending = pending;
     m_anchor = anchor;
     measure(anchor);
@@ -114,7 +127,9 @@ void OverlayWindow::hide() {
 void OverlayWindow::overlayEvent(OverlayEvent event) {
     const bool button = m_kind == OverlayKind::Button;
     switch (event) {
-        case OverlayEvent::AutoHide: hide(); break;
+        case OverlayEvent::AutoHide:
+            hide();
+            break;
         case OverlayEvent::MouseMove:
             if (button && !m_hovered) {
                 m_hovered = true;
@@ -122,7 +137,9 @@ void OverlayWindow::overlayEvent(OverlayEvent event) {
                 render();
             }
             break;
-        case OverlayEvent::LeftDown: m_pressed = true; break;
+        case OverlayEvent::LeftDown:
+            m_pressed = true;
+            break;
         case OverlayEvent::LeftUp:
             if (m_pressed && button) {
                 hide();

@@ -1,0 +1,147 @@
+#include "desktop/core/testing/agentharness.h"
+
+#include <cstdio>
+
+namespace quillara::desktop::testing {
+
+namespace {
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+}  // namespace
+
+std::string formatValue(const channels::Value& value) {
+    if (value.isNull()) return "null";
+    if (value.isBool()) return value.asBool() ? "true" : "false";
+    if (value.isInt32()) return std::to_string(value.asInt32());
+    if (value.isInt64()) return std::to_string(value.asInt64());
+    if (value.isString()) return jsonString(value.asString());
+    std::string out;
+    if (value.isList()) {
+        out = "[";
+        for (const auto& item : value.asList()) out += (out.size() > 1 ? "," : "") + formatValue(item);
+        return out + "]";
+    }
+    out = "{";
+    for (const auto& [key, item] : value.asMap())
+        out += (out.size() > 1 ? "," : "") + jsonString(key) + ":" + formatValue(item);
+    return out + "}";
+}
+
+std::string formatReply(const channels::Reply& reply) {
+    switch (reply.kind) {
+        case channels::Reply::Kind::Success:
+            return "success " + formatValue(reply.value);
+        case channels::Reply::Kind::Error:
+            return "error " + reply.code + " " + reply.message;
+        case channels::Reply::Kind::NotImplemented:
+            return "not-implemented";
+    }
+    return "";
+}
+
+AgentHarness::AgentHarness() {
+    platform.settleHook = [this] { return ui.runPending(); };
+}
+
+AgentHarness::~AgentHarness() {
+    stop();
+}
+
+void AgentHarness::start() {
+    if (translator) {
+        messenger.setHandler(
+            "vesk/translate",
+            [this](const channels::MethodCall& call, channels::Responder respond) {
+                answerTranslate(call, std::move(respond));
+            },
+            &ui);
+    }
+    agent = std::make_unique<DesktopAgent>(platform, messenger, &ui);
+    messenger.setHandler(
+        "vesk/desktop",
+        [this](const channels::MethodCall& call, channels::Responder respond) {
+            if (agent) agent->handleDesktopCall(call, std::move(respond));
+        },
+        &ui);
+    platform.settle();
+}
+
+void AgentHarness::stop() {
+    if (!agent) return;
+    messenger.setHandler("vesk/desktop", {}, &ui);
+    agent.reset();
+    platform.settle();
+}
+
+void AgentHarness::call(const std::string& method, channels::Value argument) {
+    platform.note("call", method + " " + formatValue(argument));
+    messenger.invoke(
+        "vesk/desktop", {method, std::move(argument)},
+        [this, method](const channels::Reply& reply) {
+            platform.note("reply", method + " " + formatReply(reply));
+        },
+        &ui);
+    platform.settle();
+}
+
+void AgentHarness::answerTranslate(const channels::MethodCall& call, channels::Responder respond) {
+    const channels::Value* text = call.argument.find("text");
+    const std::string source = text && text->isString() ? text->asString() : std::string();
+    platform.note("translate", call.method + " " + formatValue(call.argument));
+    if (call.method != "translate") return respond(channels::Reply::notImplemented());
+    const std::u16string key = utf16(source);
+    auto it = answers.find(key);
+    TranslatorAnswer answer = it != answers.end() ? it->second : fallback;
+    if (it == answers.end() && answer.kind == TranslatorAnswer::Text && answer.text.empty())
+        answer.text = u"tr:" + key;
+    channels::Reply reply;
+    switch (answer.kind) {
+        case TranslatorAnswer::Text:
+            reply = channels::Reply::success(utf8(answer.text));
+            break;
+        case TranslatorAnswer::Error:
+            reply = channels::Reply::error(answer.code, answer.code);
+            break;
+        case TranslatorAnswer::NotImplemented:
+            reply = channels::Reply::notImplemented();
+            break;
+        case TranslatorAnswer::Null:
+            reply = channels::Reply::success(nullptr);
+            break;
+    }
+    if (answer.delayMs == 0) return respond(std::move(reply));
+    platform.schedule(
+        platform.now() + answer.delayMs,
+        [respond = std::move(respond), reply = std::move(reply)]() mutable { respond(std::move(reply)); });
+}
+
+}  // namespace quillara::desktop::testing

@@ -1,0 +1,148 @@
+#include "debugstate.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <utility>
+
+#include "app/appstate.h"
+#include "app/header.h"
+#include "app/namescard.h"
+#include "app/supportscreen.h"
+#include "mainwindow.h"
+#include "platformagent.h"
+
+namespace quillara {
+
+namespace {
+
+std::optional<PlamoModelState> parseModel(const QString& v) {
+    const QStringList parts = v.split(u':');
+    const double progress = parts.size() > 1 ? parts[1].toDouble() : 0.0;
+    const QString s = parts[0];
+    if (s == "absent") return PlamoModelState{PlamoStatus::absent, progress};
+    if (s == "checking") return PlamoModelState{PlamoStatus::checking, 0};
+    if (s == "verifying") return PlamoModelState{PlamoStatus::verifying, 1};
+    if (s == "ready") return PlamoModelState{PlamoStatus::ready, 0};
+    if (s == "downloading") return PlamoModelState{PlamoStatus::downloading, progress};
+    if (s == "failed") return PlamoModelState{PlamoStatus::failed, progress};
+    return std::nullopt;
+}
+
+// Saves the screen area of the window and of every popup or dialog over it, then quits.
+void shoot(MainWindow& window, const QString& file) {
+    QRect area = window.frameGeometry();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &window && w->isVisible()) area |= w->frameGeometry();
+    QScreen* screen = window.screen();
+    area &= screen->geometry();
+    const QPixmap shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    shot.save(file);
+    QApplication::exit(shot.isNull() ? 3 : 0);
+}
+
+// Answers like a desktop agent with the default shortcuts; a recording runs until cancelled.
+class StandInAgent : public PlatformAgent {
+public:
+    void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
+        const channels::Value keys = channels::List{channels::List{"Ctrl", "J"}, channels::List{"Ctrl", "K"}};
+        if (call.method == "hotkeys" || call.method == "resetHotkeys") {
+            respond(channels::Reply::success(keys));
+        } else if (call.method == "recordHotkey") {
+            if (m_pending) m_pending(channels::Reply::success(keys));
+            m_pending = std::move(respond);
+        } else if (call.method == "cancelRecord") {
+            if (m_pending) std::exchange(m_pending, {})(channels::Reply::success(keys));
+            respond(channels::Reply::success(nullptr));
+        } else if (call.method == "setLang") {
+            respond(channels::Reply::success(nullptr));
+        } else {
+            respond(channels::Reply::notImplemented());
+        }
+    }
+
+private:
+    channels::Responder m_pending;
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformAgent> debugAgent() {
+    if (!qEnvironmentVariable("QUILLARA_DEBUG_STATE").split(u';').contains(QStringLiteral("agent=stand-in"))) return nullptr;
+    return std::make_unique<StandInAgent>();
+}
+
+void applyDebugState(MainWindow& window, AppState& state) {
+    const QString spec = qEnvironmentVariable("QUILLARA_DEBUG_STATE");
+    const QString shot = qEnvironmentVariable("QUILLARA_DEBUG_SHOT");
+    if (spec.isEmpty() && shot.isEmpty()) return;
+    Home* home = window.home();
+    // Runs after the stored preferences have been read and the window has been shown.
+    QTimer::singleShot(300, &window, [&window, &state, home, spec, shot] {
+        int delay = 0;
+        for (const QString& item : spec.split(u';', Qt::SkipEmptyParts)) {
+            const qsizetype eq = item.indexOf(u'=');
+            const QString key = eq < 0 ? item : item.left(eq);
+            const QString value = eq < 0 ? QString() : item.mid(eq + 1);
+            if (key == "model") {
+                if (auto s = parseModel(value)) state.model().force(*s);
+            } else if (key == "input") {
+                home->findChild<QPlainTextEdit*>(QStringLiteral("input"))->setPlainText(value);
+            } else if (key == "translate") {
+                home->findChild<QPushButton*>(QStringLiteral("translate"))->click();
+                delay = std::max(delay, 1500);
+            } else if (key == "output") {
+                home->showDebugOutput(value);
+            } else if (key == "names") {
+                for (const QString& n : value.split(u'|')) {
+                    const QStringList p = n.split(u'=');
+                    state.names().add(p[0], p.size() > 1 ? p[1] : QString());
+                }
+            } else if (key == "adddialog") {
+                home->namesCard()->addButton()->click();
+                if (NameDialog* d = home->namesCard()->dialog()) {
+                    const QStringList p = value.split(u'|');
+                    d->nameField()->setText(p.value(0));
+                    d->otherField()->setText(p.value(1));
+                }
+            } else if (key == "picker") {
+                LangPick* pick = value == "partner" ? home->header()->partnerPicker() : home->header()->minePicker();
+                // The menu runs its own loop; the picture is taken while it is open.
+                QTimer::singleShot(0, pick, [pick] { pick->click(); });
+            } else if (key == "scroll") {
+                QScrollBar* bar = home->scrollArea()->verticalScrollBar();
+                QTimer::singleShot(100, bar, [home, bar, value] {
+                    if (value == "names")
+                        home->scrollArea()->ensureWidgetVisible(home->namesCard(), 0, 40);
+                    else
+                        bar->setValue(value == "bottom" ? bar->maximum() : value.toInt());
+                });
+            } else if (key == "page" && value == "licences") {
+                window.openLicences();
+            } else if (key == "page" && value == "support") {
+                window.openSupport();
+            } else if (key == "support" && value == "send") {
+                if (auto* screen = window.findChild<SupportScreen*>()) screen->sendButton()->click();
+            } else if (key == "record") {
+                home->record(value.toInt());
+            } else if (key == "celebrate") {
+                state.model().force({PlamoStatus::verifying, 1});
+                state.model().force({PlamoStatus::ready, 0});
+                delay = std::max(delay, 1200);
+            }
+        }
+        if (!shot.isEmpty())
+            QTimer::singleShot(delay + 700, &window, [&window, shot] { shoot(window, shot); });
+    });
+}
+
+}  // namespace quillara

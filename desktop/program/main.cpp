@@ -1,0 +1,134 @@
+// quillara: the desktop program. One copy per user session; the main window with the home screen,
+// the notification-area icon, the diagnostic log, the channels between the screens and the desktop
+// agent. Exit codes: 0 after a normal run or when another copy already runs; 1 when the main
+// window cannot be created.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/appstate.h"
+#include "app/desktophotkey.h"
+#ifdef QUILLARA_HAS_PHOTO
+#include "app/photo.h"
+#endif
+#include "app/screentranslate.h"
+#include "app/theme.h"
+#include "channels/qtexecutor.h"
+#include "debugstate.h"
+#include "desktoplinks.h"
+#include "log.h"
+#include "mainwindow.h"
+#include "platformagent.h"
+#include "singleinstance.h"
+#include "tray.h"
+
+using namespace quillara;
+
+namespace {
+
+// QUILLARA_MODEL_FILE: a model file to use in place of the downloaded one (development and the
+// end-to-end tests, e.g. the synthetic test model); it counts as ready whatever its size.
+AppStateOptions appOptions() {
+    AppStateOptions options;
+    const QString file = qEnvironmentVariable("QUILLARA_MODEL_FILE");
+    if (!file.isEmpty()) {
+        options.model.modelFile = QFileInfo(file).absoluteFilePath();
+        options.model.bytes = QFileInfo(file).size();
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+#ifdef Q_OS_LINUX
+    // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "quillara: no display to show the window on\n");
+        return 1;
+    }
+#endif
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillara"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    // The toolkit's own strings stay in US English whatever the UI language.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    SingleInstance single(qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara")));
+    if (!single.claim()) {
+        writeLog(QStringLiteral("second start: showed the running window"));
+        return 0;
+    }
+    writeLog(QStringLiteral("start"));
+    theme::apply(app);
+
+    AppState state(appOptions());
+    channels::Messenger messenger;
+    channels::QtExecutor executor(&app);
+
+    ScreenTranslate screenTranslate(state.bridge(), state.engine());
+    screenTranslate.init(messenger, &executor);
+    // Speech output answers "speak" on vesk/photo.
+#ifdef QUILLARA_HAS_PHOTO
+    Photo photo;
+    photo.install(messenger, &executor);
+#endif
+
+    Tray tray;
+    auto onLang = [&tray](const std::string& lang) { tray.setLang(QString::fromStdString(lang)); };
+    messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, onLang), &executor);
+    DesktopHotkey hotkeys(messenger, &executor);
+    auto window = std::make_unique<MainWindow>(state, channelLinks(hotkeys, messenger, &executor));
+    std::unique_ptr<PlatformAgent> agent = debugAgent();
+    if (!agent)
+        agent = makePlatformAgent({&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
+    if (agent)
+        messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(agent.get(), onLang), &executor);
+    else
+        writeLog(QStringLiteral("desktop agent: none on this platform yet"));
+    // Without a notification area a hidden window could only come back through a second start;
+    // closing it then ends the program instead.
+    window->setHideOnClose(tray.available());
+
+    QObject::connect(&single, &SingleInstance::showRequested, window.get(), &MainWindow::showAndActivate);
+    QObject::connect(&tray, &Tray::openRequested, window.get(), &MainWindow::showAndActivate);
+    QObject::connect(&tray, &Tray::quitRequested, window.get(), [&window] {
+        window->setQuitting(true);
+        window->close();
+        QApplication::quit();
+    });
+    QObject::connect(window.get(), &MainWindow::firstPainted, window.get(), [&sinceStart] {
+        writeLog(QStringLiteral("first frame after %1 ms").arg(sinceStart.elapsed()));
+        if (qEnvironmentVariableIsSet("QUILLARA_REPORT_FIRST_PAINT")) {
+            std::printf("first-paint %lld\n", static_cast<long long>(sinceStart.elapsed()));
+            std::fflush(stdout);
+        }
+    });
+    QObject::connect(window->home(), &Home::translated, window.get(), [](bool ok, int in, int out) {
+        writeLog(QStringLiteral("translation shown: ok %1, %2 chars in, %3 chars out").arg(ok ? 1 : 0).arg(in).arg(out));
+    });
+    QObject::connect(&state.model(), &ModelStatus::changed, window.get(), [](PlamoModelState s) {
+        writeLog(QStringLiteral("model %1 %2").arg(QLatin1String(plamoStatusName(s.status))).arg(int(s.progress * 100)));
+    });
+
+    // Lay out and draw the window once before it is shown, so it appears complete.
+    window->ensurePolished();
+    window->grab();
+    window->showAndActivate();
+    applyDebugState(*window, state);
+
+    const int code = app.exec();
+    messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
+    window.reset();
+    agent.reset();
+    writeLog(QStringLiteral("quit"));
+    return code;
+}

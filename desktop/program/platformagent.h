@@ -1,0 +1,34 @@
+// The seam where the desktop agent (global shortcuts, capture, tap flow, overlays) joins the
+// program. `makePlatformAgent` builds the agent for the session's platform, or nothing when there
+// is none for it yet or it cannot start (no display); the program then serves the main window
+// alone and answers the shortcut calls "not implemented".
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "channels/channels.h"
+
+class QWidget;
+
+namespace quillara {
+
+class PlatformAgent {
+public:
+    virtual ~PlatformAgent() = default;
+    // One call on `vesk/desktop` ("hotkeys", "recordHotkey", "setLang", ...), on the UI thread.
+    virtual void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) = 0;
+};
+
+struct PlatformAgentContext {
+    channels::Messenger* messenger = nullptr;  // for the agent's `vesk/translate` caller
+    channels::Executor* executor = nullptr;    // the UI thread
+    QWidget* mainWindow = nullptr;
+    std::function<void(const QString&)> log;   // writeLog
+};
+
+std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& context);
+
+}  // namespace quillara
