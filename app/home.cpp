@@ -372,6 +372,11 @@ void Home::onModelState(PlamoModelState s) {
     rebuild();
 }
 
+void Home::setNoX11Session(bool missing) {
+    m_noX11 = missing;
+    rebuild();
+}
+
 void Home::refresh() {
     if (!m_links.hotkey) return;
     QPointer<Home> self(this);
@@ -495,7 +500,7 @@ void Home::rebuild() {
     m_modelCard->setVisible(!ready);
     static_cast<ModelCard*>(m_modelCardInner)->rebuild(t);
     m_axPanel->setVisible(!m_trusted);
-    static_cast<AxPanel*>(m_axPanelInner)->rebuild(t);
+    static_cast<AxPanel*>(m_axPanelInner)->rebuild(t, m_noX11);
     // The accessibility panel is dimmed while the model is not ready.
     if (!ready && !m_axPanelInner->graphicsEffect()) {
         auto* effect = new QGraphicsOpacityEffect(m_axPanelInner);
