@@ -14,11 +14,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -181,14 +184,20 @@ void PlamoModel::_check() {
         const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo& entry : entries) {
             const QString name = entry.fileName();
-            const bool modelLike = name.endsWith(QLatin1String(".gguf")) ||
-                                   name.endsWith(QLatin1String(".gguf.part"));
+            const bool modelLike =
+                name.endsWith(QLatin1String(".gguf")) || name.endsWith(QLatin1String(".gguf.part"));
             if (!modelLike || name == model.fileName() || name == part) continue;
             if (!QFile::remove(entry.absoluteFilePath()))
                 qDebug().noquote() << "[plamo] cannot remove old model file" << entry.absoluteFilePath();
         }
     }
     const bool ready = model.isFile() && model.size() == m_options.bytes;
+    // A file in the model's place that cannot be the model is named in the log with what is wrong.
+    if (!ready && model.exists()) {
+        const QString problem = plamoModelFileProblem(m_modelFile, m_options.bytes);
+        if (!problem.isEmpty())
+            qDebug().noquote() << "[plamo] the model file" << m_modelFile << "cannot be used:" << problem;
+    }
     if (ready) {
         _setState(PlamoStatus::ready, 0.0);
     } else {
@@ -307,12 +316,15 @@ void PlamoModel::_onHeaders() {
         _verify();
         return;
     }
-    QIODevice::OpenMode mode = QIODevice::WriteOnly;
+    // Unbuffered: what arrived is on disk at once (the progress shown and a killed download
+    // keep every received byte; chunks are large, so this costs no extra writes).
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
     bool restarted = false;
     if (status == 200) {
         // The whole file follows (a server that ignores the range starts over from byte 0).
         restarted = m_have > 0;
-        if (restarted) qDebug().noquote() << "[plamo] the host ignored the resume request; starting over from 0";
+        if (restarted)
+            qDebug().noquote() << "[plamo] the host ignored the resume request; starting over from 0";
         m_have = 0;
         mode |= QIODevice::Truncate;
     } else if (status == 206) {
@@ -548,14 +560,16 @@ bool PlamoModel::_lock() {
 #else
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        _fail(QStringLiteral("cannot open the lock file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        _fail(QStringLiteral("cannot open the lock file %1: %2")
+                  .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
         ::close(fd);
         _fail(code == EWOULDBLOCK ? QLatin1String(kPlamoErrorBusy)
-                                  : QStringLiteral("cannot lock %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code))));
+                                  : QStringLiteral("cannot lock %1: %2")
+                                        .arg(path, QString::fromLocal8Bit(std::strerror(code))));
         return false;
     }
     m_lock = fd;
@@ -638,39 +652,74 @@ private:
 // Bytes of one value of a GGUF metadata type with a fixed size; 0 for strings and arrays, -1 unknown.
 int ggufValueSize(std::uint32_t type) {
     switch (type) {
-        case 0: case 1: case 7: return 1;     // u8, i8, bool
-        case 2: case 3: return 2;             // u16, i16
-        case 4: case 5: case 6: return 4;     // u32, i32, f32
-        case 10: case 11: case 12: return 8;  // u64, i64, f64
-        case 8: case 9: return 0;             // string, array
-        default: return -1;
+        case 0:
+        case 1:
+        case 7:
+            return 1;  // u8, i8, bool
+        case 2:
+        case 3:
+            return 2;  // u16, i16
+        case 4:
+        case 5:
+        case 6:
+            return 4;  // u32, i32, f32
+        case 10:
+        case 11:
+        case 12:
+            return 8;  // u64, i64, f64
+        case 8:
+        case 9:
+            return 0;  // string, array
+        default:
+            return -1;
     }
 }
 
 // (elements per block, bytes per block) of the tensor types whose layout is fixed here.
 std::pair<int, int> tensorBlock(std::uint32_t type) {
     switch (type) {
-        case 0: return {1, 4};      // F32
-        case 1: return {1, 2};      // F16
-        case 2: return {32, 18};    // Q4_0
-        case 3: return {32, 20};    // Q4_1
-        case 6: return {32, 22};    // Q5_0
-        case 7: return {32, 24};    // Q5_1
-        case 8: return {32, 34};    // Q8_0
-        case 9: return {32, 36};    // Q8_1
-        case 10: return {256, 84};  // Q2_K
-        case 11: return {256, 110}; // Q3_K
-        case 12: return {256, 144}; // Q4_K
-        case 13: return {256, 176}; // Q5_K
-        case 14: return {256, 210}; // Q6_K
-        case 15: return {256, 292}; // Q8_K
-        case 24: return {1, 1};     // I8
-        case 25: return {1, 2};     // I16
-        case 26: return {1, 4};     // I32
-        case 27: return {1, 8};     // I64
-        case 28: return {1, 8};     // F64
-        case 30: return {1, 2};     // BF16
-        default: return {0, 0};
+        case 0:
+            return {1, 4};  // F32
+        case 1:
+            return {1, 2};  // F16
+        case 2:
+            return {32, 18};  // Q4_0
+        case 3:
+            return {32, 20};  // Q4_1
+        case 6:
+            return {32, 22};  // Q5_0
+        case 7:
+            return {32, 24};  // Q5_1
+        case 8:
+            return {32, 34};  // Q8_0
+        case 9:
+            return {32, 36};  // Q8_1
+        case 10:
+            return {256, 84};  // Q2_K
+        case 11:
+            return {256, 110};  // Q3_K
+        case 12:
+            return {256, 144};  // Q4_K
+        case 13:
+            return {256, 176};  // Q5_K
+        case 14:
+            return {256, 210};  // Q6_K
+        case 15:
+            return {256, 292};  // Q8_K
+        case 24:
+            return {1, 1};  // I8
+        case 25:
+            return {1, 2};  // I16
+        case 26:
+            return {1, 4};  // I32
+        case 27:
+            return {1, 8};  // I64
+        case 28:
+            return {1, 8};  // F64
+        case 30:
+            return {1, 2};  // BF16
+        default:
+            return {0, 0};
     }
 }
 
@@ -688,7 +737,8 @@ bool skipValue(HeaderReader& in, std::uint32_t type, int depth = 0) {
     const auto count = in.number<std::uint64_t>();
     const int elementSize = ggufValueSize(elementType);
     if (elementSize > 0) {
-        if (count > std::uint64_t(std::numeric_limits<qint64>::max() / elementSize)) return in.bytes(nullptr, -1);
+        if (count > std::uint64_t(std::numeric_limits<qint64>::max() / elementSize))
+            return in.bytes(nullptr, -1);
         return in.bytes(nullptr, qint64(count) * elementSize);
     }
     for (std::uint64_t i = 0; i < count && !in.truncated() && !in.failed(); ++i) {
@@ -737,7 +787,8 @@ qint64 ggufDescribedSize(QFile& file, qint64 size) {
             continue;
         }
         const long double end = (long double)offset + elements / perBlock * blockBytes;
-        if (end > (long double)std::numeric_limits<qint64>::max() / 2) return std::numeric_limits<qint64>::max();
+        if (end > (long double)std::numeric_limits<qint64>::max() / 2)
+            return std::numeric_limits<qint64>::max();
         dataEnd = std::max(dataEnd, qint64(end));
     }
     if (in.failed()) return 0;

@@ -14,8 +14,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-#include <string>
-#include <vector>
 
 // llama_batch_init, llama_batch_free and llama_decode are marked deprecated in this llama.cpp in
 // favour of its extended batch API; they remain the plain, fully supported path for token batches
@@ -132,15 +130,18 @@ private:
 };
 
 // Tokenises one piece of a prompt, with or without special-token parsing, appending to `out`.
-bool tokenizePiece(const llama_vocab* vocab, const std::string& text, bool special, std::vector<llama_token>& out) {
+bool tokenizePiece(const llama_vocab* vocab, const std::string& text, bool special,
+                   std::vector<llama_token>& out) {
     if (text.empty()) return true;
     if (text.size() > static_cast<size_t>(INT32_MAX - 8)) return false;
     const int32_t n = static_cast<int32_t>(text.size());
     std::vector<llama_token> tokens(static_cast<size_t>(n) + 8);
-    int32_t got = llama_tokenize(vocab, text.data(), n, tokens.data(), static_cast<int32_t>(tokens.size()), false, special);
+    int32_t got = llama_tokenize(vocab, text.data(), n, tokens.data(), static_cast<int32_t>(tokens.size()),
+                                 false, special);
     if (got < 0) {
         tokens.resize(static_cast<size_t>(-got));
-        got = llama_tokenize(vocab, text.data(), n, tokens.data(), static_cast<int32_t>(tokens.size()), false, special);
+        got = llama_tokenize(vocab, text.data(), n, tokens.data(), static_cast<int32_t>(tokens.size()), false,
+                             special);
     }
     if (got < 0) return false;
     out.insert(out.end(), tokens.begin(), tokens.begin() + got);
@@ -148,7 +149,7 @@ bool tokenizePiece(const llama_vocab* vocab, const std::string& text, bool speci
 }
 
 // The control markers of the prompt format; only these, written exactly, become control tokens.
-constexpr const char* kMarkers[] = {"<|plamo:bos|>", "<|plamo:tag|>", "<|plamo:msg|>", "<|plamo:key|>",
+constexpr const char* kMarkers[] = {"<|plamo:bos|>", "<|plamo:tag|>",   "<|plamo:msg|>", "<|plamo:key|>",
                                     "<|plamo:val|>", "<|plamo:index|>", "<|plamo:item|>"};
 // U+FDD0 (a noncharacter) in UTF-8: the prompt builder puts it between the "<" and "|" of a
 // marker that stands in the user's text, and it is removed again here.
@@ -164,7 +165,8 @@ const std::vector<std::string>& specialTexts(const llama_vocab* vocab) {
         g_specials.clear();
         const int32_t n = llama_vocab_n_tokens(vocab);
         for (llama_token t = 0; t < n; ++t) {
-            if (!(llama_vocab_get_attr(vocab, t) & (LLAMA_TOKEN_ATTR_CONTROL | LLAMA_TOKEN_ATTR_UNKNOWN))) continue;
+            if (!(llama_vocab_get_attr(vocab, t) & (LLAMA_TOKEN_ATTR_CONTROL | LLAMA_TOKEN_ATTR_UNKNOWN)))
+                continue;
             const char* text = llama_vocab_get_text(vocab, t);
             if (text != nullptr && text[1] != '\0' && text[0] != '\0') g_specials.emplace_back(text);
         }

@@ -36,7 +36,10 @@ shot() {
   dir=$(mktemp -d "$work/run.XXXX")
   mkdir -p "$dir/config" "$dir/run"
   chmod 700 "$dir/run"
-  printf '[General]\nmyLang=%s\npartnerLang=%s\n' "$lang" "$partner" >"$dir/config/Quillara.conf"
+  # A support address on loopback where nothing listens: the support entry shows, and a message
+  # sent there fails as with no connection.
+  printf '[General]\nmyLang=%s\npartnerLang=%s\nsupportUrl=http://127.0.0.1:9\n' "$lang" "$partner" \
+    >"$dir/config/Quillara.conf"
   if ! QUILLARA_CONFIG_DIR="$dir/config" XDG_STATE_HOME="$dir/state" XDG_RUNTIME_DIR="$dir/run" \
       QUILLARA_DATA_DIR="$dir/data" QT_QPA_PLATFORM=xcb \
       QUILLARA_DEBUG_STATE="$state" QUILLARA_DEBUG_SHOT="$out/$name-$lang.png" \
@@ -65,4 +68,8 @@ for lang in ko ja en; do
   shot picker-open "$lang" "$partner" 'model=ready;picker=partner'
   shot names-card "$lang" "$partner" "model=ready;$names;scroll=names"
   shot names-add-dialog "$lang" "$partner" "model=ready;$names;scroll=names;adddialog=민수|"
+  shot shortcuts-recording "$lang" "$partner" 'agent=stand-in;model=ready;record=1;scroll=250'
+  shot ready-dialog "$lang" "$partner" 'agent=stand-in;celebrate'
+  shot support-errors "$lang" "$partner" 'model=ready;page=support;support=send'
+  shot licences "$lang" "$partner" 'model=ready;page=licences'
 done

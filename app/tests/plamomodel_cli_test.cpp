@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -273,6 +274,32 @@ TEST_F(ModelCliTest, DownloadMessagesSayWhatHappened) {
             << out;
         QFile::remove(part);
     }
+}
+
+// On a terminal the bar is redrawn every second from the bytes on disk, so a transfer that stops
+// sending shows how long it has been waiting. The program runs on a pseudo-terminal (`script`).
+TEST_F(ModelCliTest, TerminalBarShowsAStall) {
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) GTEST_SKIP() << "no `script`";
+    Body body(kPlamoBytes, 17);
+    ModelTestServer server(&body);
+    server.script({{Fault::stallAfter, 300'000, 0, 20'000}});
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kPlamoDataDirEnv), dir.path());
+    env.insert(QLatin1String(kPlamoUrlEnv), server.url());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("script"), {"-qfec", "'" + kCli + "' model download", "/dev/null"});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    std::string out;
+    const bool stalled = waitFor(p, [&] {
+        out += p.readAll().toStdString();
+        return out.find("300.0 kB / 1.81 GB") != std::string::npos &&
+               out.find("no data for 0:0") != std::string::npos;
+    });
+    p.kill();
+    p.waitForFinished(5000);
+    EXPECT_TRUE(stalled) << out;
 }
 
 }  // namespace

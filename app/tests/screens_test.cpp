@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,12 +19,18 @@
 #include <QToolButton>
 
 #include "app/appstate.h"
+#include "app/desktophotkey.h"
+#include "channels/qtexecutor.h"
 #include "app/header.h"
 #include "app/home.h"
+#include "app/licencepage.h"
+#include "app/readydialog.h"
 #include "app/namescard.h"
 #include "app/systemlang.h"
 #include "app/uitexts.h"
 #include "standincontrol.h"
+
+#include <sys/stat.h>
 
 using namespace quillara;
 using namespace quillara::testing;
@@ -58,6 +65,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override {
         home.reset();
+        hotkey.reset();
+        messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
         state.reset();
     }
 
@@ -84,10 +93,18 @@ protected:
             return std::nullopt;
         };
         state = std::make_unique<AppState>(o);
+        // The desktop end: answers the permission question, notes the language, knows no shortcuts.
+        messenger.setHandler(DesktopHotkey::kChannel, [this](const channels::MethodCall& call, channels::Responder respond) {
+            if (call.method == "axTrusted") return respond(channels::Reply::success(trusted));
+            if (call.method == "setLang") {
+                sentLangs << QString::fromStdString(call.argument.find("lang")->asString());
+                return respond(channels::Reply::success(nullptr));
+            }
+            respond(channels::Reply::notImplemented());
+        }, &executor);
+        hotkey = std::make_unique<DesktopHotkey>(messenger, &executor);
         HomeLinks links;
-        links.trusted = [this](std::function<void(bool)> done) { QTimer::singleShot(0, [done, t = trusted] { done(t); }); };
-        links.keys = [](HomeLinks::KeysDone done) { done(std::nullopt); };
-        links.setLang = [this](const QString& lang) { sentLangs << lang; };
+        links.hotkey = hotkey.get();
         links.speak = [this](const QString& text, const QString& lang, const QString& gender,
                              std::function<void(HomeLinks::Speech)> done) {
             spoken << text + u'|' + lang + u'|' + gender;
@@ -146,6 +163,10 @@ protected:
     bool trusted = true;
     HomeLinks::Speech speech = HomeLinks::Speech::spoken;
     QStringList sentLangs, spoken;
+    QObject context;
+    channels::QtExecutor executor{&context};
+    channels::Messenger messenger;
+    std::unique_ptr<DesktopHotkey> hotkey;
     std::unique_ptr<AppState> state;
     std::unique_ptr<Home> home;
 };
@@ -169,7 +190,7 @@ TEST_F(Screens, StartUpDefaultsFollowTheSystemLanguage) {
         EXPECT_EQ(state->bridge().myLang(), QString(u(r.my)).toStdU16String());
         EXPECT_EQ(find<QLabel>("status")->text(), T(u(r.my)).modelMissing());
         EXPECT_EQ(input()->placeholderText(), T(u(r.my)).typeHint(u(r.partner)));
-        ASSERT_FALSE(sentLangs.isEmpty());
+        ASSERT_TRUE(waitFor([&] { return !sentLangs.isEmpty(); }));
         EXPECT_EQ(sentLangs.last(), u(r.my));
         // Defaults are not written until the user picks a language.
         QTest::qWait(10);
@@ -204,6 +225,39 @@ TEST_F(Screens, WithoutTheModelThePanelIsDimmedAndTheCardShows) {
     EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("desktop"))->dimmed());
     EXPECT_FALSE(translateButton()->isEnabled());
     EXPECT_TRUE(shown("modelCard"));
+}
+
+TEST_F(Screens, WithoutPermissionTheAxPanelShowsUntilItIsGranted) {
+    withModel();
+    trusted = false;
+    start();
+    EXPECT_TRUE(shown("axPanel"));
+    EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").axMissing());
+    // Granted in the system settings; coming back to the program asks again.
+    trusted = true;
+    home->refresh();
+    ASSERT_TRUE(waitFor([&] { return home->trusted(); }));
+    EXPECT_FALSE(shown("axPanel"));
+    EXPECT_FALSE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").modelReady());
+}
+
+TEST_F(Screens, AVerifiedDownloadShowsTheReadyDialog) {
+    start();
+    bool celebrated = false;
+    QObject::connect(home.get(), &Home::celebrated, [&] { celebrated = true; });
+    state->model().force({PlamoStatus::verifying, 1});
+    QTest::qWait(10);
+    EXPECT_FALSE(celebrated);
+    state->model().force({PlamoStatus::ready, 0});
+    ASSERT_TRUE(waitFor([&] { return celebrated; }));
+    ReadyDialog* dialog = nullptr;  // not a Q_OBJECT class: found by its C++ type
+    for (QWidget* w : home->window()->findChildren<QWidget*>())
+        if (auto* d = dynamic_cast<ReadyDialog*>(w)) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->body(), T("ko").doneMac("Ctrl+J", "Ctrl+K"));
+    EXPECT_FALSE(shown("modelCard"));
 }
 
 TEST_F(Screens, BlankInputDoesNothing) {
@@ -313,7 +367,7 @@ TEST_F(Screens, PickersSwapWhenTheOtherSideIsChosen) {
     EXPECT_EQ(state->myLang().code(), "ja");
     EXPECT_EQ(state->partnerLang().code(), "ko");
     EXPECT_EQ(find<QLabel>("status")->text(), T("ja").modelMissing());
-    EXPECT_EQ(sentLangs.last(), "ja");
+    EXPECT_TRUE(waitFor([&] { return !sentLangs.isEmpty() && sentLangs.last() == "ja"; }));
     pickFromMenu(home->header()->partnerPicker(), "en");
     EXPECT_EQ(state->myLang().code(), "ja");
     EXPECT_EQ(state->partnerLang().code(), "en");
@@ -334,6 +388,17 @@ TEST_F(Screens, MenuItemsNameTheLanguageTwiceAndMarkWeakOnes) {
     EXPECT_EQ(langMenuText(T("ko"), "ko"), u("한국어"));
     EXPECT_EQ(langMenuText(T("ja"), "zh-hant"), u("中国語(繁体字) · 繁體中文"));
     EXPECT_EQ(langMenuText(T("ja"), "ar"), u("アラビア語 · العربية  ⚠"));
+}
+
+TEST(LicencePage, ListsWhatTheProgramShipsWithTheirTexts) {
+    const auto entries = licenceEntries();
+    QStringList packages;
+    for (const auto& e : entries) {
+        packages << e.package;
+        EXPECT_GT(e.text.size(), 200) << e.package.toStdString();  // the text is there, not only the name
+    }
+    EXPECT_EQ(packages, (QStringList{"PLaMo 3 Translate (Preferred Networks)", "Qt", "llama.cpp and ggml", "PCRE2"}));
+    EXPECT_TRUE(entries[0].text.contains("PLaMo Community License"));
 }
 
 TEST_F(Screens, NamesRoundTripThroughTheCardAndTheStore) {
@@ -383,6 +448,29 @@ TEST_F(Screens, StoredNamesWithoutExactlyOneTabAreSkipped) {
     ASSERT_TRUE(waitFor([&] { return state->names().pairs().size() == 2; }));
     EXPECT_EQ(state->names().pairs()[0], (NamePair{u("민수"), {}}));
     EXPECT_EQ(state->names().pairs()[1], (NamePair{u("ももか"), u("モモカ")}));
+}
+
+// A FIFO in the model's place never reaches the loader (which would wait on it for good): the
+// engine answers "no_model" at once.
+TEST(AppStateModelFile, AFifoInTheModelsPlaceIsNeverLoaded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("model.gguf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    AppStateOptions o;
+    o.settingsFile = dir.filePath(QStringLiteral("Quillara.conf"));
+    o.systemLang = QStringLiteral("ko");
+    o.model.modelFile = fifo;
+    o.engine.library = QStringLiteral("quillara_standin");
+    AppState state(o);
+    std::optional<PlamoReply<bool>> reply;
+    state.engine().warmUp([&](PlamoReply<bool> r) { reply = std::move(r); });
+    QElapsedTimer t;
+    t.start();
+    while (!reply && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_FALSE(reply->ok());
+    EXPECT_EQ(plamoUnavailableReason(reply->error), "no_model");
 }
 
 }  // namespace

@@ -26,7 +26,9 @@
 #include <unistd.h>
 
 #include "app/appstate.h"
+#include "app/desktophotkey.h"
 #include "app/home.h"
+#include "channels/qtexecutor.h"
 
 using namespace quillara;
 
@@ -94,7 +96,7 @@ void startUp(int runs) {
         p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        p.start(QUILLARA_PROGRAM, {});
+        p.start(qEnvironmentVariable("QUILLARA_PROGRAM", QStringLiteral(QUILLARA_PROGRAM)), {});
         if (!p.waitForStarted(10000)) break;
         QByteArray out;
         const bool painted = waitFor([&] {
@@ -148,13 +150,21 @@ void typedToShown(const QString& model, int runs) {
     o.model.modelFile = model;
     o.model.bytes = QFileInfo(model).size();
     AppState state(o);
+    // A desktop end that answers as this platform's program does: permission granted.
+    QObject context;
+    channels::QtExecutor executor(&context);
+    channels::Messenger messenger;
+    messenger.setHandler(DesktopHotkey::kChannel, [](const channels::MethodCall& call, channels::Responder respond) {
+        respond(call.method == "axTrusted" ? channels::Reply::success(true) : channels::Reply::notImplemented());
+    }, &executor);
+    DesktopHotkey hotkey(messenger, &executor);
     HomeLinks links;
-    links.trusted = [](std::function<void(bool)> done) { done(true); };
+    links.hotkey = &hotkey;
     Home home(state, links);
     home.resize(560, 760);
     home.show();
     if (!QTest::qWaitForWindowExposed(&home)) std::printf("typed -> shown: the window was not exposed\n");
-    waitFor([&] { return state.model().ready(); }, 5000);
+    waitFor([&] { return state.model().ready() && home.trusted(); }, 5000);
     bool warm = false;
     state.engine().warmUp([&](PlamoReply<bool>) { warm = true; });
     waitFor([&] { return warm; }, 60000);

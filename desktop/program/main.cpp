@@ -12,6 +12,9 @@
 
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
+#ifdef QUILLARA_HAS_PHOTO
+#include "app/photo.h"
+#endif
 #include "app/screentranslate.h"
 #include "app/theme.h"
 #include "channels/qtexecutor.h"
@@ -44,6 +47,14 @@ AppStateOptions appOptions() {
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+#ifdef Q_OS_LINUX
+    // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "quillara: no display to show the window on\n");
+        return 1;
+    }
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillara"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
@@ -65,18 +76,24 @@ int main(int argc, char** argv) {
 
     ScreenTranslate screenTranslate(state.bridge(), state.engine());
     screenTranslate.init(messenger, &executor);
+    // Speech output answers "speak" on vesk/photo.
+#ifdef QUILLARA_HAS_PHOTO
+    Photo photo;
+    photo.install(messenger, &executor);
+#endif
 
     Tray tray;
     auto onLang = [&tray](const std::string& lang) { tray.setLang(QString::fromStdString(lang)); };
     messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, onLang), &executor);
     DesktopHotkey hotkeys(messenger, &executor);
     auto window = std::make_unique<MainWindow>(state, channelLinks(hotkeys, messenger, &executor));
-    std::unique_ptr<PlatformAgent> agent = makePlatformAgent(
-        {&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
+    std::unique_ptr<PlatformAgent> agent = debugAgent();
+    if (!agent)
+        agent = makePlatformAgent({&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
     if (agent)
         messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(agent.get(), onLang), &executor);
-    else
-        writeLog(QStringLiteral("desktop agent: none on this platform yet"));
+    else if (platformAgentMissingReason() == QStringLiteral("x11"))
+        window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;
     // closing it then ends the program instead.
     window->setHideOnClose(tray.available());
@@ -110,8 +127,9 @@ int main(int argc, char** argv) {
 
     const int code = app.exec();
     messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
-    window.reset();
+    // The agent goes before the window, as it came after it.
     agent.reset();
+    window.reset();
     writeLog(QStringLiteral("quit"));
     return code;
 }

@@ -7,4 +7,6 @@ std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext&) {
     return nullptr;
 }
 
+QString platformAgentMissingReason() { return {}; }
+
 }  // namespace quillara

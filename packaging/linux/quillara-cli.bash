@@ -5,7 +5,7 @@ _quillara_cli() {
 
     local command=${words[1]}
     if ((cword == 1)); then
-        COMPREPLY=($(compgen -W 'translate model step --help' -- "$cur"))
+        COMPREPLY=($(compgen -W 'translate model languages step agent --help --version' -- "$cur"))
         return
     fi
     case $command in
@@ -16,12 +16,14 @@ _quillara_cli() {
                     return
                     ;;
                 --from | --to | --me | --partner)
-                    COMPREPLY=($(compgen -W 'ko ja en zh-hans zh-hant es fr de it pt ru vi th id' -- "$cur"))
+                    local codes
+                    codes=$("${words[0]}" languages 2>/dev/null | cut -f1 -d' ')
+                    COMPREPLY=($(compgen -W "$codes" -- "$cur"))
                     return
                     ;;
             esac
             if [[ $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--from --to --me --partner --batch --model --verbose' -- "$cur"))
+                COMPREPLY=($(compgen -W '--from --to --me --partner --batch --model --verbose --help' -- "$cur"))
             fi
             ;;
         model)

@@ -26,7 +26,8 @@ int runLanguages(const std::vector<std::string>& args) {
     }
     for (const auto& code : langCodes()) {
         const Lang* lang = langByCode(code);
-        std::printf("%-8s %s\n", text::toUtf8(code).c_str(), lang ? text::toUtf8(lang->englishName).c_str() : "");
+        std::printf("%-8s %s\n", text::toUtf8(code).c_str(),
+                    lang ? text::toUtf8(lang->englishName).c_str() : "");
     }
     return 0;
 }

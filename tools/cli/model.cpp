@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -96,12 +97,18 @@ int status(PlamoModel& model) {
     const double total = double(model.expectedBytes());
     std::printf("path:    %s\n", qPrintable(model.modelFile()));
     std::printf("state:   %s\n", plamoStatusName(s.state.status));
+    if (s.state.status != PlamoStatus::ready && QFileInfo::exists(model.modelFile())) {
+        const QString problem = plamoModelFileProblem(model.modelFile(), model.expectedBytes());
+        if (!problem.isEmpty())
+            std::printf("problem: the model file cannot be used: %s\n", qPrintable(problem));
+    }
     if (s.state.status == PlamoStatus::ready) {
         std::printf("present: %s (complete)\n", amount(double(s.bytes)).c_str());
     } else if (s.bytes > model.expectedBytes()) {
-        std::printf("present: %s in the .part file, more than the model's %s: invalid, the next\n"
-                    "         download starts over\n",
-                    amount(double(s.bytes)).c_str(), amount(total).c_str());
+        std::printf(
+            "present: %s in the .part file, more than the model's %s: invalid, the next\n"
+            "         download starts over\n",
+            amount(double(s.bytes)).c_str(), amount(total).c_str());
     } else {
         std::printf("present: %s of %s (%.1f%%)%s\n", amount(double(s.bytes)).c_str(), amount(total).c_str(),
                     100.0 * double(s.bytes) / total, s.bytes > 0 ? " in the .part file, resumable" : "");
@@ -115,9 +122,11 @@ class ProgressView {
 public:
     ProgressView(qint64 total, bool terminal) : m_total(total), m_terminal(terminal) { m_clock.start(); }
 
-    // Redraws the last state (called every second): a transfer that stalls shows its stall.
-    void tick() {
-        if (m_terminal && m_last.status == PlamoStatus::downloading) show(m_last);
+    // Redraws the bar every second with the bytes on disk (progress reports come at most four
+    // times a second and only as data arrives): a transfer that stalls shows its stall.
+    void tick(qint64 present) {
+        if (!m_terminal || m_last.status != PlamoStatus::downloading || m_total <= 0) return;
+        show({PlamoStatus::downloading, std::clamp(double(present) / double(m_total), 0.0, 1.0)});
     }
 
     void show(const PlamoModelState& s) {
@@ -234,7 +243,8 @@ int download(PlamoModel& model) {
             std::fprintf(stderr, "resuming after %s\n", amount(double(offset)).c_str());
     });
     QTimer redraw;
-    QObject::connect(&redraw, &QTimer::timeout, &loop, [&view] { view.tick(); });
+    QObject::connect(&redraw, &QTimer::timeout, &loop,
+                     [&view, &model] { view.tick(QFileInfo(model.partFile()).size()); });
     redraw.start(1000);
     QTimer interrupts;
     bool cancelled = false;
@@ -276,7 +286,8 @@ int download(PlamoModel& model) {
                                                 "the host stated none"
                                               : qPrintable(model.lastError()));
             if (model.lastError() == QLatin1String(kPlamoErrorBusy)) {
-                std::fprintf(stderr, "(%s is locked by it); wait for it to end\n", qPrintable(model.lockFile()));
+                std::fprintf(stderr, "(%s is locked by it); wait for it to end\n",
+                             qPrintable(model.lockFile()));
             } else if (model.unverifiable()) {
                 std::fprintf(stderr,
                              "the downloaded file is kept in %s, but it cannot be verified here and a\n"
@@ -334,6 +345,8 @@ int runModel(const std::vector<std::string>& args) {
     char name[] = "quillara-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    // The status says itself what the state holder would log about the files.
+    if (what == "status") qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     PlamoModel model;
     waitForCheck(model);
     return what == "status" ? status(model) : download(model);

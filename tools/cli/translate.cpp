@@ -225,7 +225,8 @@ Input readInput(const Options& o) {
     std::vector<std::string> raw;  // undecoded texts (batch: lines)
     if (!o.words.empty()) {
         std::string all;
-        for (std::size_t i = 0; i < o.words.size(); ++i) all += (i ? (o.batch ? "\n" : " ") : "") + o.words[i];
+        for (std::size_t i = 0; i < o.words.size(); ++i)
+            all += (i ? (o.batch ? "\n" : " ") : "") + o.words[i];
         if (o.batch) {
             std::size_t start = 0;
             for (std::size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1)
@@ -361,7 +362,8 @@ int runTranslate(const std::vector<std::string>& args) {
             status = kExitFailed;
         } else if (reason == "no_model") {
             if (o.model) {
-                std::cerr << "quillara-cli: the model file does not exist: " << modelPath.toStdString() << "\n";
+                std::cerr << "quillara-cli: the model file does not exist: " << modelPath.toStdString()
+                          << "\n";
             } else {
                 std::cerr << "quillara-cli: the model file is missing: " << modelPath.toStdString()
                           << "\ndownload it with: quillara-cli model download\n";

@@ -69,9 +69,14 @@ TEST(StepCommand, AnswersEveryLineInOrderAndGoesOnAfterErrors) {
         // A lone surrogate is made U+FFFD on the way in.
         {R"({"fn": "_last", "args": ["a\ud800"]})", R"({"ok":"�"})"},
         // A leading U+FEFF is text like any other, not a byte-order mark to drop.
-        {R"({"fn": "_init", "args": ["\ufeffab"]})", "{\"ok\":\"\xEF\xBB\xBF" "a\"}"},
+        {R"({"fn": "_init", "args": ["\ufeffab"]})",
+         "{\"ok\":\"\xEF\xBB\xBF"
+         "a\"}"},
         // ... also when it arrives as raw UTF-8 bytes, at a string's start or anywhere in it.
-        {"{\"fn\": \"_init\", \"args\": [\"\xEF\xBB\xBF" "ab\"]}", "{\"ok\":\"\xEF\xBB\xBF" "a\"}"},
+        {"{\"fn\": \"_init\", \"args\": [\"\xEF\xBB\xBF"
+         "ab\"]}",
+         "{\"ok\":\"\xEF\xBB\xBF"
+         "a\"}"},
         {"{\"fn\": \"_last\", \"args\": [\"a\xEF\xBB\xBF\"]}", "{\"ok\":\"\xEF\xBB\xBF\"}"},
         {"{\"fn\": \"plamoUnloop\", \"args\": [\"\xEF\xBB\xBF\xEF\xBB\xBFx\"]}",
          "{\"ok\":\"\xEF\xBB\xBF\xEF\xBB\xBFx\"}"},

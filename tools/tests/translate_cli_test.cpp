@@ -126,12 +126,12 @@ QStringList outputLines(const QString& out) {
 // back as they are, and every input line has one output line, a translation with line breaks too.
 TEST(TranslateCli, BatchLinesAreTranslatedLikeTheSameTextAlone) {
     const QStringList texts = {
-        QString::fromUtf8("오늘 뭐 해?"),              // the user's own language: into the partner's
-        QString::fromUtf8("今日は何してるの？"),        // the partner's: into the user's
-        "what are you doing today?",                    // neither: into the user's, no source
-        "12345 !!",                                     // no letters: unchanged
-        "",                                             // empty: unchanged
-        "   ",                                          // blank: unchanged
+        QString::fromUtf8("오늘 뭐 해?"),                       // the user's own language: into the partner's
+        QString::fromUtf8("今日は何してるの？"),                // the partner's: into the user's
+        "what are you doing today?",                            // neither: into the user's, no source
+        "12345 !!",                                             // no letters: unchanged
+        "",                                                     // empty: unchanged
+        "   ",                                                  // blank: unchanged
         QString::fromUtf8("안녕\n같이 게임하자\n\n내일 보자"),  // line breaks inside one text
         "back\\slash",
     };
@@ -175,11 +175,18 @@ TEST(TranslateCli, TextsThatNeedNoTranslationNeverReachTheModel) {
     };
     const Case cases[] = {
         {"empty and blank batch lines", {"--batch", "--from", "ko", "--to", "ja"}, "\n  \n", "\n  \n"},
-        {"the same language on both sides", {"--from", "ko", "--to", "ko", QString::fromUtf8("안녕")}, {},
+        {"the same language on both sides",
+         {"--from", "ko", "--to", "ko", QString::fromUtf8("안녕")},
+         {},
          QString::fromUtf8("안녕\n")},
-        {"the same language, spelt differently", {"--from", "zh", "--to", "ZH-Hans", "ni hao"}, {}, "ni hao\n"},
-        {"the same language, in a batch, escapes kept", {"--batch", "--from", "ja", "--to", "ja"},
-         "a\\nb\\\\c\n\n", "a\\nb\\\\c\n\n"},
+        {"the same language, spelt differently",
+         {"--from", "zh", "--to", "ZH-Hans", "ni hao"},
+         {},
+         "ni hao\n"},
+        {"the same language, in a batch, escapes kept",
+         {"--batch", "--from", "ja", "--to", "ja"},
+         "a\\nb\\\\c\n\n",
+         "a\\nb\\\\c\n\n"},
         {"no letters", {"--me", "ko", "--partner", "ja", "12345 !!"}, {}, "12345 !!\n"},
         {"a text after -- that begins with -", {"--me", "ko", "--partner", "ja", "--", "-5 %"}, {}, "-5 %\n"},
     };
@@ -195,8 +202,8 @@ TEST(TranslateCli, TextsThatNeedNoTranslationNeverReachTheModel) {
 // same language twice, so the text comes back without the model when the code was understood.
 TEST(TranslateCli, LanguageCodesAcceptCaseAndAliases) {
     const std::pair<const char*, const char*> same[] = {
-        {"KO", "ko"}, {"Ja", "ja"}, {"zh", "zh-hans"}, {"zh-TW", "zh-hant"}, {"zh_Hant", "zh-hant"},
-        {"ZH-HANS", "zh-hans"}, {"iw", "he"}, {"in", "id"}, {"fil", "tl"}, {"en-US", "en"},
+        {"KO", "ko"},           {"Ja", "ja"}, {"zh", "zh-hans"}, {"zh-TW", "zh-hant"}, {"zh_Hant", "zh-hant"},
+        {"ZH-HANS", "zh-hans"}, {"iw", "he"}, {"in", "id"},      {"fil", "tl"},        {"en-US", "en"},
     };
     for (const auto& [typed, code] : same) {
         SCOPED_TRACE(typed);
@@ -218,14 +225,29 @@ TEST(TranslateCli, LanguageCodesAcceptCaseAndAliases) {
 
 TEST(TranslateCli, OptionsAndHelp) {
     for (const QStringList& help :
-         {QStringList{"--help"}, QStringList{"-h"}, QStringList{"translate", "--help"}, QStringList{"translate", "-h"},
-          QStringList{"translate", "--from", "ko", "-h"}, QStringList{"model", "--help"},
-          QStringList{"model", "download", "-h"}, QStringList{"step", "--help"}, QStringList{"languages", "-h"}}) {
+         {QStringList{"--help"}, QStringList{"-h"}, QStringList{"translate", "--help"},
+          QStringList{"translate", "-h"}, QStringList{"translate", "--from", "ko", "-h"},
+          QStringList{"model", "--help"}, QStringList{"model", "download", "-h"},
+          QStringList{"step", "--help"}, QStringList{"languages", "-h"}}) {
         SCOPED_TRACE(help.join(' ').toStdString());
         const CliRun run = cli(help);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_TRUE(run.out.startsWith("usage: quillara-cli")) << run.out.toStdString();
     }
+    // Every command the program lists explains itself.
+    const QStringList listed = cli({"--help"}).out.section("commands:\n", 1).split('\n');
+    int commands = 0;
+    for (const QString& line : listed) {
+        const QString command = line.trimmed().section(' ', 0, 0);
+        if (!line.startsWith("  ") || command.isEmpty()) continue;
+        ++commands;
+        for (const char* flag : {"--help", "-h"}) {
+            const CliRun run = cli({command, flag});
+            EXPECT_EQ(run.status, 0) << command.toStdString() << " " << flag;
+            EXPECT_TRUE(run.out.startsWith("usage: quillara-cli " + command)) << run.out.toStdString();
+        }
+    }
+    EXPECT_GE(commands, 4);
     const CliRun translateHelp = cli({"translate", "--help"});
     EXPECT_TRUE(translateHelp.out.contains("exit status: 0 translated")) << "the exit codes are documented";
     EXPECT_TRUE(translateHelp.out.contains("\\n")) << "and how line breaks are written";
@@ -305,7 +327,8 @@ TEST(TranslateCli, BrokenModelFilesAreDiagnosedBeforeLoading) {
     QFile::copy(kModel, d + "/data/plamo/plamo-3-translate-2b-Q4_K_M.gguf");
     const CliRun builtIn = cli({"translate", "--from", "fr", "--to", "en", "bonjour"}, {}, {}, env);
     EXPECT_EQ(builtIn.status, 4);
-    EXPECT_TRUE(builtIn.err.contains("not the expected size for the built-in model")) << builtIn.err.toStdString();
+    EXPECT_TRUE(builtIn.err.contains("not the expected size for the built-in model"))
+        << builtIn.err.toStdString();
     EXPECT_TRUE(builtIn.err.contains("quillara-cli model download"));
 }
 
@@ -320,11 +343,18 @@ TEST(TranslateCli, BadInputAndFailedWrites) {
     };
     const Case refused[] = {
         {"a text over 1 MiB", {"--from", "en", "--to", "ko"}, huge, "longer than 1 MiB"},
-        {"a batch line over 1 MiB", {"--batch", "--from", "en", "--to", "ko"}, "ok\n" + huge + "\n", "line 2:"},
-        {"a batch line over 1 MiB made of escapes", {"--batch", "--from", "en", "--to", "ko"},
-         QByteArray(2 * 1048577, 'n').replace("nn", "\\n") + "\n", "longer than 1 MiB"},
+        {"a batch line over 1 MiB",
+         {"--batch", "--from", "en", "--to", "ko"},
+         "ok\n" + huge + "\n",
+         "line 2:"},
+        {"a batch line over 1 MiB made of escapes",
+         {"--batch", "--from", "en", "--to", "ko"},
+         QByteArray(2 * 1048577, 'n').replace("nn", "\\n") + "\n",
+         "longer than 1 MiB"},
         {"a NUL character", {"--from", "en", "--to", "ko"}, QByteArray("hello\0world", 11), "NUL"},
-        {"a NUL character in a batch line", {"--batch", "--from", "en", "--to", "en"}, QByteArray("a\nb\0\n", 5),
+        {"a NUL character in a batch line",
+         {"--batch", "--from", "en", "--to", "en"},
+         QByteArray("a\nb\0\n", 5),
          "line 2: the text contains a NUL"},
     };
     for (const Case& c : refused) {
@@ -334,7 +364,8 @@ TEST(TranslateCli, BadInputAndFailedWrites) {
         EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
-    const CliRun exactly = cli({"translate", "--model", kNoModel, "--from", "en", "--to", "en"}, huge.left(1048576));
+    const CliRun exactly =
+        cli({"translate", "--model", kNoModel, "--from", "en", "--to", "en"}, huge.left(1048576));
     EXPECT_EQ(exactly.status, 0) << "1 MiB itself is accepted";
 
     if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
@@ -344,7 +375,9 @@ TEST(TranslateCli, BadInputAndFailedWrites) {
         {{"model", "path"}, {}},
         {{"languages"}, {}},
         {{"--version"}, {}},
-        {{"step"}, R"({"fn":"plamoUnloop","args":["ha ha ha ha"]})" "\n"},
+        {{"step"},
+         R"({"fn":"plamoUnloop","args":["ha ha ha ha"]})"
+         "\n"},
     };
     for (const auto& [args, input] : writes) {
         SCOPED_TRACE(args.join(' ').toStdString());

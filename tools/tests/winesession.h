@@ -42,10 +42,11 @@ inline QProcessEnvironment environment() {
     return env;
 }
 
-// A file of the Windows folder ("quillara-cli.exe"), an absolute path, or a program of Wine's
-// own ("notepad", "reg").
+// A file of the Windows folder ("quillara-cli.exe"), an absolute Linux or Windows path, or a
+// program of Wine's own ("notepad", "reg").
 inline QString programPath(const QString& program) {
     if (!program.contains('.') && !program.contains('/')) return program;
+    if (program.size() > 2 && program[1] == ':') return program;
     return QDir(windowsDir()).filePath(program);
 }
 

@@ -42,10 +42,14 @@ TEST(PlamoPrompt, MarkersTypedInUserFieldsStayText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::u16string p = plamoPrompt(c.text, c.source, c.target, c.entries);
-        EXPECT_EQ(count(p, u"<|"), count(plamoPrompt(u"x", c.source.empty() ? u"" : u"ko", u"ja", c.entries.empty() ? PlamoEntries{} : PlamoEntries{{u"t", u"r"}}), u"<|"));
+        EXPECT_EQ(count(p, u"<|"),
+                  count(plamoPrompt(u"x", c.source.empty() ? u"" : u"ko", u"ja",
+                                    c.entries.empty() ? PlamoEntries{} : PlamoEntries{{u"t", u"r"}}),
+                        u"<|"));
         // Each typed "<|" keeps its characters, broken by one U+FDD0 only.
         std::u16string unbroken;
-        for (char16_t ch : p) if (ch != u'\uFDD0') unbroken.push_back(ch);
+        for (char16_t ch : p)
+            if (ch != u'\uFDD0') unbroken.push_back(ch);
         EXPECT_EQ(count(p, u"<\uFDD0|"), count(unbroken, u"<|") - count(p, u"<|"));
     }
     EXPECT_EQ(count(clean, u"\uFDD0"), 0u) << "text without markers is unchanged";
