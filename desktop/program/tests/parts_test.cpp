@@ -111,7 +111,8 @@ TEST(DesktopHandler, WithoutAnAgentTheProgramAnswersWhatItCan) {
         EXPECT_TRUE(got.has_value());
         return got.value_or(channels::Reply::error("test", "no answer"));
     };
-    EXPECT_EQ(call("axTrusted").value, channels::Value(true));
+    // No agent: the desktop features are not there, so there is no permission to report.
+    EXPECT_EQ(call("axTrusted").value, channels::Value(false));
     EXPECT_EQ(call("askAx").kind, channels::Reply::Kind::Success);
     EXPECT_EQ(call("setLang", channels::Map{{"lang", "ja"}}).kind, channels::Reply::Kind::Success);
     EXPECT_EQ(call("setLang", channels::Map{{"lang", ""}}).kind, channels::Reply::Kind::Success);
@@ -146,8 +147,6 @@ TEST(MainWindow, ClosingHidesItAndOpeningBringsItBack) {
     EXPECT_FALSE(window.isVisible());
     window.showAndActivate();
     EXPECT_TRUE(window.isVisible());
-    // The program's own answer makes the home screen usable once the model is there.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.home()->trusted(); }, 5000));
     messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
 }
 
