@@ -26,10 +26,9 @@ void TranslationBridge::store(const std::u16string& key, const std::u16string& t
     m_cache.insert_or_assign(key, translation);
 }
 
-void TranslationBridge::translateAuto(std::u16string text, std::optional<std::u16string> target,
-                                      PlamoEngine::Done<std::u16string> done) {
-    auto unchanged = [&] { done({text, nullptr}); };
-    if (!scriptOfText(text)) return unchanged();
+std::optional<TranslationBridge::Direction> TranslationBridge::autoDirection(
+    const std::u16string& text, const std::optional<std::u16string>& target) const {
+    if (!scriptOfText(text)) return std::nullopt;
 
     std::u16string source;
     std::u16string to;
@@ -50,8 +49,17 @@ void TranslationBridge::translateAuto(std::u16string text, std::optional<std::u1
             }
         }
     }
-    if (source == to) return unchanged();
-    if (source.empty() && writtenIn(text, to)) return unchanged();
+    if (source == to) return std::nullopt;
+    if (source.empty() && writtenIn(text, to)) return std::nullopt;
+    return Direction{source, to};
+}
+
+void TranslationBridge::translateAuto(std::u16string text, std::optional<std::u16string> target,
+                                      PlamoEngine::Done<std::u16string> done) {
+    const auto direction = autoDirection(text, target);
+    if (!direction) return done({text, nullptr});
+    const std::u16string& source = direction->source;
+    const std::u16string& to = direction->target;
 
     const std::u16string k = key(to, text);
     if (auto hit = m_cache.find(k); hit != m_cache.end()) return done({hit->second, nullptr});

@@ -25,6 +25,15 @@ public:
     const std::u16string& myLang() const { return m_myLang; }
     const std::u16string& partnerLang() const { return m_partnerLang; }
 
+    // The direction `translateAuto` takes for `text` (an empty source: undetermined), or nothing
+    // when the text comes back unchanged.
+    struct Direction {
+        std::u16string source;
+        std::u16string target;
+    };
+    std::optional<Direction> autoDirection(const std::u16string& text,
+                                           const std::optional<std::u16string>& target) const;
+
     // Translates `text` in the direction its script and the pair imply (into `target` when given);
     // delivers `text` itself when no translation applies. Engine errors pass through unchanged.
     void translateAuto(std::u16string text, std::optional<std::u16string> target,

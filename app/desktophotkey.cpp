@@ -18,13 +18,13 @@ void DesktopHotkey::call(const char* method, Value argument, Done<T> done,
                                HotkeyReply<T> out;
                                try {
                                    switch (reply.kind) {
-                                   case Reply::Kind::Success:
-                                       out.value = convert(reply.value);
-                                       break;
-                                   case Reply::Kind::Error:
-                                       throw DesktopCallError(reply.code, reply.message);
-                                   case Reply::Kind::NotImplemented:
-                                       throw DesktopCallError("not_implemented", "");
+                                       case Reply::Kind::Success:
+                                           out.value = convert(reply.value);
+                                           break;
+                                       case Reply::Kind::Error:
+                                           throw DesktopCallError(reply.code, reply.message);
+                                       case Reply::Kind::NotImplemented:
+                                           throw DesktopCallError("not_implemented", "");
                                    }
                                } catch (...) {
                                    out.value.reset();
@@ -52,7 +52,9 @@ HotkeyNames DesktopHotkey::toHotkeyNames(const Value& answer) {
 
 namespace {
 
-DesktopHotkey::Nothing ignore(const Value&) { return {}; }
+DesktopHotkey::Nothing ignore(const Value&) {
+    return {};
+}
 
 }  // namespace
 
@@ -64,14 +66,17 @@ void DesktopHotkey::trusted(Done<bool> done) {
     });
 }
 
-void DesktopHotkey::ask(Done<Nothing> done) { call<Nothing>("askAx", Value(), std::move(done), ignore); }
+void DesktopHotkey::ask(Done<Nothing> done) {
+    call<Nothing>("askAx", Value(), std::move(done), ignore);
+}
 
 void DesktopHotkey::keys(Done<HotkeyNames> done) {
     call<HotkeyNames>("hotkeys", Value(), std::move(done), toHotkeyNames);
 }
 
 void DesktopHotkey::record(int32_t id, Done<HotkeyNames> done) {
-    call<HotkeyNames>("recordHotkey", Value(channels::Map{{"id", Value(id)}}), std::move(done), toHotkeyNames);
+    call<HotkeyNames>("recordHotkey", Value(channels::Map{{"id", Value(id)}}), std::move(done),
+                      toHotkeyNames);
 }
 
 void DesktopHotkey::cancel(Done<Nothing> done) {
@@ -83,7 +88,8 @@ void DesktopHotkey::reset(Done<HotkeyNames> done) {
 }
 
 void DesktopHotkey::setLang(const std::u16string& lang, Done<Nothing> done) {
-    call<Nothing>("setLang", Value(channels::Map{{"lang", Value(text::toUtf8(lang))}}), std::move(done), ignore);
+    call<Nothing>("setLang", Value(channels::Map{{"lang", Value(text::toUtf8(lang))}}), std::move(done),
+                  ignore);
 }
 
 }  // namespace quillara

@@ -83,7 +83,9 @@ QFrame* vline(QWidget* parent) {
 
 }  // namespace
 
-void pickLang(AppState& state, bool isMine, const QString& code) {
+// `code` is a copy: callers pass a holder's own code (the swap button passes the partner's), which
+// changes on the way.
+void pickLang(AppState& state, bool isMine, QString code) {
     LangPref& self = isMine ? state.myLang() : state.partnerLang();
     LangPref& other = isMine ? state.partnerLang() : state.myLang();
     const QString old = self.code();
@@ -160,6 +162,9 @@ void LangPick::open() {
             current = a;
         }
     }
+    // One scrolling column of about ten items, below the picker.
+    menu.setMaximumHeight(10 * 48 + 8);
+    menu.setMinimumWidth(width());
     m_menu = &menu;
     emit menuShown(&menu);
     QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())), current);

@@ -16,7 +16,7 @@ class T;
 
 // The only way the screens change the language pair: sets one side to `code`, and when the other
 // side holds `code` already it takes this side's old code (so the two sides never match).
-void pickLang(AppState& state, bool isMine, const QString& code);
+void pickLang(AppState& state, bool isMine, QString code);
 // The picker's menu text for `code`: its name in the UI language, " · " and its native name when
 // they differ, and "  ⚠" for a weak language.
 QString langMenuText(const T& t, const QString& code);

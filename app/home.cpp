@@ -19,7 +19,14 @@
 
 #include "app/appstate.h"
 #include "app/header.h"
+#include "app/desktophotkey.h"
 #include "app/icons.h"
+#include "app/keyrow.h"
+#include "app/modelcard.h"
+#include "app/readydialog.h"
+#include "app/serviceapi.h"
+#include "app/shortcutspanel.h"
+#include "app/supportscreen.h"
 #include "app/languages.h"
 #include "app/namescard.h"
 #include "app/theme.h"
@@ -96,188 +103,6 @@ QToolButton* iconButton(const QIcon& icon, const char* name, QWidget* parent) {
                                     "QToolButton:hover{background:#e6eaf3;}"));
     return b;
 }
-
-// ---------------------------------------------------------------------------------------------
-// PLACEHOLDERS. The model card, the accessibility panel, the shortcut rows and the support entry
-// are built in their own modules; until those are part of the program these stand-ins show the
-// same texts in the same places, so the home screen can be laid out and tried. Each is replaced
-// by the real widget once it exists.
-// ---------------------------------------------------------------------------------------------
-
-QString sizeText(double bytes) { return QString::number(bytes / 1e9, 'f', 1) + QStringLiteral("GB"); }
-
-class PlaceholderModelCard : public QFrame {
-public:
-    explicit PlaceholderModelCard(ModelStatus& model, QWidget* parent) : QFrame(parent), m_model(model) {
-        setObjectName(QStringLiteral("modelCard"));
-        setStyleSheet(QStringLiteral("QFrame#modelCard{background:white;border:2px solid %1;border-radius:14px;}")
-                          .arg(theme::css(theme::primary())));
-        auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(20, 20, 20, 20);
-        col->setSpacing(8);
-        m_title = new QLabel(this);
-        theme::mark(m_title, "heading");
-        m_title->setWordWrap(true);
-        col->addWidget(m_title);
-        m_bar = new QProgressBar(this);
-        m_bar->setTextVisible(false);
-        m_bar->setFixedHeight(6);
-        m_bar->setStyleSheet(QStringLiteral("QProgressBar{background:%1;border:none;border-radius:3px;}"
-                                            "QProgressBar::chunk{background:%2;border-radius:3px;}")
-                                 .arg(theme::css(theme::line()), theme::css(theme::primary())));
-        col->addWidget(m_bar);
-        m_amount = new QLabel(this);
-        m_amount->setFont(theme::font(theme::kCaption));
-        theme::mark(m_amount, "secondary");
-        col->addWidget(m_amount);
-        m_body = new QLabel(this);
-        m_body->setWordWrap(true);
-        theme::mark(m_body, "secondary");
-        col->addWidget(m_body);
-        m_button = new QPushButton(this);
-        m_button->setObjectName(QStringLiteral("modelButton"));
-        col->addWidget(m_button, 0, Qt::AlignLeft);
-        connect(m_button, &QPushButton::clicked, this, [this] {
-            if (m_model.state().status == PlamoStatus::downloading)
-                m_model.cancel();
-            else
-                m_model.download();
-        });
-    }
-    void rebuild(const T& t) {
-        const PlamoModelState s = m_model.state();
-        const QString size = sizeText(double(kPlamoBytes));
-        const int percent = int(s.progress * 100.0);
-        m_bar->setRange(0, 1000);
-        m_bar->setValue(int(s.progress * 1000));
-        m_bar->setVisible(s.status == PlamoStatus::downloading || s.status == PlamoStatus::verifying ||
-                          s.status == PlamoStatus::checking);
-        if (s.status != PlamoStatus::downloading) m_bar->setRange(0, 0);
-        m_amount->setVisible(s.status == PlamoStatus::downloading);
-        m_amount->setText(QString::number(s.progress * double(kPlamoBytes) / 1e9, 'f', 1) + QStringLiteral(" / ") + size);
-        m_button->setVisible(s.status == PlamoStatus::absent || s.status == PlamoStatus::failed ||
-                             s.status == PlamoStatus::downloading);
-        theme::mark(m_button, s.status == PlamoStatus::downloading ? "text" : "filled");
-        m_button->setText(s.status == PlamoStatus::downloading ? t.cancel()
-                          : s.progress > 0                     ? t.resume()
-                                                               : t.getModel(size));
-        m_body->setVisible(true);
-        switch (s.status) {
-        case PlamoStatus::checking: m_title->setText({}); m_body->setVisible(false); break;
-        case PlamoStatus::ready: m_title->setText(t.modelReady()); m_body->setVisible(false); break;
-        case PlamoStatus::verifying: m_title->setText(t.verifying()); m_body->setVisible(false); break;
-        case PlamoStatus::downloading: m_title->setText(t.downloading(percent)); m_body->setText(t.downloadingBody()); break;
-        case PlamoStatus::absent: m_title->setText(t.needModelTitle()); m_body->setText(t.needModel(size)); break;
-        case PlamoStatus::failed: m_title->setText(t.failedTitle()); m_body->setText(t.failed()); break;
-        }
-        m_title->setVisible(!m_title->text().isEmpty());
-    }
-
-private:
-    ModelStatus& m_model;
-    QLabel* m_title;
-    QProgressBar* m_bar;
-    QLabel* m_amount;
-    QLabel* m_body;
-    QPushButton* m_button;
-};
-
-class PlaceholderAxPanel : public QFrame {
-public:
-    PlaceholderAxPanel(std::function<void()> ask, QWidget* parent) : QFrame(parent) {
-        setObjectName(QStringLiteral("axPanel"));
-        setStyleSheet(QStringLiteral("QFrame#axPanel{background:%1;border-radius:12px;}").arg(theme::css(theme::warningBg())));
-        auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(16, 16, 16, 16);
-        col->setSpacing(6);
-        m_title = new QLabel(this);
-        m_title->setFont(theme::font(theme::kSection, 700));
-        m_title->setStyleSheet(QStringLiteral("color:%1;").arg(theme::css(theme::warning())));
-        m_title->setWordWrap(true);
-        col->addWidget(m_title);
-        m_body = new QLabel(this);
-        m_body->setWordWrap(true);
-        m_body->setStyleSheet(QStringLiteral("color:%1;").arg(theme::css(theme::warning())));
-        col->addWidget(m_body);
-        col->addSpacing(4);
-        m_button = new QPushButton(this);
-        theme::mark(m_button, "warning");
-        col->addWidget(m_button, 0, Qt::AlignLeft);
-        connect(m_button, &QPushButton::clicked, this, [ask] { if (ask) ask(); });
-    }
-    void rebuild(const T& t, bool noX11) {
-        m_title->setText(noX11 ? t.axX11Title() : t.axTitle());
-        m_body->setText(noX11 ? t.axX11Need() : t.axNeed());
-        m_button->setText(t.axAllow());
-        m_button->setVisible(!noX11);  // nothing to allow: the session itself lacks X11
-    }
-
-private:
-    QLabel* m_title;
-    QLabel* m_body;
-    QPushButton* m_button;
-};
-
-class PlaceholderKeyRow : public QWidget {
-public:
-    PlaceholderKeyRow(std::function<void()> action, QWidget* parent) : QWidget(parent) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(16);
-        m_keys = new QPushButton(this);
-        m_keys->setMinimumHeight(38);
-        m_keys->setFont(theme::font(theme::kOutput, 600));
-        theme::mark(m_keys, "outlined");
-        row->addWidget(m_keys, 0, Qt::AlignTop);
-        auto* col = new QVBoxLayout;
-        auto* line = new QHBoxLayout;
-        m_title = new QLabel(this);
-        theme::mark(m_title, "heading");
-        m_title->setWordWrap(true);
-        line->addWidget(m_title, 1);
-        m_change = new QPushButton(this);
-        theme::mark(m_change, "outlined");
-        line->addWidget(m_change, 0, Qt::AlignTop);
-        col->addLayout(line);
-        m_body = new QLabel(this);
-        m_body->setWordWrap(true);
-        theme::mark(m_body, "secondary");
-        col->addWidget(m_body);
-        row->addLayout(col, 1);
-        connect(m_keys, &QPushButton::clicked, this, [action] { action(); });
-        connect(m_change, &QPushButton::clicked, this, [action] { action(); });
-    }
-    void rebuild(const T& t, const QStringList& keys, const QString& title, const QString& body, bool recording) {
-        m_keys->setText(recording ? t.keysPress() : keys.join(QStringLiteral(" + ")));
-        m_keys->setToolTip(t.keysChange());
-        m_title->setText(title);
-        m_change->setText(recording ? t.cancel() : t.keysChange());
-        m_body->setText(recording ? t.keysRule() : body);
-    }
-
-private:
-    QPushButton* m_keys;
-    QLabel* m_title;
-    QPushButton* m_change;
-    QLabel* m_body;
-};
-
-class PlaceholderSupportTile : public QPushButton {
-public:
-    explicit PlaceholderSupportTile(QWidget* parent) : QPushButton(parent) {
-        setObjectName(QStringLiteral("supportTile"));
-        theme::mark(this, "text");
-        setCursor(Qt::PointingHandCursor);
-    }
-    void rebuild(const T& t) {
-        // The support screen keeps its own texts; this stand-in shows only its name.
-        setText(t.set() == T::Set::ko ? QString::fromUtf8("문의하기")
-                : t.set() == T::Set::ja ? QString::fromUtf8("お問い合わせ")
-                                        : QStringLiteral("Contact support"));
-    }
-};
-
-// ---------------------------------------------------------------------------------------------
 
 }  // namespace
 
@@ -405,12 +230,12 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     m_layout->addWidget(gapped(m_panel, theme::kGapPanel, m_column));
 
     // 3. Model card.
-    m_modelCardInner = new PlaceholderModelCard(state.model(), m_column);
+    m_modelCardInner = new ModelCard(state.model(), m_column, state.myLang().code());
     m_modelCard = gapped(m_modelCardInner, theme::kGapPanel, m_column);
     m_layout->addWidget(m_modelCard);
 
     // 4. Accessibility panel.
-    m_axPanelInner = new PlaceholderAxPanel([this] { if (m_links.ask) m_links.ask(); }, m_column);
+    m_axPanelInner = new AxPanel([this] { if (m_links.hotkey) m_links.hotkey->ask(); }, m_column);
     m_axPanel = gapped(m_axPanelInner, theme::kGapSection, m_column);
     m_layout->addWidget(m_axPanel);
 
@@ -420,18 +245,9 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     auto* desktop = new QVBoxLayout(m_desktop);
     desktop->setContentsMargins(0, 0, 0, 0);
     desktop->setSpacing(0);
-    m_keyRows = new QWidget(m_desktop);
-    auto* rows = new QVBoxLayout(m_keyRows);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    rows->addWidget(gapped(new PlaceholderKeyRow([this] { record(1); }, m_keyRows), theme::kGapSection, m_keyRows));
-    rows->addWidget(gapped(new PlaceholderKeyRow([this] { record(2); }, m_keyRows), theme::kGapRows, m_keyRows));
-    desktop->addWidget(m_keyRows);
-    m_keysReset = new QPushButton(m_desktop);
-    m_keysReset->setObjectName(QStringLiteral("keysReset"));
-    theme::mark(m_keysReset, "text");
-    connect(m_keysReset, &QPushButton::clicked, this, &Home::resetKeys);
-    desktop->addWidget(m_keysReset, 0, Qt::AlignLeft);
+    m_shortcuts = new ShortcutsPanel(*m_links.hotkey, m_desktop);
+    m_shortcuts->onKeysChanged = [this](const KeyList&) { rebuild(); };
+    desktop->addWidget(gapped(m_shortcuts, theme::kGapSection, m_desktop));
     desktop->addWidget(gapped(divider(m_desktop), theme::kGapSection, m_desktop));
     m_names = new NamesCard(state, m_desktop);
     connect(m_names, &NamesCard::notice, this, &Home::showMessage);
@@ -439,11 +255,16 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     m_layout->addWidget(m_desktop);
 
     // 6. Support entry.
-    m_layout->addWidget(gapped(divider(m_column), theme::kGapSection, m_column));
-    auto* support = new PlaceholderSupportTile(m_column);
-    connect(support, &QPushButton::clicked, this, &Home::supportRequested);
-    m_support = support;
-    m_layout->addWidget(gapped(m_support, 12, m_column));
+    auto* support = new SupportTile(m_column, state.myLang().code());
+    support->setObjectName(QStringLiteral("supportTile"));
+    connect(support, &QAbstractButton::clicked, this, &Home::supportRequested);
+    // Without a support service address there is no support entry.
+    m_support = gapped(support, 12, m_column);
+    m_support->setVisible(!supportBaseUrl(state.prefs().value(QStringLiteral("supportUrl")).value_or(QVariant())).isEmpty());
+    m_supportDivider = gapped(divider(m_column), theme::kGapSection, m_column);
+    m_supportDivider->setVisible(!m_support->isHidden());
+    m_layout->addWidget(m_supportDivider);
+    m_layout->addWidget(m_support);
 
     // 7. Footer.
     m_footer = new QLabel(QStringLiteral("Built with PLaMo"), m_column);
@@ -467,12 +288,11 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     connect(m_messageTimer, &QTimer::timeout, m_message, &QWidget::hide);
 
     // Start: lifecycle, permission, names, pair, model, UI language, shortcuts.
-    qApp->installEventFilter(this);
+    m_input->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) refresh();
-        else if (m_recording != 0 && m_links.cancel) m_links.cancel();
+        else if (m_shortcuts->recording() != 0) m_shortcuts->cancelRecording();
     });
-    refresh();
     state.names().build();
     auto pushPair = [this] {
         m_state.bridge().setPair(m_state.myLang().code().toStdU16String(), m_state.partnerLang().code().toStdU16String());
@@ -480,26 +300,24 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     };
     connect(&state.myLang(), &LangPref::changed, this, pushPair);
     connect(&state.partnerLang(), &LangPref::changed, this, pushPair);
-    auto sendLang = [this] { if (m_links.setLang) m_links.setLang(m_state.myLang().code()); };
+    auto sendLang = [this] { if (m_links.hotkey) m_links.hotkey->setLang(m_state.myLang().code().toStdU16String()); };
     connect(&state.myLang(), &LangPref::changed, this, sendLang);
     connect(&state.model(), &ModelStatus::changed, this, &Home::onModelState);
     m_state.bridge().setPair(m_state.myLang().code().toStdU16String(), m_state.partnerLang().code().toStdU16String());
     m_lastStatus = state.model().state().status;
     onModelState(state.model().state());
-    sendLang();
-    if (m_links.keys) {
-        QPointer<Home> self(this);
-        m_links.keys([self](std::optional<KeyList> keys) {
-            if (!self || !keys || keys->size() != 2) return;
-            self->m_keys = *keys;
-            self->rebuild();
-        });
-    }
+    // The calls to the desktop program go out from the event loop, once the program has finished
+    // setting up the other end of the channel.
+    QTimer::singleShot(0, this, [this, sendLang] {
+        refresh();
+        sendLang();
+        m_shortcuts->loadKeys();
+    });
     fitInput();
     rebuild();
 }
 
-Home::~Home() { qApp->removeEventFilter(this); }
+Home::~Home() = default;
 
 bool Home::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+Enter in the input field translates; Enter alone makes a new line.
@@ -546,7 +364,7 @@ void Home::fitInput() {
 void Home::onModelState(PlamoModelState s) {
     const PlamoStatus before = m_lastStatus;
     m_lastStatus = s.status;
-    if (before == PlamoStatus::verifying && s.status == PlamoStatus::ready) emit celebrate();
+    if (before == PlamoStatus::verifying && s.status == PlamoStatus::ready) QTimer::singleShot(0, this, &Home::celebrate);
     if (s.status == PlamoStatus::ready) {
         m_state.engine().keepLoaded(true);
         m_state.engine().warmUp([](PlamoReply<bool>) {});
@@ -560,14 +378,27 @@ void Home::setNoX11Session(bool missing) {
 }
 
 void Home::refresh() {
-    if (!m_links.trusted) return;
+    if (!m_links.hotkey) return;
     QPointer<Home> self(this);
-    m_links.trusted([self](bool trusted) {
+    m_links.hotkey->trusted([self](HotkeyReply<bool> r) {
         if (!self) return;
-        self->m_trusted = trusted;
+        // No answer, or an error, counts as no permission.
+        self->m_trusted = r.ok() && *r.value;
         self->rebuild();
     });
 }
+
+void Home::celebrate() {
+    if (!window()) return;
+    const KeyList& k = keys();
+    ReadyDialog::celebrate(window(), T(m_state.myLang().code()), keyText(k[0]), keyText(k[1]), m_trusted, [this] {
+        if (m_links.hotkey) m_links.hotkey->ask();
+    });
+    emit celebrated();
+}
+
+const KeyList& Home::keys() const { return m_shortcuts->keys(); }
+int Home::recording() const { return m_shortcuts->recording(); }
 
 void Home::translate() {
     const QString text = fromU16(text::trim(view(m_input->toPlainText())));
@@ -586,6 +417,7 @@ void Home::translate() {
         }
         self->setBusy(false);
         self->rebuildOutput();
+        emit self->translated(r.ok(), int(text.size()), int(self->m_output->size()));
     });
 }
 
@@ -626,32 +458,9 @@ void Home::speakOutput() {
     });
 }
 
-void Home::record(int id) {
-    if (m_recording != 0) {
-        if (m_links.cancel) m_links.cancel();
-        return;
-    }
-    if (!m_links.record) return;
-    m_recording = id;
-    rebuild();
-    QPointer<Home> self(this);
-    m_links.record(id, [self](std::optional<KeyList> keys) {
-        if (!self) return;
-        self->m_recording = 0;
-        if (keys && keys->size() == 2) self->m_keys = *keys;
-        self->rebuild();
-    });
-}
+void Home::record(int id) { m_shortcuts->record(id); }
 
-void Home::resetKeys() {
-    if (m_recording != 0 || !m_links.reset) return;
-    QPointer<Home> self(this);
-    m_links.reset([self](std::optional<KeyList> keys) {
-        if (!self || !keys || keys->size() != 2) return;
-        self->m_keys = *keys;
-        self->rebuild();
-    });
-}
+void Home::resetKeys() { m_shortcuts->resetKeys(); }
 
 void Home::rebuildOutput() {
     const T t(m_state.myLang().code());
@@ -675,8 +484,17 @@ void Home::rebuildOutput() {
 void Home::rebuild() {
     const T t(m_state.myLang().code());
     const bool ready = m_state.model().ready();
-    m_header->rebuild(t, ready, m_trusted);
-    m_panel->setDimmed(!ready || !m_trusted);
+    // Without an X11 session only the desktop features are missing: the window's own translator
+    // needs no permission and stays usable, and the accessibility panel says why the shortcuts
+    // cannot work.
+    const bool panelUsable = m_trusted || m_noX11;
+    m_header->rebuild(t, ready, panelUsable);
+    m_panel->setDimmed(!ready || !panelUsable);
+    // The first time the panel can be used, the input field takes the focus, so typing can start.
+    if (!m_panel->dimmed() && !m_focusedOnce) {
+        m_focusedOnce = true;
+        m_input->setFocus();
+    }
     m_typeTitle->setText(t.typeTitle());
     m_input->setPlaceholderText(t.typeHint(m_state.partnerLang().code()));
     if (!m_busy) m_translate->setText(t.translate());
@@ -684,40 +502,23 @@ void Home::rebuild() {
     rebuildOutput();
 
     m_modelCard->setVisible(!ready);
-    static_cast<PlaceholderModelCard*>(m_modelCardInner)->rebuild(t);
+    static_cast<ModelCard*>(m_modelCardInner)->rebuild(t);
     m_axPanel->setVisible(!m_trusted);
-    static_cast<PlaceholderAxPanel*>(m_axPanelInner)->rebuild(t, m_noX11);
-    if (auto* dim = qobject_cast<QWidget*>(m_axPanelInner)) {
-        // The accessibility panel is dimmed while the model is not ready.
-        if (!ready) {
-            auto* effect = new QGraphicsOpacityEffect(dim);
-            effect->setOpacity(0.35);
-            dim->setGraphicsEffect(effect);
-        } else {
-            dim->setGraphicsEffect(nullptr);
-        }
-        dim->setEnabled(ready);
+    static_cast<AxPanel*>(m_axPanelInner)->rebuild(t, m_noX11);
+    // The accessibility panel is dimmed while the model is not ready.
+    if (!ready && !m_axPanelInner->graphicsEffect()) {
+        auto* effect = new QGraphicsOpacityEffect(m_axPanelInner);
+        effect->setOpacity(0.35);
+        m_axPanelInner->setGraphicsEffect(effect);
+    } else if (ready && m_axPanelInner->graphicsEffect()) {
+        m_axPanelInner->setGraphicsEffect(nullptr);
     }
+    m_axPanelInner->setEnabled(ready);
 
     m_desktop->setDimmed(!ready || !m_trusted);
-    const auto rows = m_keyRows->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    int id = 0;
-    for (QWidget* wrap : rows) {
-        auto* row = wrap->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-        auto* keyRow = dynamic_cast<PlaceholderKeyRow*>(row);
-        if (!keyRow) continue;
-        ++id;
-        const QStringList& keys = m_keys[std::size_t(id - 1)];
-        if (id == 1)
-            keyRow->rebuild(t, keys, t.jTitle(), t.jBody(m_state.partnerLang().code()), m_recording == 1);
-        else
-            keyRow->rebuild(t, keys, t.kTitle(), t.kBody(keyText(m_keys[1])), m_recording == 2);
-    }
-    m_keysReset->setText(t.keysReset());
-    m_keysReset->setVisible(m_keys != kDefaultKeys);
-    m_keysReset->setEnabled(m_recording == 0);
+    m_shortcuts->rebuild(t, m_state.partnerLang().code());
     m_names->rebuild(t);
-    static_cast<PlaceholderSupportTile*>(m_support)->rebuild(t);
+    m_support->findChild<SupportTile*>()->rebuild(t);
 }
 
 }  // namespace quillara

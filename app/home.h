@@ -34,20 +34,16 @@ inline const KeyList kDefaultKeys = {{"Ctrl", "J"}, {"Ctrl", "K"}};
 // "Ctrl+J".
 QString keyText(const QStringList& keys);
 
+class DesktopHotkey;
+class ShortcutsPanel;
+
 // What the home screen asks of the rest of the program. Every completion runs on the UI thread;
 // a completion that never runs is allowed (the screen then waits no further).
 struct HomeLinks {
     enum class Speech { spoken, noVoice, failed };
-    using KeysDone = std::function<void(std::optional<KeyList>)>;  // nothing: no usable answer
 
-    // "axTrusted" on vesk/desktop: true when the desktop program has what it needs.
-    std::function<void(std::function<void(bool)>)> trusted;
-    std::function<void()> ask;
-    std::function<void(KeysDone)> keys;
-    std::function<void(int id, KeysDone)> record;
-    std::function<void()> cancel;
-    std::function<void(KeysDone)> reset;
-    std::function<void(const QString& lang)> setLang;
+    // The client of `vesk/desktop`; must outlive the screen.
+    DesktopHotkey* hotkey = nullptr;
     // "speak" on vesk/photo.
     std::function<void(const QString& text, const QString& lang, const QString& gender, std::function<void(Speech)>)> speak;
 };
@@ -80,14 +76,17 @@ public:
     void refresh();
     void record(int id);
     void resetKeys();
+    // The ready dialog after a download has been verified.
+    void celebrate();
 
     // State, for the program, tests and screenshots.
     bool busy() const { return m_busy; }
     bool trusted() const { return m_trusted; }
     std::optional<QString> output() const { return m_output; }
     QString outputLang() const { return m_outputLang; }
-    const KeyList& keys() const { return m_keys; }
-    int recording() const { return m_recording; }
+    const KeyList& keys() const;
+    int recording() const;
+    ShortcutsPanel* shortcuts() const { return m_shortcuts; }
     QString messageText() const;
     int sideMargin() const;
 
@@ -107,8 +106,10 @@ public:
 signals:
     void licencesRequested();
     void supportRequested();
-    // The model has just been downloaded and verified.
-    void celebrate();
+    // The model has just been downloaded and verified (the ready dialog is showing).
+    void celebrated();
+    // A translation started from this screen has ended and its output (or failure text) is shown.
+    void translated(bool ok, int inputLength, int outputLength);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -129,9 +130,8 @@ private:
     bool m_busy = false;
     bool m_trusted = false;
     bool m_noX11 = false;
-    KeyList m_keys = kDefaultKeys;
-    int m_recording = 0;
     PlamoStatus m_lastStatus = PlamoStatus::checking;
+    bool m_focusedOnce = false;
 
     QScrollArea* m_scroll;
     QWidget* m_column;
@@ -153,10 +153,10 @@ private:
     QWidget* m_axPanel;         // wrapper with its top gap
     QWidget* m_axPanelInner;
     Dim* m_desktop;
-    QWidget* m_keyRows;
-    QPushButton* m_keysReset;
+    ShortcutsPanel* m_shortcuts;
     NamesCard* m_names;
-    QWidget* m_support;
+    QWidget* m_support;         // wrapper with its top gap
+    QWidget* m_supportDivider;
     QLabel* m_footer;
     QLabel* m_message;
     QTimer* m_messageTimer;

@@ -80,7 +80,7 @@ NameDialog::NameDialog(const T& t, QWidget* parent) : QDialog(parent) {
     setWindowTitle(t.namesAdd());
     setObjectName(QStringLiteral("nameDialog"));
     setModal(true);
-    setStyleSheet(QStringLiteral("QDialog#nameDialog{background:white;}"));
+    setStyleSheet(QStringLiteral("QDialog#nameDialog{background:white;border:1px solid %1;}").arg(theme::css(theme::outline())));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 20, 24, 18);
     col->setSpacing(8);

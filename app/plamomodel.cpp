@@ -11,8 +11,23 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace quillara {
 
@@ -141,6 +156,7 @@ PlamoModel::~PlamoModel() {
     m_stopHash = true;
     if (m_hasher.joinable()) m_hasher.join();
     _dropReply();
+    _unlock();
 }
 
 void PlamoModel::_setState(PlamoStatus status, double progress) {
@@ -161,18 +177,27 @@ void PlamoModel::_check() {
     m_checked = true;
     const QFileInfo model(m_modelFile);
     const QDir dir = model.absoluteDir();
-    // Earlier model versions (any other *.gguf* file in the folder) are removed.
+    // Earlier model versions (any other file ending in ".gguf", and their ".gguf.part" downloads)
+    // are removed; other files, even with ".gguf" inside the name, are the user's and stay.
     if (dir.exists()) {
         const QString part = model.fileName() + QLatin1String(".part");
         const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo& entry : entries) {
             const QString name = entry.fileName();
-            if (!name.contains(QLatin1String(".gguf")) || name == model.fileName() || name == part) continue;
+            const bool modelLike =
+                name.endsWith(QLatin1String(".gguf")) || name.endsWith(QLatin1String(".gguf.part"));
+            if (!modelLike || name == model.fileName() || name == part) continue;
             if (!QFile::remove(entry.absoluteFilePath()))
                 qDebug().noquote() << "[plamo] cannot remove old model file" << entry.absoluteFilePath();
         }
     }
     const bool ready = model.isFile() && model.size() == m_options.bytes;
+    // A file in the model's place that cannot be the model is named in the log with what is wrong.
+    if (!ready && model.exists()) {
+        const QString problem = plamoModelFileProblem(m_modelFile, m_options.bytes);
+        if (!problem.isEmpty())
+            qDebug().noquote() << "[plamo] the model file" << m_modelFile << "cannot be used:" << problem;
+    }
     if (ready) {
         _setState(PlamoStatus::ready, 0.0);
     } else {
@@ -187,6 +212,7 @@ void PlamoModel::download() {
 
     m_cancel = false;
     m_error.clear();
+    m_unverifiable = false;
     m_hostDigest.clear();
     m_expected.clear();
     m_redirects = 0;
@@ -198,7 +224,22 @@ void PlamoModel::download() {
         _fail(QStringLiteral("cannot create the folder %1").arg(dir));
         return;
     }
+    // One download at a time per model file, also across processes (the desktop program and the
+    // command line): two writers appending to one ".part" would corrupt it.
+    if (!_lock()) return;
     m_have = _partSize();
+    // An unusable address fails before anything is reported as downloading.
+    QString error;
+    const QUrl url = m_options.url.isEmpty() ? _sourceUrl(&error) : m_options.url;
+    const bool needHost = m_have != m_options.bytes || m_options.sha256.isEmpty();
+    if (needHost && url.isEmpty()) {
+        _fail(error);
+        return;
+    }
+    if (needHost && !_allowedSource(url)) {
+        _fail(QStringLiteral("not an HTTPS address: %1").arg(url.toString()));
+        return;
+    }
     if (m_have > m_options.bytes) {
         if (!QFile::remove(partFile())) {
             _fail(QStringLiteral("cannot remove the oversized %1").arg(partFile()));
@@ -208,17 +249,7 @@ void PlamoModel::download() {
     }
     _setState(PlamoStatus::downloading, _fraction(m_have));
 
-    QString error;
-    const QUrl url = m_options.url.isEmpty() ? _sourceUrl(&error) : m_options.url;
     if (m_have < m_options.bytes || m_options.sha256.isEmpty()) {
-        if (url.isEmpty()) {
-            _fail(error);
-            return;
-        }
-        if (!_allowedSource(url)) {
-            _fail(QStringLiteral("not an HTTPS address: %1").arg(url.toString()));
-            return;
-        }
         m_http = new QNetworkAccessManager(this);
         // A complete ".part" needs no body; without a configured digest only the host's headers
         // (a HEAD request) are fetched to learn what to verify against.
@@ -285,9 +316,15 @@ void PlamoModel::_onHeaders() {
         _verify();
         return;
     }
-    QIODevice::OpenMode mode = QIODevice::WriteOnly;
+    // Unbuffered: what arrived is on disk at once (the progress shown and a killed download
+    // keep every received byte; chunks are large, so this costs no extra writes).
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    bool restarted = false;
     if (status == 200) {
         // The whole file follows (a server that ignores the range starts over from byte 0).
+        restarted = m_have > 0;
+        if (restarted)
+            qDebug().noquote() << "[plamo] the host ignored the resume request; starting over from 0";
         m_have = 0;
         mode |= QIODevice::Truncate;
     } else if (status == 206) {
@@ -298,9 +335,10 @@ void PlamoModel::_onHeaders() {
     }
     m_file.setFileName(partFile());
     if (!m_file.open(mode)) {
-        _fail(QStringLiteral("cannot write %1: %2").arg(partFile(), m_file.errorString()));
+        _fail(_writeError());
         return;
     }
+    emit transferStarted(m_have, restarted);
     m_sinceReport.start();
     _onChunk();
 }
@@ -321,7 +359,7 @@ void PlamoModel::_onChunk() {
             return;
         }
         if (m_file.write(chunk) != chunk.size()) {
-            _fail(QStringLiteral("cannot write %1: %2").arg(partFile(), m_file.errorString()));
+            _fail(_writeError());
             return;
         }
         m_have += chunk.size();
@@ -352,9 +390,10 @@ void PlamoModel::_onFinished() {
         return;
     }
     const bool flushed = m_file.flush();
+    const QString writeError = flushed ? QString() : _writeError();
     m_file.close();
     if (!flushed) {
-        _fail(QStringLiteral("cannot write %1: %2").arg(partFile(), m_file.errorString()));
+        _fail(writeError);
         return;
     }
     const qint64 size = _partSize();
@@ -407,6 +446,7 @@ void PlamoModel::_dropReply() {
 void PlamoModel::_verify() {
     if (m_options.sha256.isEmpty() && m_hostDigest.isEmpty()) {
         // Nothing to check the bytes against: they are kept, but never called the model.
+        m_unverifiable = true;
         _fail(QStringLiteral("sha256"), QStringLiteral("no SHA-256 built in and none stated by the host"));
         return;
     }
@@ -483,8 +523,320 @@ void PlamoModel::_end(PlamoStatus status, double progress) {
         m_http = nullptr;
     }
     m_phase = Phase::idle;
+    _unlock();
     _setState(status, progress);
     emit downloadFinished();
+}
+
+QString PlamoModel::_writeError() const {
+    const int code = errno;
+    const QString reason = m_file.errorString();
+    if (code == ENOSPC || reason.contains(QLatin1String("space"), Qt::CaseInsensitive))
+        return QStringLiteral("no space left on device: cannot write %1").arg(partFile());
+    return QStringLiteral("cannot write %1: %2").arg(partFile(), reason);
+}
+
+bool PlamoModel::_lock() {
+    if (m_lock != -1) return true;
+    const QString path = lockFile();
+#ifdef _WIN32
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        _fail(QStringLiteral("cannot open the lock file %1").arg(path));
+        return false;
+    }
+    OVERLAPPED at = {};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        const DWORD code = GetLastError();
+        CloseHandle(h);
+        _fail(code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING
+                  ? QLatin1String(kPlamoErrorBusy)
+                  : QStringLiteral("cannot lock %1").arg(path));
+        return false;
+    }
+    m_lock = reinterpret_cast<qintptr>(h);
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        _fail(QStringLiteral("cannot open the lock file %1: %2")
+                  .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        ::close(fd);
+        _fail(code == EWOULDBLOCK ? QLatin1String(kPlamoErrorBusy)
+                                  : QStringLiteral("cannot lock %1: %2")
+                                        .arg(path, QString::fromLocal8Bit(std::strerror(code))));
+        return false;
+    }
+    m_lock = fd;
+#endif
+    return true;
+}
+
+void PlamoModel::_unlock() {
+    if (m_lock == -1) return;
+#ifdef _WIN32
+    CloseHandle(reinterpret_cast<HANDLE>(m_lock));  // closing the handle releases its lock
+#else
+    ::close(int(m_lock));  // closing the descriptor releases its lock
+#endif
+    m_lock = -1;
+}
+
+// ---- Model file diagnosis -------------------------------------------------------------------
+
+namespace {
+
+// Reads a GGUF header through a bounded buffer; every read past the end of the file marks it
+// truncated instead of failing later inside the loader.
+class HeaderReader {
+public:
+    HeaderReader(QFile& file, qint64 size) : m_file(file), m_size(size) {}
+    bool truncated() const { return m_truncated; }
+    bool failed() const { return m_failed; }
+    qint64 pos() const { return m_pos; }
+
+    bool bytes(char* out, qint64 n) {
+        if (m_truncated || m_failed) return false;
+        if (n < 0 || n > m_size - m_pos) {
+            m_truncated = true;
+            return false;
+        }
+        if (out) {
+            if (m_file.read(out, n) != n) {
+                m_failed = true;
+                return false;
+            }
+        } else if (!m_file.seek(m_pos + n)) {
+            m_failed = true;
+            return false;
+        }
+        m_pos += n;
+        return true;
+    }
+    template <typename T>
+    T number() {
+        unsigned char raw[sizeof(T)] = {};
+        if (!bytes(reinterpret_cast<char*>(raw), sizeof(T))) return T{};
+        std::uint64_t v = 0;
+        for (std::size_t i = 0; i < sizeof(T); ++i) v |= std::uint64_t(raw[i]) << (8 * i);  // little-endian
+        return T(v);
+    }
+    QByteArray string() {
+        const auto n = number<std::uint64_t>();
+        if (n > std::uint64_t(m_size - m_pos)) {
+            m_truncated = true;
+            return {};
+        }
+        if (n > 4096) {  // long values (vocabulary pieces, templates) are only skipped
+            bytes(nullptr, qint64(n));
+            return {};
+        }
+        QByteArray s(qsizetype(n), Qt::Uninitialized);
+        bytes(s.data(), qint64(n));
+        return s;
+    }
+
+private:
+    QFile& m_file;
+    qint64 m_size;
+    qint64 m_pos = 0;
+    bool m_truncated = false;
+    bool m_failed = false;
+};
+
+// Bytes of one value of a GGUF metadata type with a fixed size; 0 for strings and arrays, -1 unknown.
+int ggufValueSize(std::uint32_t type) {
+    switch (type) {
+        case 0:
+        case 1:
+        case 7:
+            return 1;  // u8, i8, bool
+        case 2:
+        case 3:
+            return 2;  // u16, i16
+        case 4:
+        case 5:
+        case 6:
+            return 4;  // u32, i32, f32
+        case 10:
+        case 11:
+        case 12:
+            return 8;  // u64, i64, f64
+        case 8:
+        case 9:
+            return 0;  // string, array
+        default:
+            return -1;
+    }
+}
+
+// (elements per block, bytes per block) of the tensor types whose layout is fixed here.
+std::pair<int, int> tensorBlock(std::uint32_t type) {
+    switch (type) {
+        case 0:
+            return {1, 4};  // F32
+        case 1:
+            return {1, 2};  // F16
+        case 2:
+            return {32, 18};  // Q4_0
+        case 3:
+            return {32, 20};  // Q4_1
+        case 6:
+            return {32, 22};  // Q5_0
+        case 7:
+            return {32, 24};  // Q5_1
+        case 8:
+            return {32, 34};  // Q8_0
+        case 9:
+            return {32, 36};  // Q8_1
+        case 10:
+            return {256, 84};  // Q2_K
+        case 11:
+            return {256, 110};  // Q3_K
+        case 12:
+            return {256, 144};  // Q4_K
+        case 13:
+            return {256, 176};  // Q5_K
+        case 14:
+            return {256, 210};  // Q6_K
+        case 15:
+            return {256, 292};  // Q8_K
+        case 24:
+            return {1, 1};  // I8
+        case 25:
+            return {1, 2};  // I16
+        case 26:
+            return {1, 4};  // I32
+        case 27:
+            return {1, 8};  // I64
+        case 28:
+            return {1, 8};  // F64
+        case 30:
+            return {1, 2};  // BF16
+        default:
+            return {0, 0};
+    }
+}
+
+// Skips one metadata value; false when the header is unreadable or of an unknown type.
+bool skipValue(HeaderReader& in, std::uint32_t type, int depth = 0) {
+    const int size = ggufValueSize(type);
+    if (size > 0) return in.bytes(nullptr, size);
+    if (size < 0) return false;
+    if (type == 8) {
+        in.string();
+        return !in.truncated() && !in.failed();
+    }
+    if (depth > 2) return false;
+    const auto elementType = in.number<std::uint32_t>();
+    const auto count = in.number<std::uint64_t>();
+    const int elementSize = ggufValueSize(elementType);
+    if (elementSize > 0) {
+        if (count > std::uint64_t(std::numeric_limits<qint64>::max() / elementSize))
+            return in.bytes(nullptr, -1);
+        return in.bytes(nullptr, qint64(count) * elementSize);
+    }
+    for (std::uint64_t i = 0; i < count && !in.truncated() && !in.failed(); ++i) {
+        if (!skipValue(in, elementType, depth + 1)) return false;
+    }
+    return !in.truncated() && !in.failed();
+}
+
+// The size the header describes (end of the last tensor's data), 0 when it cannot be told
+// (unknown types), -1 when the header itself runs past the end of the file.
+qint64 ggufDescribedSize(QFile& file, qint64 size) {
+    HeaderReader in(file, size);
+    in.bytes(nullptr, 4);  // magic
+    const auto version = in.number<std::uint32_t>();
+    const auto tensors = in.number<std::uint64_t>();
+    const auto kvs = in.number<std::uint64_t>();
+    if (in.truncated()) return -1;
+    if (version < 2) return 0;
+    std::uint64_t alignment = 32;
+    for (std::uint64_t i = 0; i < kvs; ++i) {
+        const QByteArray key = in.string();
+        const auto type = in.number<std::uint32_t>();
+        if (in.truncated()) return -1;
+        if (key == "general.alignment" && type == 4) {
+            alignment = in.number<std::uint32_t>();
+            if (alignment == 0) alignment = 32;
+        } else if (!skipValue(in, type)) {
+            return in.truncated() ? -1 : 0;
+        }
+    }
+    qint64 dataEnd = 0;
+    bool known = true;
+    for (std::uint64_t i = 0; i < tensors; ++i) {
+        in.string();
+        const auto dims = in.number<std::uint32_t>();
+        if (in.truncated()) return -1;
+        if (dims > 8) return 0;
+        long double elements = 1;
+        for (std::uint32_t d = 0; d < dims; ++d) elements *= (long double)in.number<std::uint64_t>();
+        const auto type = in.number<std::uint32_t>();
+        const auto offset = in.number<std::uint64_t>();
+        if (in.truncated()) return -1;
+        const auto [perBlock, blockBytes] = tensorBlock(type);
+        if (perBlock == 0) {
+            known = false;
+            continue;
+        }
+        const long double end = (long double)offset + elements / perBlock * blockBytes;
+        if (end > (long double)std::numeric_limits<qint64>::max() / 2)
+            return std::numeric_limits<qint64>::max();
+        dataEnd = std::max(dataEnd, qint64(end));
+    }
+    if (in.failed()) return 0;
+    const qint64 dataStart = qint64((std::uint64_t(in.pos()) + alignment - 1) / alignment * alignment);
+    if (!known && dataEnd == 0) return in.pos();
+    return dataStart + dataEnd;
+}
+
+}  // namespace
+
+QString plamoModelFileProblem(const QString& path, qint64 expectedBytes) {
+    std::error_code ec;
+    const std::filesystem::path p(path.toStdU16String());
+    const auto status = std::filesystem::status(p, ec);  // follows links; opens nothing
+    if (ec || status.type() == std::filesystem::file_type::not_found) return {};
+    switch (status.type()) {
+        case std::filesystem::file_type::regular:
+            break;
+        case std::filesystem::file_type::directory:
+            return QStringLiteral("it is a directory, not a regular file");
+        case std::filesystem::file_type::fifo:
+            return QStringLiteral("it is a FIFO (named pipe), not a regular file");
+        default:
+            return QStringLiteral("it is not a regular file (a device or socket)");
+    }
+    const qint64 size = qint64(std::filesystem::file_size(p, ec));
+    if (ec) return QStringLiteral("its size cannot be read: %1").arg(QString::fromStdString(ec.message()));
+    if (size == 0) return QStringLiteral("it is empty (0 bytes)");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return file.error() == QFileDevice::PermissionsError
+                   ? QStringLiteral("it is unreadable (permission denied)")
+                   : QStringLiteral("it is unreadable (%1)").arg(file.errorString());
+    }
+    char magic[4] = {};
+    if (size < 4 || file.read(magic, 4) != 4 || std::memcmp(magic, "GGUF", 4) != 0)
+        return QStringLiteral("it is not a GGUF model file (it does not start with \"GGUF\")");
+    file.seek(0);
+    const qint64 described = ggufDescribedSize(file, size);
+    if (described < 0)
+        return QStringLiteral("it is truncated (%1 bytes; its header runs past the end)").arg(size);
+    if (described > size)
+        return QStringLiteral("it is truncated (%1 bytes; its header describes %2)").arg(size).arg(described);
+    if (expectedBytes > 0 && size != expectedBytes)
+        return QStringLiteral("it is not the expected size for the built-in model (%1 bytes instead of %2)")
+            .arg(size)
+            .arg(expectedBytes);
+    return {};
 }
 
 }  // namespace quillara

@@ -39,6 +39,10 @@ inline constexpr char kPlamoSha256[] = "";
 inline constexpr char kPlamoDataDirEnv[] = "QUILLARA_DATA_DIR";
 inline constexpr char kPlamoUrlEnv[] = "QUILLARA_MODEL_URL";
 
+// lastError() of a download that did not start because another one (in this or another process)
+// holds the model folder's download lock.
+inline constexpr char kPlamoErrorBusy[] = "another download of the model file is running";
+
 enum class PlamoStatus { checking, absent, downloading, verifying, ready, failed };
 
 // Lower-case name of a status ("checking", "absent", ...).
@@ -66,6 +70,13 @@ bool _allowedSource(const QUrl& url);
 // read or `stop` turns true. Blocking: call it on a worker thread.
 QString _sha256File(const QString& path, const std::atomic<bool>* stop = nullptr);
 
+// What is wrong with the model file at `path` before it is handed to the inference library, or
+// empty when nothing is found: not a regular file (a directory, a FIFO, ...), empty, unreadable,
+// not GGUF, truncated (shorter than its own header describes) or, when `expectedBytes` > 0, not
+// that size. Reads only the file's header, never blocks on a FIFO or device, and says nothing
+// about a file that does not exist (callers report that themselves).
+QString plamoModelFileProblem(const QString& path, qint64 expectedBytes = 0);
+
 // Where the state holder keeps the file and how it downloads it. The defaults are the product's;
 // tests shrink the durations and point the holder at a small file on a loopback server.
 struct PlamoModelOptions {
@@ -89,9 +100,16 @@ public:
     PlamoModelState state() const { return m_state; }
     QString modelFile() const { return m_modelFile; }
     QString partFile() const { return m_modelFile + QStringLiteral(".part"); }
+    // The file whose exclusive OS lock a download holds from start to end (it stays on disk, empty;
+    // the lock goes with the process that held it).
+    QString lockFile() const { return m_modelFile + QStringLiteral(".lock"); }
     qint64 expectedBytes() const { return m_options.bytes; }
     // Description of the last failed download ("plamo 404", "size", "sha256", ...); empty otherwise.
     QString lastError() const { return m_error; }
+    // Whether the last download failed its digest check ("sha256") because there was nothing to
+    // check against: no SHA-256 is built in and the host stated none. The bytes then stay in the
+    // ".part" file for a check by hand; downloading again cannot verify them either.
+    bool unverifiable() const { return m_unverifiable; }
 
     // Starts a download (resuming from the ".part" file) unless one is running or the file is
     // ready. Returns at once; `downloadFinished` follows when it has ended in any way, and the
@@ -103,6 +121,9 @@ public:
 
 signals:
     void stateChanged(quillara::PlamoModelState state);
+    // The body of the file begins to arrive: appended after `offset` bytes already present, or
+    // from byte 0 (`offset` 0); `restarted` when a resume was asked for and the host ignored it.
+    void transferStarted(qint64 offset, bool restarted);
     void downloadFinished();
 
 private:
@@ -124,6 +145,9 @@ private:
     void _fail(const QString& description, const QString& detail = {});
     void _cancelled();
     void _end(PlamoStatus status, double progress);
+    QString _writeError() const;
+    bool _lock();
+    void _unlock();
 
     PlamoModelOptions m_options;
     QString m_modelFile;
@@ -131,6 +155,7 @@ private:
     bool m_checked = false;
     bool m_cancel = false;
     QString m_error;
+    bool m_unverifiable = false;
 
     Phase m_phase = Phase::idle;
     QNetworkAccessManager* m_http = nullptr;
@@ -147,6 +172,7 @@ private:
     QString m_expected;
     std::thread m_hasher;
     std::atomic<bool> m_stopHash{false};
+    qintptr m_lock = -1;  // descriptor (POSIX) or handle (Windows) of the held lock file
 };
 
 }  // namespace quillara

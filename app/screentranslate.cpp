@@ -10,7 +10,9 @@ using channels::Value;
 
 namespace {
 
-Reply badArgs(const std::string& message) { return Reply::error("bad_args", message); }
+Reply badArgs(const std::string& message) {
+    return Reply::error("bad_args", message);
+}
 
 // An engine failure as a reply: PlamoUnavailable by its reason, anything else as "error".
 Reply failure(const std::exception_ptr& error) {
@@ -35,8 +37,9 @@ ScreenTranslate::~ScreenTranslate() = default;
 
 void ScreenTranslate::init(channels::Messenger& messenger, channels::Executor* executor) {
     m_channel = std::make_unique<channels::MethodChannel>(messenger, kChannel, executor);
-    m_channel->setMethodCallHandler(
-        [this](const channels::MethodCall& call, channels::Responder respond) { handle(call, std::move(respond)); });
+    m_channel->setMethodCallHandler([this](const channels::MethodCall& call, channels::Responder respond) {
+        handle(call, std::move(respond));
+    });
 }
 
 void ScreenTranslate::handle(const channels::MethodCall& call, channels::Responder respond) {
@@ -49,8 +52,7 @@ void ScreenTranslate::handle(const channels::MethodCall& call, channels::Respond
         return respond(Reply::success(Value()));
     }
     // A name outside the table is not implemented whatever its argument.
-    if (call.method != "translate" && call.method != "translateMany")
-        return respond(Reply::notImplemented());
+    if (call.method != "translate" && call.method != "translateMany") return respond(Reply::notImplemented());
     const Value& args = call.argument;
     if (!args.isMap()) return respond(badArgs(call.method + ": the argument must be a map"));
 
@@ -90,11 +92,13 @@ void ScreenTranslate::handle(const channels::MethodCall& call, channels::Respond
     // A text not written in the script of the stated source language is left as it is.
     if (!writtenIn(text, *source)) return respond(Reply::success(Value(text::toUtf8(text))));
     if (!target) return respond(badArgs("translate: \"target\" is required with \"source\""));
-    m_bridge.translateManyTo({text}, *target, source, [respond](PlamoReply<std::vector<std::u16string>> reply) {
-        if (!reply.ok()) return respond(failure(reply.error));
-        if (reply.value->size() != 1) return respond(Reply::error("error", "translate: no single result"));
-        respond(Reply::success(Value(text::toUtf8(reply.value->front()))));
-    });
+    m_bridge.translateManyTo({text}, *target, source,
+                             [respond](PlamoReply<std::vector<std::u16string>> reply) {
+                                 if (!reply.ok()) return respond(failure(reply.error));
+                                 if (reply.value->size() != 1)
+                                     return respond(Reply::error("error", "translate: no single result"));
+                                 respond(Reply::success(Value(text::toUtf8(reply.value->front()))));
+                             });
 }
 
 }  // namespace quillara

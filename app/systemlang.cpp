@@ -76,6 +76,17 @@ std::u16string systemLang(const std::vector<std::string>& preferredLocales) {
     return u"en";
 }
 
+std::optional<std::u16string> langFromUserCode(const std::string& code) {
+    const std::string lowered = lower(code);
+    if (const std::u16string exact = text::fromUtf8(lowered); langByCode(exact)) return exact;
+    const auto parts = subtags(lowered);
+    if (parts[0].empty() || code.find_first_of(".@") != std::string::npos) return std::nullopt;
+    // systemLang falls back to English when nothing matches; only a code that says "en" means it.
+    const std::u16string lang = systemLang({lowered});
+    if (lang == u"en" && parts[0] != "en") return std::nullopt;
+    return lang;
+}
+
 std::u16string defaultPartnerLang(const std::u16string& myLang) {
     return myLang == u"ja" ? u"ko" : u"ja";
 }

@@ -83,7 +83,7 @@ QPushButton[ql="text"]:hover { text-decoration: underline; }
 QPushButton[ql="text"]:disabled { color: %SECONDARY%; }
 QLabel[ql="heading"] { color: %TEXT%; font-size: 16px; font-weight: 700; }
 QLabel[ql="secondary"] { color: %SECONDARY%; }
-QMenu { background: white; border: 1px solid %LINE%; padding: 4px 0; }
+QMenu { background: white; border: 1px solid %LINE%; padding: 4px 0; menu-scrollable: 1; }
 QMenu::item { padding: 0 20px; min-height: 48px; color: %TEXT%; }
 QMenu::item:selected { background: #e9edf6; }
 QMenu::item:checked { color: %PRIMARY%; font-weight: 700; }

@@ -111,7 +111,11 @@ using ReplyHandler = std::function<void(const Reply &)>;
 
 // In-process messenger. Calls and replies are encoded, posted to the receiving side's executor
 // and decoded there: never delivered re-entrantly inside invoke() or inside a responder call.
-// A call on a channel without a handler is answered "not implemented".
+// A call on a channel without a handler is answered "not implemented". A call or reply that the
+// receiving side cannot decode (a string that is not UTF-8, nesting deeper than kMaxDepth, more
+// than kMaxEncodedSize bytes) reaches the caller as the error code "decode"; a handler that throws
+// before answering answers the error code "exception" with the exception's text. A responder
+// called more than once sends only the first reply.
 class Messenger {
 public:
   Messenger();

@@ -3,6 +3,8 @@
 # other) from the search folders into the install folder. DLLs found in none of the folders are
 # Windows' own (KERNEL32.dll, USER32.dll, ...) and stay out.
 #
+cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
+
 # Inputs: QUILLARA_DEPLOY_DIR, QUILLARA_DEPLOY_SEARCH (list of folders), QUILLARA_DEPLOY_QT_PLUGINS
 # (Qt's plug-in folder), QUILLARA_DEPLOY_PLUGINS (plug-ins relative to it), QUILLARA_OBJDUMP.
 

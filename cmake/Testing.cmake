@@ -24,12 +24,17 @@ function(quillara_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE QUILLARA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUILLARA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(fixtures)
+  # An empty ENVIRONMENT value would take the next property's name as its own, so each property
+  # is named only when it has a value.
+  set(props LABELS ${T_LABEL})
+  if(T_ENV)
+    list(APPEND props ENVIRONMENT "${T_ENV}")
+  endif()
   if(T_FIXTURES)
-    set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
+    list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${T_ENV}" ${fixtures})
+    PROPERTIES ${props})
 endfunction()

@@ -22,14 +22,9 @@ if(CMAKE_CROSSCOMPILING)
   # pkg-config looks only at the cross-built PCRE2, never at the build machine's libraries.
   set(ENV{PKG_CONFIG_LIBDIR} ${QUILLARA_PCRE2_WINDOWS_PREFIX}/lib/pkgconfig)
   set(ENV{PKG_CONFIG_PATH} "")
-  # Qt's tools (moc, rcc, uic) are the build machine's.
-  if(NOT QT_HOST_PATH)
-    set(QT_HOST_PATH /usr CACHE PATH "Qt installation whose tools the cross build runs")
-    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE_HOST}/cmake CACHE PATH "")
-  endif()
-  if(NOT QT_HOST_PATH_CMAKE_DIR)
-    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
-  endif()
+  # Qt's tools (moc, rcc, uic) are the build machine's (Debian's qt6-base-dev-tools).
+  set(QT_HOST_PATH /usr CACHE PATH "Qt installation whose tools the cross build runs")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "CMake packages of that Qt")
 endif()
 
 # quillara_deploy_windows(<targets...>): installs the programs and libraries into the install

@@ -129,21 +129,103 @@ private:
     int32_t m_capacity;
 };
 
-// Tokenises a prompt with special-token parsing on (the prompt carries its own begin and control
-// markers) and no added tokens. Returns false when the tokenizer fails.
-bool tokenize(const llama_vocab* vocab, const char* text, std::vector<llama_token>& out) {
-    const size_t length = std::strlen(text);
-    if (length > static_cast<size_t>(INT32_MAX - 8)) return false;
-    const int32_t n = static_cast<int32_t>(length);
-    out.resize(static_cast<size_t>(n) + 8);
-    int32_t got = llama_tokenize(vocab, text, n, out.data(), static_cast<int32_t>(out.size()), false, true);
+// Tokenises one piece of a prompt, with or without special-token parsing, appending to `out`.
+bool tokenizePiece(const llama_vocab* vocab, const std::string& text, bool special,
+                   std::vector<llama_token>& out) {
+    if (text.empty()) return true;
+    if (text.size() > static_cast<size_t>(INT32_MAX - 8)) return false;
+    const int32_t n = static_cast<int32_t>(text.size());
+    std::vector<llama_token> tokens(static_cast<size_t>(n) + 8);
+    int32_t got = llama_tokenize(vocab, text.data(), n, tokens.data(), static_cast<int32_t>(tokens.size()),
+                                 false, special);
     if (got < 0) {
-        out.resize(static_cast<size_t>(-got));
-        got = llama_tokenize(vocab, text, n, out.data(), static_cast<int32_t>(out.size()), false, true);
+        tokens.resize(static_cast<size_t>(-got));
+        got = llama_tokenize(vocab, text.data(), n, tokens.data(), static_cast<int32_t>(tokens.size()), false,
+                             special);
     }
     if (got < 0) return false;
-    out.resize(static_cast<size_t>(got));
+    out.insert(out.end(), tokens.begin(), tokens.begin() + got);
     return true;
+}
+
+// The control markers of the prompt format; only these, written exactly, become control tokens.
+constexpr const char* kMarkers[] = {"<|plamo:bos|>", "<|plamo:tag|>",   "<|plamo:msg|>", "<|plamo:key|>",
+                                    "<|plamo:val|>", "<|plamo:index|>", "<|plamo:item|>"};
+// U+FDD0 (a noncharacter) in UTF-8: the prompt builder puts it between the "<" and "|" of a
+// marker that stands in the user's text, and it is removed again here.
+constexpr const char kMarkerBreak[] = "\xEF\xB7\x90";
+
+// Texts of the vocabulary's control and unknown tokens (kept for the loaded model), which some
+// tokenizers (PLaMo's among them) still match in plain text, special-token parsing off or not.
+const llama_vocab* g_specialsOf = nullptr;
+std::vector<std::string> g_specials;
+
+const std::vector<std::string>& specialTexts(const llama_vocab* vocab) {
+    if (g_specialsOf != vocab) {
+        g_specials.clear();
+        const int32_t n = llama_vocab_n_tokens(vocab);
+        for (llama_token t = 0; t < n; ++t) {
+            if (!(llama_vocab_get_attr(vocab, t) & (LLAMA_TOKEN_ATTR_CONTROL | LLAMA_TOKEN_ATTR_UNKNOWN)))
+                continue;
+            const char* text = llama_vocab_get_text(vocab, t);
+            if (text != nullptr && text[1] != '\0' && text[0] != '\0') g_specials.emplace_back(text);
+        }
+        g_specialsOf = vocab;
+    }
+    return g_specials;
+}
+
+// Tokenises text that must stay text: it is cut after the first character of every special
+// token's text found in it, so that no piece holds that text whole, and each piece is tokenised
+// with special-token parsing off.
+bool tokenizePlain(const llama_vocab* vocab, const std::string& text, std::vector<llama_token>& out) {
+    std::vector<size_t> cuts;
+    for (const std::string& special : specialTexts(vocab)) {
+        for (size_t at = text.find(special); at != std::string::npos; at = text.find(special, at + 1)) {
+            size_t next = at + 1;
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+            cuts.push_back(next);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        if (cut <= from) continue;
+        if (!tokenizePiece(vocab, text.substr(from, cut - from), false, out)) return false;
+        from = cut;
+    }
+    return tokenizePiece(vocab, text.substr(from), false, out);
+}
+
+// Tokenises a prompt without added tokens: the prompt format's control markers as control tokens,
+// everything between them as plain text, so that nothing the user wrote (a typed marker, the text
+// of any other special token) can become a control token and change the prompt's structure.
+// Returns false when the tokenizer fails.
+bool tokenize(const llama_vocab* vocab, const char* prompt, std::vector<llama_token>& out) {
+    out.clear();
+    const std::string text(prompt);
+    std::string plain;
+    auto flush = [&] {
+        for (size_t at; (at = plain.find(kMarkerBreak)) != std::string::npos;) plain.erase(at, 3);
+        const bool ok = tokenizePlain(vocab, plain, out);
+        plain.clear();
+        return ok;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const char* marker = nullptr;
+        if (text.compare(i, 8, "<|plamo:") == 0) {
+            for (const char* m : kMarkers) {
+                if (text.compare(i, std::strlen(m), m) == 0) marker = m;
+            }
+        }
+        if (marker == nullptr) {
+            plain.push_back(text[i++]);
+            continue;
+        }
+        if (!flush() || !tokenizePiece(vocab, marker, true, out)) return false;
+        i += std::strlen(marker);
+    }
+    return flush();
 }
 
 // Sets each sequence's next token from its row of the batch just decoded.
@@ -336,6 +418,7 @@ LXC_API void lxc_unload(void) {
     if (g_model != nullptr) llama_model_free(g_model);
     g_context = nullptr;
     g_model = nullptr;
+    g_specialsOf = nullptr;
 }
 
 LXC_API void lxc_free(char* text) {

@@ -35,6 +35,15 @@ fi
 
 log() { echo "build-llama-windows: $*" >&2; }
 
+# One build per cache folder at a time: a second configure of the same folder would corrupt it.
+mkdir -p "$cache/.locks"
+exec 9>"$cache/.locks/$(basename "$prefix")"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
 src="$cache/llama-$version-src-$variant"
 llama_fetch_source "$cache" "$src" "${patches[@]}"
 

@@ -26,6 +26,15 @@ fi
 
 log() { echo "build-pcre2-windows: $*" >&2; }
 
+# One build per cache folder at a time: a second configure of the same folder would corrupt it.
+mkdir -p "$cache/.locks"
+exec 9>"$cache/.locks/$(basename "$prefix")"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
 dsc=$(debian_fetch_source "$cache" pcre2 "$debian_version")
 src="$cache/pcre2-$debian_version-src"
 debian_extract_source "$dsc" "$src"

@@ -26,6 +26,15 @@ fi
 
 log() { echo "build-qt-windows: $*" >&2; }
 
+# One build per cache folder at a time: a second configure of the same folder would corrupt it.
+mkdir -p "$cache/.locks"
+exec 9>"$cache/.locks/$(basename "$prefix")"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
 dsc=$(debian_fetch_source "$cache" qt6-base "$debian_version")
 src="$cache/qt-$version-src"
 debian_extract_source "$dsc" "$src"

@@ -9,15 +9,19 @@ packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates curl python3 python3-pip
   libpcre2-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-speech-dev libqt6opengl6-dev
-  fonts-noto-cjk imagemagick
-  libsqlite3-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  fonts-noto-cjk fonts-noto-core imagemagick
+  qt6-declarative-dev libsqlite3-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  fonts-noto-color-emoji
   libgl-dev libxkbcommon-dev
   libgtest-dev libgmock-dev libbenchmark-dev nodejs
+  clang libclang-rt-14-dev
   libx11-dev libxtst-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   xvfb xdotool xauth x11-utils
   libxrandr-dev libxext-dev libatspi2.0-dev at-spi2-core dbus dbus-x11 openbox xclip zenity xcompmgr
   mingw-w64 wine64
-  g++-mingw-w64-x86-64-posix dpkg-dev patch fonts-wine imagemagick
+  g++-mingw-w64-x86-64-posix dpkg-dev patch fonts-wine
+  libvulkan-dev glslc glslang-tools spirv-headers mesa-vulkan-drivers
+  lintian desktop-file-utils appstream librsvg2-bin nsis zip
 )
 
 missing=()

@@ -73,8 +73,8 @@ TEST(DesktopHotkey, OperationsSendTheirMethodAndArguments) {
     ASSERT_EQ(d.calls.size(), 7u);
     std::vector<std::string> methods;
     for (const auto& c : d.calls) methods.push_back(c.method);
-    EXPECT_EQ(methods, (std::vector<std::string>{"axTrusted", "askAx", "hotkeys", "recordHotkey", "cancelRecord",
-                                                 "resetHotkeys", "setLang"}));
+    EXPECT_EQ(methods, (std::vector<std::string>{"axTrusted", "askAx", "hotkeys", "recordHotkey",
+                                                 "cancelRecord", "resetHotkeys", "setLang"}));
     EXPECT_EQ(d.calls[3].argument, Value(Map{{"id", Value(int32_t(2))}}));
     EXPECT_EQ(d.calls[6].argument, Value(Map{{"lang", Value("ja")}}));
     EXPECT_TRUE(d.calls[0].argument.isNull());
@@ -125,8 +125,8 @@ TEST(DesktopHotkey, TrustedAndErrorReplies) {
     struct Case {
         const char* name;
         Reply answer;
-        std::string trusted;   // "true", "false" or the error kind
-        std::string nothing;   // outcome of setLang: "ok" or the error kind
+        std::string trusted;  // "true", "false" or the error kind
+        std::string nothing;  // outcome of setLang: "ok" or the error kind
     };
     const Case cases[] = {
         {"true", Reply::success(Value(true)), "true", "ok"},
@@ -144,7 +144,9 @@ TEST(DesktopHotkey, TrustedAndErrorReplies) {
         hk.trusted([&](HotkeyReply<bool> r) {
             trusted = r.ok() ? (*r.value ? "true" : "false") : errorOf(r.error);
         });
-        hk.setLang(u"en", [&](HotkeyReply<DesktopHotkey::Nothing> r) { nothing = r.ok() ? "ok" : errorOf(r.error); });
+        hk.setLang(u"en", [&](HotkeyReply<DesktopHotkey::Nothing> r) {
+            nothing = r.ok() ? "ok" : errorOf(r.error);
+        });
         hk.ask();  // without a callback the outcome is dropped
         d.run();
         EXPECT_EQ(trusted, c.trusted) << c.name;

@@ -5,16 +5,20 @@
 #include "modeltestserver.h"
 #include "plamomodel_testing.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <unistd.h>
 
 using namespace quillara;
 using namespace quillara::test;
@@ -150,6 +154,152 @@ TEST_F(ModelCliTest, CtrlCKeepsThePartAndTheNextRunResumes) {
     ASSERT_FALSE(server.requests().empty());
     EXPECT_EQ(server.requests()[0].range, "bytes=" + std::to_string(kept) + "-");
     EXPECT_NE(again.readAll().toStdString().find("resuming after"), std::string::npos);
+}
+
+// One download at a time per model file, across processes: a second `model download`, or one
+// while this process's own PlamoModel downloads (as the desktop program would), stops at once
+// with a message and leaves the first one's ".part" alone; the lock goes with a killed process.
+TEST_F(ModelCliTest, OnlyOneDownloadRunsAtATime) {
+    Body body(kPlamoBytes, 7);
+    ModelTestServer server(&body);
+    server.setRate(4'000'000);
+    const QString part = modelFile() + ".part";
+
+    QProcess first;
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    start(first, {"download"}, server.url());
+    ASSERT_TRUE(waitFor(first, [&] { return QFileInfo(part).size() >= 200'000; }));
+
+    auto [code, out] = run({"download"}, server.url());
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("another download of the model file is running"), std::string::npos) << out;
+    EXPECT_EQ(out.find("downloading"), std::string::npos) << "nothing was started:\n" << out;
+
+    // The first download is killed outright: its lock goes with it, so the next one runs.
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(20'000));
+    const qint64 kept = QFileInfo(part).size();
+    EXPECT_EQ(fileBytes(part), body.bytes(0, kept)) << "the second process wrote nothing";
+
+    // This process's own state holder holds the lock now; the command line must wait for it.
+    PlamoModelOptions o;
+    o.modelFile = modelFile();
+    o.url = QUrl(server.url());
+    PlamoModel inProcess(o);
+    inProcess.download();
+    ASSERT_EQ(inProcess.state().status, PlamoStatus::downloading) << inProcess.lastError().toStdString();
+    std::tie(code, out) = run({"download"}, server.url());
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("another download of the model file is running"), std::string::npos) << out;
+    inProcess.cancel();
+    QElapsedTimer t;
+    t.start();
+    while (inProcess.state().status == PlamoStatus::downloading && t.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(inProcess.state().status, PlamoStatus::absent);
+
+    QProcess after;
+    after.setProcessChannelMode(QProcess::MergedChannels);
+    server.clearRequests();
+    start(after, {"download"}, server.url());
+    ASSERT_TRUE(waitFor(after, [&] { return !server.requests().empty(); })) << "the lock was released";
+    ::kill(pid_t(after.processId()), SIGINT);
+    ASSERT_TRUE(after.waitForFinished(20'000));
+}
+
+// What the download says when something goes wrong, each the way a user can act on it.
+TEST_F(ModelCliTest, DownloadMessagesSayWhatHappened) {
+    const QString part = modelFile() + ".part";
+    {
+        SCOPED_TRACE("an unusable address fails before any progress");
+        auto [code, out] = run({"download"}, QStringLiteral("ftp://example.com/model.gguf"));
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(out.find("QUILLARA_MODEL_URL must be an HTTPS address"), std::string::npos) << out;
+        EXPECT_EQ(out.find("downloading"), std::string::npos) << out;
+        EXPECT_EQ(out.find("0.0%"), std::string::npos) << out;
+    }
+    {
+        SCOPED_TRACE("a .part larger than the model is invalid, not 199.9 % resumable");
+        sized(part, 2 * kPlamoBytes);
+        auto [code, out] = run({"status"});
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(out.find("invalid"), std::string::npos) << out;
+        EXPECT_EQ(out.find("resumable"), std::string::npos) << out;
+        EXPECT_EQ(out.find("%"), std::string::npos) << out;
+        QFile::remove(part);
+    }
+    {
+        SCOPED_TRACE("nothing to verify against: say so, and how to check by hand");
+        sized(part, kPlamoBytes);  // complete, so only the host's headers are asked for
+        Body body(kPlamoBytes, 9);
+        ModelTestServer server(&body);  // states no digest
+        auto [code, out] = run({"download"}, server.url());
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(out.find("cannot be verified"), std::string::npos) << out;
+        EXPECT_NE(out.find("sha256sum " + part.toStdString()), std::string::npos) << out;
+        EXPECT_EQ(out.find("resumes from there"), std::string::npos) << out;
+        EXPECT_TRUE(QFile::exists(part)) << "the bytes are kept";
+        QFile::remove(part);
+    }
+    {
+        SCOPED_TRACE("a host that ignores the range: the download restarts from 0");
+        sized(part, 1'000'000);
+        Body body(kPlamoBytes, 11);
+        ModelTestServer server(&body);
+        server.setRate(4'000'000);
+        server.script({{Fault::ignoreRange}});
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        start(p, {"download"}, server.url());
+        std::string out;
+        ASSERT_TRUE(waitFor(p, [&] {
+            out += p.readAll().toStdString();
+            return out.find("restarts from 0") != std::string::npos;
+        })) << out;
+        ::kill(pid_t(p.processId()), SIGINT);
+        ASSERT_TRUE(p.waitForFinished(20'000));
+        out += p.readAll().toStdString();
+        EXPECT_EQ(out.find("resuming"), std::string::npos) << out;
+        QFile::remove(part);
+    }
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        SCOPED_TRACE("a full disk");
+        QDir().mkpath(QFileInfo(part).absolutePath());
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), part));
+        Body body(kPlamoBytes, 13);
+        ModelTestServer server(&body);
+        auto [code, out] = run({"download"}, server.url());
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(out.find("no space left on device: cannot write " + part.toStdString()), std::string::npos)
+            << out;
+        QFile::remove(part);
+    }
+}
+
+// On a terminal the bar is redrawn every second from the bytes on disk, so a transfer that stops
+// sending shows how long it has been waiting. The program runs on a pseudo-terminal (`script`).
+TEST_F(ModelCliTest, TerminalBarShowsAStall) {
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) GTEST_SKIP() << "no `script`";
+    Body body(kPlamoBytes, 17);
+    ModelTestServer server(&body);
+    server.script({{Fault::stallAfter, 300'000, 0, 20'000}});
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kPlamoDataDirEnv), dir.path());
+    env.insert(QLatin1String(kPlamoUrlEnv), server.url());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("script"), {"-qfec", "'" + kCli + "' model download", "/dev/null"});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    std::string out;
+    const bool stalled = waitFor(p, [&] {
+        out += p.readAll().toStdString();
+        return out.find("300.0 kB / 1.81 GB") != std::string::npos &&
+               out.find("no data for 0:0") != std::string::npos;
+    });
+    p.kill();
+    p.waitForFinished(5000);
+    EXPECT_TRUE(stalled) << out;
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ protected:
     std::unique_ptr<ScreenTranslate> screen;
 };
 
-Value args(std::initializer_list<std::pair<const std::string, Value>> members) { return Value(Map(members)); }
+Value args(std::initializer_list<std::pair<const std::string, Value>> members) {
+    return Value(Map(members));
+}
 
 TEST_F(ScreenTranslateTest, TranslateAutomaticallyThroughTheEngine) {
     standin.script("今日は何するの");
@@ -82,20 +84,23 @@ TEST_F(ScreenTranslateTest, TranslateAutomaticallyThroughTheEngine) {
 }
 
 TEST_F(ScreenTranslateTest, StatedSourceNotMatchingTheScriptLeavesTheEngineAlone) {
-    Reply r = call("translate", args({{"text", Value("안녕하세요")}, {"source", Value("ja")}, {"target", Value("ko")}}));
+    Reply r = call("translate",
+                   args({{"text", Value("안녕하세요")}, {"source", Value("ja")}, {"target", Value("ko")}}));
     ASSERT_EQ(r.kind, Reply::Kind::Success);
     EXPECT_EQ(r.value, Value("안녕하세요"));
     EXPECT_EQ(standin.calls(), "") << "the engine was not touched";
 
     // With a matching source the text goes to the engine in that direction.
     standin.script("안녕");
-    r = call("translate", args({{"text", Value("こんにちは")}, {"source", Value("ja")}, {"target", Value("ko")}}));
+    r = call("translate",
+             args({{"text", Value("こんにちは")}, {"source", Value("ja")}, {"target", Value("ko")}}));
     ASSERT_EQ(r.kind, Reply::Kind::Success) << r.code << " " << r.message;
     EXPECT_EQ(r.value, Value("안녕"));
 }
 
 TEST_F(ScreenTranslateTest, TranslateManyAnswersOneTextEach) {
-    Reply r = call("translateMany", args({{"texts", Value(List{Value("하나"), Value("둘")})}, {"target", Value("ja")}}));
+    Reply r = call("translateMany",
+                   args({{"texts", Value(List{Value("하나"), Value("둘")})}, {"target", Value("ja")}}));
     ASSERT_EQ(r.kind, Reply::Kind::Success) << r.code << " " << r.message;
     EXPECT_EQ(r.value, Value(List{Value("하나"), Value("둘")}));  // the stand-in echoes
     r = call("translateMany", args({{"texts", Value(List{})}, {"target", Value("ja")}}));
@@ -112,7 +117,9 @@ TEST_F(ScreenTranslateTest, EngineFailuresAnswerTheirCodes) {
     standin.call("standin_set_load_status", 0);
     ASSERT_TRUE(QFile::remove(modelPath()));
     for (const char* method : {"translate", "translateMany"}) {
-        r = call(method, args({{"text", Value("오늘 뭐 해")}, {"texts", Value(List{Value("뭐 해")})}, {"target", Value("ja")}}));
+        r = call(method, args({{"text", Value("오늘 뭐 해")},
+                               {"texts", Value(List{Value("뭐 해")})},
+                               {"target", Value("ja")}}));
         ASSERT_EQ(r.kind, Reply::Kind::Error) << method;
         EXPECT_EQ(r.code, "no_model") << method;
         EXPECT_EQ(r.message, "no_model") << method;
@@ -141,10 +148,12 @@ TEST_F(ScreenTranslateTest, NoticesUnknownMethodsAndBadArguments) {
         {"argument a list", "translate", Value(List{Value("x")})},
         {"text missing", "translate", args({{"target", Value("ja")}})},
         {"text not a string", "translate", args({{"text", Value(int32_t(3))}})},
-        {"source without target", "translate", args({{"text", Value("こんにちは")}, {"source", Value("ja")}})},
+        {"source without target", "translate",
+         args({{"text", Value("こんにちは")}, {"source", Value("ja")}})},
         {"texts missing", "translateMany", args({{"target", Value("ja")}})},
         {"target missing", "translateMany", args({{"texts", Value(List{Value("a")})}})},
-        {"a text not a string", "translateMany", args({{"texts", Value(List{Value()})}, {"target", Value("ja")}})},
+        {"a text not a string", "translateMany",
+         args({{"texts", Value(List{Value()})}, {"target", Value("ja")}})},
     };
     for (const Case& c : cases) {
         Reply r = call(c.method, c.argument);

@@ -26,32 +26,6 @@ std::optional<ServiceResult> run(ServiceApi& api, const QByteArray& body, int ms
     return out;
 }
 
-// Answers every connection with `answer` once the request has arrived (or never, when empty).
-class ScriptedServer {
-public:
-    explicit ScriptedServer(QByteArray answer) : m_answer(std::move(answer)) {
-        m_server.listen(QHostAddress::LocalHost);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    m_request += s->readAll();
-                    if (!m_answer.isEmpty() && m_request.contains("\r\n\r\n")) {
-                        s->write(m_answer);
-                        s->disconnectFromHost();
-                    }
-                });
-            }
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    const QByteArray& request() const { return m_request; }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_answer;
-    QByteArray m_request;
-};
-
 QByteArray body() { return supportBody("  Subject ", " Message\n", "  ", "ja", {}); }
 
 }  // namespace

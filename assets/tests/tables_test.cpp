@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "plamo_tables/plamoglossary.h"
-#include "plamo_tables/plamohints.h"
 #include "plamo/prompt.h"
 #include "plamo_ja/normko.h"
+#include "plamo_tables/plamoglossary.h"
+#include "plamo_tables/plamohints.h"
 #include "text/text.h"
 
 namespace quillara {

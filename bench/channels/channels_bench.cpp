@@ -9,7 +9,8 @@ using namespace channels;
 namespace {
 
 std::string text2000() {
-    const std::string pieces[] = {"오늘", " ", "회의는", " ", "세", "시에", " ", "시작", "합니다", ". ", "OK", " "};
+    const std::string pieces[] = {"오늘", " ",    "회의는", " ",  "세", "시에",
+                                  " ",    "시작", "합니다", ". ", "OK", " "};
     std::string s;
     int chars = 0;
     for (int i = 0; chars < 2000; ++i) {
@@ -49,9 +50,8 @@ void BM_TranslateThroughMessenger(benchmark::State& state) {
     ManualExecutor app, desktop;
     MethodChannel server(m, "vesk/translate", &app);
     MethodChannel client(m, "vesk/translate", &desktop);
-    server.setMethodCallHandler([](const MethodCall& c, Responder r) {
-        r(Reply::success(*c.argument.find("text")));
-    });
+    server.setMethodCallHandler(
+        [](const MethodCall& c, Responder r) { r(Reply::success(*c.argument.find("text"))); });
     const Value arg(Map{{"text", Value(text2000())}});
     for (auto _ : state) {
         bool got = false;

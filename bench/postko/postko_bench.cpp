@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/shippedtable.h"
-#include "plamo_tables/plamoglossary.h"
 #include "plamo_ko/posteditor.h"
+#include "plamo_tables/plamoglossary.h"
 #include "text/text.h"
 
 namespace {

@@ -19,7 +19,11 @@ constexpr int kPollTicks = 25;          // 0.5 s of 20 ms ticks waiting for the 
 constexpr int kClipboardAttempts = 10;  // tries to open the clipboard, 10 ms apart
 constexpr int32_t kTextControl = 50020;
 constexpr int kTextPatternSearch = 8;  // elements asked for a text pattern: the one at the point and parents
-constexpr int32_t kParagraphLimit = 2000;
+// How much of a paragraph is read: the longest text taken (cleanText's 2000) plus room for the
+// blanks and line break around it. A read that fills the whole limit means the paragraph goes on
+// beyond it, so it is too long to take (it is selected by a triple-click instead of being translated
+// cut short), however many of the units read were blanks.
+constexpr int32_t kParagraphLimit = 2048;
 constexpr const char* kExclusionFormat = "ExcludeClipboardContentFromMonitorProcessing";
 
 struct LangTexts {
@@ -33,7 +37,8 @@ struct LangTexts {
 const LangTexts& textsFor(const std::string& lang) {
     static const LangTexts ko{u"번역 보기", u"번역", u"번역하기", u"번역 중\u2026", u"번역하지 못했어요"};
     static const LangTexts ja{u"翻訳を見る", u"翻訳", u"翻訳する", u"翻訳中\u2026", u"翻訳できませんでした"};
-    static const LangTexts en{u"Translate", u"Translate", u"Translate", u"Translating\u2026", u"Couldn't translate"};
+    static const LangTexts en{u"Translate", u"Translate", u"Translate", u"Translating\u2026",
+                              u"Couldn't translate"};
     if (lang == "ko") return ko;
     if (lang == "ja") return ja;
     return en;
@@ -44,7 +49,9 @@ double distance(Point a, Point b) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-std::string settingName(int slot, const char* what) { return "hotkey" + std::to_string(slot + 1) + what; }
+std::string settingName(int slot, const char* what) {
+    return "hotkey" + std::to_string(slot + 1) + what;
+}
 
 channels::Value namesValue(const HotkeyBinding& binding) {
     channels::List names;
@@ -67,7 +74,8 @@ DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, c
     m_selectionButton = std::make_unique<OverlayWindow>(platform, OverlayKind::Button, "SelectionButton");
     m_typingButton = std::make_unique<OverlayWindow>(platform, OverlayKind::Button, "TypingButton");
     m_hoverButton = std::make_unique<OverlayWindow>(platform, OverlayKind::Button, "HoverButton");
-    m_selectionButton->setClickAction([this](Point anchor) { beginCapture(false, showPopupTranslation(anchor)); });
+    m_selectionButton->setClickAction(
+        [this](Point anchor) { beginCapture(false, showPopupTranslation(anchor)); });
     m_typingButton->setClickAction([this](Point) {
         m_typing = false;
         m_typingButton->hide();
@@ -94,6 +102,10 @@ DesktopAgent::~DesktopAgent() {
     m_platform.unregisterHotkey(1);
     m_platform.unregisterHotkey(2);
     for (uint32_t id = kTimerWaitModifiers; id <= kTimerTripleClick; ++id) m_platform.killTimer(id);
+    // A capture or replacement cut short (its translation still on the way, or the restore timer
+    // just killed) would leave the copied text or the translation in place of the user's clipboard.
+    if (m_clipboardSaved) restoreClipboard(m_saved);
+    m_clipboardSaved = false;
     if (m_hookThread) m_platform.stopHookThread();
     m_hookThread = false;
     m_platform.setMessageSink(nullptr);
@@ -118,20 +130,37 @@ bool DesktopAgent::handleMessage(uint32_t message, uint64_t wParam, int64_t lPar
             if (wParam != 1 && wParam != 2) return false;
             fire(static_cast<int32_t>(wParam));
             return true;
-        case kMsgMouseDown: onMouseDown(static_cast<uint32_t>(wParam), unpackPoint(lParam)); return true;
-        case kMsgMouseUp: onMouseUp(unpackPoint(lParam)); return true;
-        case kMsgMouseMove: onMouseMove(); return true;
-        case kMsgKeyDown: onKeyDown(static_cast<int32_t>(wParam), lParam == 1); return true;
-        case kMsgRecordKey: onRecordedKey(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam)); return true;
-        default: return false;
+        case kMsgMouseDown:
+            onMouseDown(static_cast<uint32_t>(wParam), unpackPoint(lParam));
+            return true;
+        case kMsgMouseUp:
+            onMouseUp(unpackPoint(lParam));
+            return true;
+        case kMsgMouseMove:
+            onMouseMove();
+            return true;
+        case kMsgKeyDown:
+            onKeyDown(static_cast<int32_t>(wParam), lParam == 1);
+            return true;
+        case kMsgRecordKey:
+            onRecordedKey(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+            return true;
+        default:
+            return false;
     }
 }
 
 void DesktopAgent::onTimer(uint32_t id) {
     switch (id) {
-        case kTimerWaitModifiers: onWaitModifiersTick(); break;
-        case kTimerPollClipboard: pollClipboard(); break;
-        case kTimerRestoreClipboard: onRestoreClipboard(); break;
+        case kTimerWaitModifiers:
+            onWaitModifiersTick();
+            break;
+        case kTimerPollClipboard:
+            pollClipboard();
+            break;
+        case kTimerRestoreClipboard:
+            onRestoreClipboard();
+            break;
         case kTimerHoverRest:
             m_platform.killTimer(kTimerHoverRest);
             hoverCheck();
@@ -140,8 +169,11 @@ void DesktopAgent::onTimer(uint32_t id) {
             m_platform.killTimer(kTimerTypingPause);
             typingPause();
             break;
-        case kTimerTripleClick: onTripleClick(); break;
-        default: break;
+        case kTimerTripleClick:
+            onTripleClick();
+            break;
+        default:
+            break;
     }
 }
 
@@ -188,7 +220,8 @@ void DesktopAgent::requestTranslation(const std::u16string& text, TranslationCal
                 case channels::Reply::Kind::Error:
                     m_platform.log("translate error " + reply.code);
                     return done(std::nullopt);
-                case channels::Reply::Kind::NotImplemented: return done(std::nullopt);
+                case channels::Reply::Kind::NotImplemented:
+                    return done(std::nullopt);
             }
         },
         m_ui);
@@ -398,11 +431,13 @@ bool DesktopAgent::saveClipboard(int attempts, SavedClipboard& out) {
     if (formats.empty() || total > kMaxSavedClipboardBytes) {
         out.textOnly = true;
         out.text = m_platform.clipboardText();
-        if (!formats.empty()) m_platform.log("clipboard saved as text only (" + std::to_string(total) + " bytes)");
+        if (!formats.empty())
+            m_platform.log("clipboard saved as text only (" + std::to_string(total) + " bytes)");
     } else {
         for (const auto& format : formats) {
             if (format.name == kExclusionFormat) continue;  // set again on every write
-            if (auto data = m_platform.clipboardData(format)) out.formats.emplace_back(format, std::move(*data));
+            if (auto data = m_platform.clipboardData(format))
+                out.formats.emplace_back(format, std::move(*data));
         }
     }
     m_platform.closeClipboard();
@@ -440,7 +475,9 @@ void DesktopAgent::sendCtrlChord(int32_t key) {
 
 // ---- Tap flow ---------------------------------------------------------------------------------
 
-bool DesktopAgent::ours(WindowId window) { return window != 0 && m_platform.belongsToThisProgram(window); }
+bool DesktopAgent::ours(WindowId window) {
+    return window != 0 && m_platform.belongsToThisProgram(window);
+}
 
 void DesktopAgent::fire(int32_t id) {
     m_platform.log("fire " + std::to_string(id) + " busy=" + (m_busy ? "1" : "0"));
@@ -455,9 +492,10 @@ void DesktopAgent::fire(int32_t id) {
 
 void DesktopAgent::showTranslation(Point anchor, const std::u16string& text) {
     m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
+    const uint32_t request = ++m_bubbleRequest;
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    requestTranslation(text, [this, alive, anchor](const OptionalText& translation) {
-        if (alive.expired()) return;
+    requestTranslation(text, [this, alive, anchor, request](const OptionalText& translation) {
+        if (alive.expired() || request != m_bubbleRequest) return;
         m_resultBubble->showText(translation ? *translation : std::u16string(textsFor(m_lang).failed), anchor,
                                  false);
     });
@@ -482,7 +520,8 @@ void DesktopAgent::onMouseDown(uint32_t button, Point p) {
     if (button != kMouseLeftDown) return;
     const uint32_t t = m_platform.messageTime();
     const Size dbl = m_platform.doubleClickSize();
-    if (t - m_lastDownTime > m_platform.doubleClickTime() || std::abs(p.x - m_lastDownPoint.x) > dbl.width / 2 ||
+    if (t - m_lastDownTime > m_platform.doubleClickTime() ||
+        std::abs(p.x - m_lastDownPoint.x) > dbl.width / 2 ||
         std::abs(p.y - m_lastDownPoint.y) > dbl.height / 2) {
         m_clickCount = 1;
     } else {
@@ -529,8 +568,9 @@ void DesktopAgent::hoverTranslate(Point point) {
     }
     m_platform.log("hover text via triple-click");
     m_platform.setPointer(point);
-    const MouseInput clicks[6] = {{MouseInput::Left, false}, {MouseInput::Left, true}, {MouseInput::Left, false},
-                                  {MouseInput::Left, true},  {MouseInput::Left, false}, {MouseInput::Left, true}};
+    const MouseInput clicks[6] = {{MouseInput::Left, false}, {MouseInput::Left, true},
+                                  {MouseInput::Left, false}, {MouseInput::Left, true},
+                                  {MouseInput::Left, false}, {MouseInput::Left, true}};
     m_platform.sendMouse(clicks);
     m_tripleClickPoint = point;
     m_platform.startTimer(kTimerTripleClick, 150);
@@ -555,7 +595,8 @@ OptionalText DesktopAgent::uiaTextAt(Point point) {
         current = current->parent();
     }
     if (withText) {
-        if (const auto paragraph = withText->paragraphAt(point, kParagraphLimit)) {
+        const auto paragraph = withText->paragraphAt(point, kParagraphLimit);
+        if (paragraph && paragraph->size() < static_cast<size_t>(kParagraphLimit)) {
             if (auto cleaned = cleanText(*paragraph)) return cleaned;
         }
     }
@@ -606,7 +647,8 @@ void DesktopAgent::typingPause() {
         m_typingButton->showButton(anchor.value_or(p), false, false);
         return;
     }
-    m_platform.log(std::string("typeButton skip typed=") + (m_typing ? "1" : "0") + " busy=" + (m_busy ? "1" : "0"));
+    m_platform.log(std::string("typeButton skip typed=") + (m_typing ? "1" : "0") +
+                   " busy=" + (m_busy ? "1" : "0"));
 }
 
 void DesktopAgent::relabel() {

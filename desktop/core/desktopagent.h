@@ -5,6 +5,15 @@
 // Everything runs on the UI thread: the backend delivers timers, hotkeys and hook notices through
 // handleMessage(), the `vesk/desktop` calls through handleDesktopCall(), and the `vesk/translate`
 // replies arrive on the UI thread's executor.
+//
+// The program builds it once its main window exists and routes `vesk/desktop` to it:
+//
+//   DesktopAgent agent(platform, messenger, &uiExecutor);
+//   messenger.setHandler("vesk/desktop",
+//       [&](const channels::MethodCall& c, channels::Responder r) { agent.handleDesktopCall(c, std::move(r));
+//       }, &uiExecutor);
+//
+// and removes that handler before the agent is destroyed.
 #pragma once
 
 #include <array>
@@ -42,7 +51,7 @@ using TranslationCallback = std::function<void(const OptionalText&)>;
 struct SavedClipboard {
     bool textOnly = false;
     std::vector<std::pair<ClipboardFormat, std::string>> formats;  // whole save
-    OptionalText text;                                              // text-only save
+    OptionalText text;                                             // text-only save
 };
 
 class DesktopAgent : public MessageSink {
@@ -158,6 +167,9 @@ private:
     bool m_recordHook = false;
     int32_t m_recordSlot = 0;
     std::optional<channels::Responder> m_pendingRecordReply;
+    // Counts the translations shown in the result bubble; only the latest one's answer is shown, so a
+    // late answer to an earlier request never replaces the newer translation.
+    uint32_t m_bubbleRequest = 0;
     bool m_automation = false;
     bool m_hookThread = false;
     // Replies that arrive after the agent is gone find this expired and do nothing.

@@ -20,11 +20,16 @@ HookPost hookMouse(HookMouse event, Point p, bool injected) {
         case HookMouse::Move:
             if (g_pointerMoved.exchange(1) == 0) return {true, kMsgMouseMove, 0, 0};
             return {};
-        case HookMouse::LeftDown: return {true, kMsgMouseDown, kMouseLeftDown, packPoint(p)};
-        case HookMouse::RightDown: return {true, kMsgMouseDown, kMouseRightDown, packPoint(p)};
-        case HookMouse::MiddleDown: return {true, kMsgMouseDown, kMouseMiddleDown, packPoint(p)};
-        case HookMouse::LeftUp: return {true, kMsgMouseUp, 0, packPoint(p)};
-        case HookMouse::Other: return {};
+        case HookMouse::LeftDown:
+            return {true, kMsgMouseDown, kMouseLeftDown, packPoint(p)};
+        case HookMouse::RightDown:
+            return {true, kMsgMouseDown, kMouseRightDown, packPoint(p)};
+        case HookMouse::MiddleDown:
+            return {true, kMsgMouseDown, kMouseMiddleDown, packPoint(p)};
+        case HookMouse::LeftUp:
+            return {true, kMsgMouseUp, 0, packPoint(p)};
+        case HookMouse::Other:
+            return {};
     }
     return {};
 }
@@ -39,6 +44,8 @@ HookPost recordHookKey(int32_t key, int32_t modifiers) {
     return {true, kMsgRecordKey, static_cast<uint64_t>(static_cast<uint32_t>(key)), modifiers};
 }
 
-void clearPointerMoved() { g_pointerMoved.store(0); }
+void clearPointerMoved() {
+    g_pointerMoved.store(0);
+}
 
 }  // namespace quillara::desktop

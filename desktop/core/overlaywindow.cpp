@@ -2,13 +2,17 @@
 
 #include <optional>
 
-#include "overlay/overlay.h"
+#include "desktop/overlay/overlay.h"
 
 namespace quillara::desktop {
 
 namespace {
-Rgb rgb(overlay::Rgb c) { return {c.r, c.g, c.b}; }
-Rect rect(overlay::Rect r) { return {r.left, r.top, r.right, r.bottom}; }
+Rgb rgb(overlay::Rgb c) {
+    return {c.r, c.g, c.b};
+}
+Rect rect(overlay::Rect r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 }  // namespace
 
 OverlayWindow::OverlayWindow(Platform& platform, OverlayKind kind, std::string role)
@@ -16,9 +20,13 @@ OverlayWindow::OverlayWindow(Platform& platform, OverlayKind kind, std::string r
     m_window = m_platform.createOverlay(kind, m_role, this);
 }
 
-OverlayWindow::~OverlayWindow() { m_platform.destroyOverlay(m_window); }
+OverlayWindow::~OverlayWindow() {
+    m_platform.destroyOverlay(m_window);
+}
 
-int32_t OverlayWindow::scaled(double n) const { return overlay::scaled(n, m_scale); }
+int32_t OverlayWindow::scaled(double n) const {
+    return overlay::scaled(n, m_scale);
+}
 
 void OverlayWindow::setLabel(std::u16string label, std::u16string hint) {
     m_text = std::move(label);
@@ -35,7 +43,8 @@ int32_t OverlayWindow::measure(Point anchor) {
         size = overlay::measureButton(m_scale, label, hint);
     } else {
         const int32_t textHeight =
-            m_platform.textExtent(OverlayFont::BubbleText, m_scale, m_text, overlay::bubbleWrapWidth(m_scale)).height;
+            m_platform.textExtent(OverlayFont::BubbleText, m_scale, m_text, overlay::bubbleWrapWidth(m_scale))
+                .height;
         size = overlay::measureBubble(m_scale, textHeight);
     }
     m_size = {size.width, size.height};
@@ -44,7 +53,8 @@ int32_t OverlayWindow::measure(Point anchor) {
 
 void OverlayWindow::place(Point anchor, bool below) {
     std::optional<overlay::Rect> work;
-    if (const auto w = m_platform.workArea(anchor)) work = overlay::Rect{w->left, w->top, w->right, w->bottom};
+    if (const auto w = m_platform.workArea(anchor))
+        work = overlay::Rect{w->left, w->top, w->right, w->bottom};
     const overlay::Point p =
         overlay::place({anchor.x, anchor.y}, below, {m_size.width, m_size.height}, m_scale, work);
     m_position = {p.x, p.y};
@@ -62,20 +72,20 @@ void OverlayWindow::render() {
     const overlay::Canvas canvas{bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4};
     overlay::fillBackground(canvas, look);
     if (button) {
-        m_platform.drawText(bitmap, OverlayFont::ButtonLabel, m_scale, m_text,
+        m_platform.drawText(bitmap, OverlayFont::ButtonLabel, m_scale, m_drawnText,
                             rect(overlay::buttonLabelRect(size, m_scale)), rgb(overlay::kButtonLabel),
                             TextLayout::SingleLineVCentred);
-        if (!m_hint.empty()) {
-            const int32_t labelWidth = m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_text, 0).width;
-            m_platform.drawText(bitmap, OverlayFont::ButtonHint, m_scale, m_hint,
-                                rect(overlay::buttonHintRect(size, m_scale, labelWidth)), rgb(overlay::kButtonHint),
-                                TextLayout::SingleLineVCentred);
+        if (!m_drawnHint.empty()) {
+            const int32_t labelWidth =
+                m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_drawnText, 0).width;
+            m_platform.drawText(bitmap, OverlayFont::ButtonHint, m_scale, m_drawnHint,
+                                rect(overlay::buttonHintRect(size, m_scale, labelWidth)),
+                                rgb(overlay::kButtonHint), TextLayout::SingleLineVCentred);
         }
     } else {
-        m_platform.drawText(bitmap, OverlayFont::BubbleText, m_scale, m_text,
-                            rect(overlay::bubbleTextRect(size, m_scale)),
-                            rgb(m_pending ? overlay::kBubbleTextPending : overlay::kBubbleTextFinal),
-                            TextLayout::WordWrap);
+        m_platform.drawText(
+            bitmap, OverlayFont::BubbleText, m_scale, m_drawnText, rect(overlay::bubbleTextRect(size, m_scale)),
+            rgb(m_pending ? overlay::kBubbleTextPending : overlay::kBubbleTextFinal), TextLayout::WordWrap);
     }
     overlay::render(canvas, look);
     m_platform.showOverlay(m_window, m_position, bitmap);
@@ -83,6 +93,8 @@ void OverlayWindow::render() {
 
 void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
     m_anchor = anchor;
+    m_drawnText = m_text;
+    m_drawnHint = m_hint;
     measure(anchor);
     place(anchor, below);
     render();
@@ -93,6 +105,8 @@ void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
 
 void OverlayWindow::showText(const std::u16string& text, Point anchor, bool pending) {
     m_text = text;
+    m_drawnText = text;
+    m_drawnHint.clear();
     m_pending = pending;
     m_anchor = anchor;
     measure(anchor);
@@ -113,7 +127,9 @@ void OverlayWindow::hide() {
 void OverlayWindow::overlayEvent(OverlayEvent event) {
     const bool button = m_kind == OverlayKind::Button;
     switch (event) {
-        case OverlayEvent::AutoHide: hide(); break;
+        case OverlayEvent::AutoHide:
+            hide();
+            break;
         case OverlayEvent::MouseMove:
             if (button && !m_hovered) {
                 m_hovered = true;
@@ -121,7 +137,9 @@ void OverlayWindow::overlayEvent(OverlayEvent event) {
                 render();
             }
             break;
-        case OverlayEvent::LeftDown: m_pressed = true; break;
+        case OverlayEvent::LeftDown:
+            m_pressed = true;
+            break;
         case OverlayEvent::LeftUp:
             if (m_pressed && button) {
                 hide();

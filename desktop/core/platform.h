@@ -159,6 +159,7 @@ struct Bitmap {
 
 // Overlay kinds and fonts.
 enum class OverlayKind : uint8_t { Bubble, Button };
+// Pixel heights and weights at a scale come from overlay::fontHeights (desktop/overlay/overlay.h).
 enum class OverlayFont : uint8_t {
     ButtonLabel,  // Segoe UI (or the backend's sans-serif), height [13], weight 600
     ButtonHint,   // height [12], weight 500
@@ -292,6 +293,8 @@ public:
     // monitors to ignore this content; false on failure.
     virtual bool setClipboardExclusionMarker() = 0;
     // While open: every format the clipboard holds, in the clipboard's order; empty on failure.
+    // Formats the system derives from another one on demand (Win32: CF_TEXT from CF_UNICODETEXT)
+    // may be left out, since putting the original back brings them back too.
     virtual std::vector<ClipboardFormat> clipboardFormats() = 0;
     // While open: the size in bytes of one format's data; nothing when it cannot be read as bytes
     // (a handle that is not memory, a format that cannot be rendered).
@@ -334,7 +337,8 @@ public:
     virtual void destroyOverlay(OverlayHandle overlay) = 0;
     // The extent of a text in a font scaled by `scale`: with wrapWidth 0 the width (right edge) and
     // height of one line; otherwise the height when word-wrapped in wrapWidth pixels (width = wrapWidth).
-    virtual Size textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) = 0;
+    virtual Size textExtent(OverlayFont font, double scale, const std::u16string& text,
+                            int32_t wrapWidth) = 0;
     // Draws a text in a font scaled by `scale` and a colour into `bitmap` (premultiplied BGRA, opaque
     // background already filled), clipped to `rect`, with a transparent background.
     virtual void drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text,

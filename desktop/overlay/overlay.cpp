@@ -5,13 +5,17 @@
 
 namespace quillara::overlay {
 
-int32_t scaled(double n, double scale) { return static_cast<int32_t>(std::lround(n * scale)); }
+int32_t scaled(double n, double scale) {
+    return static_cast<int32_t>(std::lround(n * scale));
+}
 
 Fonts fontHeights(double scale) {
     return {{scaled(13, scale), 600}, {scaled(12, scale), 500}, {scaled(15, scale), 400}};
 }
 
-int32_t bubbleWrapWidth(double scale) { return scaled(316, scale); }
+int32_t bubbleWrapWidth(double scale) {
+    return scaled(316, scale);
+}
 
 Size measureButton(double scale, int32_t labelWidth, std::optional<int32_t> hintWidth) {
     int32_t width = scaled(28, scale) + labelWidth;
@@ -35,7 +39,9 @@ Point place(Point anchor, bool below, Size size, double scale, std::optional<Rec
     return {x, y};
 }
 
-Rect buttonLabelRect(Size size, double scale) { return {scaled(14, scale), 0, size.width, size.height}; }
+Rect buttonLabelRect(Size size, double scale) {
+    return {scaled(14, scale), 0, size.width, size.height};
+}
 
 Rect buttonHintRect(Size size, double scale, int32_t labelWidth) {
     return {scaled(14, scale) + labelWidth + scaled(8, scale), 0, size.width, size.height};
@@ -76,7 +82,19 @@ inline float coverage(float px, float py, float w, float h, float r) {
     return std::clamp(0.5f - d, 0.0f, 1.0f);
 }
 
-inline uint8_t store(float v) { return static_cast<uint8_t>(v + 0.5f); }
+// Whether coverage() is exactly 1 at (px, py), decided without the square root. Inside the
+// cross where qx or qy is not positive, the length term is the positive one of them (or 0), and
+// sqrt(q * q) == q holds exactly in binary floating point, so the distance is max(qx, qy) - r
+// bit for bit.
+inline bool fullyInside(float px, float py, float w, float h, float r) {
+    const float qx = std::fabs(px - w / 2) - (w / 2 - r);
+    const float qy = std::fabs(py - h / 2) - (h / 2 - r);
+    return (qx <= 0.0f || qy <= 0.0f) && 0.5f - (std::max(qx, qy) - r) >= 1.0f;
+}
+
+inline uint8_t store(float v) {
+    return static_cast<uint8_t>(v + 0.5f);
+}
 
 }  // namespace
 
@@ -90,25 +108,52 @@ void render(const Canvas& canvas, const Look& look) {
     const float accent[3] = {static_cast<float>(kAccent.b), static_cast<float>(kAccent.g),
                              static_cast<float>(kAccent.r)};  // buffer order
 
+    // The formula for one pixel, on the buffer's colour at p.
+    auto shade = [&](uint8_t* p, float px, float py) {
+        const float c = coverage(px, py, w, h, r);
+        float ch[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+        if (bubble) {
+            const float dx = px - dotX, dy = py - dotY;
+            const float a = std::clamp(dotR - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+            const float c2 = coverage(px - s, py - s, w - 2 * s, h - 2 * s, r - s);
+            const float b = std::max(c - c2, 0.0f) * 0.25f;
+            const float t = std::max(a, b);
+            for (int k = 0; k < 3; ++k) ch[k] = ch[k] + (accent[k] - ch[k]) * t;
+        }
+        p[0] = store(ch[0] * c);
+        p[1] = store(ch[1] * c);
+        p[2] = store(ch[2] * c);
+        p[3] = store(c * 255);
+    };
+
     for (int32_t j = 0; j < canvas.height; ++j) {
-        uint8_t* p = canvas.pixels + static_cast<std::ptrdiff_t>(j) * canvas.stride;
+        uint8_t* row = canvas.pixels + static_cast<std::ptrdiff_t>(j) * canvas.stride;
         const float py = static_cast<float>(j) + 0.5f;
-        for (int32_t i = 0; i < canvas.width; ++i, p += 4) {
+        // Most pixels of a row lie well inside: full coverage and, for the bubble, full inner
+        // coverage. The formula gives them their own colour and alpha 255 exactly, so they are
+        // written directly. Inside a row these pixels form one run (both tests grow with the
+        // distance from the centre column), found from both ends.
+        auto inside = [&](int32_t i) {
             const float px = static_cast<float>(i) + 0.5f;
-            const float c = coverage(px, py, w, h, r);
-            float ch[3] = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-            if (bubble) {
-                const float dx = px - dotX, dy = py - dotY;
-                const float a = std::clamp(dotR - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
-                const float c2 = coverage(px - s, py - s, w - 2 * s, h - 2 * s, r - s);
-                const float b = std::max(c - c2, 0.0f) * 0.25f;
-                const float t = std::max(a, b);
-                for (int k = 0; k < 3; ++k) ch[k] = ch[k] + (accent[k] - ch[k]) * t;
+            return fullyInside(px, py, w, h, r) &&
+                   (!bubble || fullyInside(px - s, py - s, w - 2 * s, h - 2 * s, r - s));
+        };
+        int32_t lo = 0, hi = canvas.width - 1;
+        while (lo <= hi && !inside(lo)) ++lo;
+        while (hi >= lo && !inside(hi)) --hi;
+        // On the dot's rows, the pixels near the dot take the formula too.
+        int32_t dotLo = 0, dotHi = -1;
+        if (bubble && std::fabs(py - dotY) <= dotR + 1) {
+            dotLo = std::max(0, static_cast<int32_t>(std::floor(dotX - dotR - 2)));
+            dotHi = std::min(canvas.width - 1, static_cast<int32_t>(std::ceil(dotX + dotR + 2)));
+        }
+        for (int32_t i = 0; i < canvas.width; ++i) {
+            uint8_t* p = row + static_cast<std::ptrdiff_t>(i) * 4;
+            if (i >= lo && i <= hi && (i < dotLo || i > dotHi)) {
+                p[3] = 255;
+                continue;
             }
-            p[0] = store(ch[0] * c);
-            p[1] = store(ch[1] * c);
-            p[2] = store(ch[2] * c);
-            p[3] = store(c * 255);
+            shade(p, static_cast<float>(i) + 0.5f, py);
         }
     }
 }

@@ -56,7 +56,9 @@ inline constexpr Rgb kBubbleTextFinal{29, 29, 31};
 inline constexpr Rgb kAccent{39, 64, 122};
 
 // The scale of a monitor: its DPI / 96.
-inline double scaleForDpi(int dpi) { return dpi / 96.0; }
+inline double scaleForDpi(int dpi) {
+    return dpi / 96.0;
+}
 
 // [n]: n × scale rounded to the nearest integer (halves away from zero).
 int32_t scaled(double n, double scale);

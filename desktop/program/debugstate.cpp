@@ -12,10 +12,14 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <utility>
+
 #include "app/appstate.h"
 #include "app/header.h"
 #include "app/namescard.h"
+#include "app/supportscreen.h"
 #include "mainwindow.h"
+#include "platformagent.h"
 
 namespace quillara {
 
@@ -46,7 +50,36 @@ void shoot(MainWindow& window, const QString& file) {
     QApplication::exit(shot.isNull() ? 3 : 0);
 }
 
+// Answers like a desktop agent with the default shortcuts; a recording runs until cancelled.
+class StandInAgent : public PlatformAgent {
+public:
+    void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
+        const channels::Value keys = channels::List{channels::List{"Ctrl", "J"}, channels::List{"Ctrl", "K"}};
+        if (call.method == "hotkeys" || call.method == "resetHotkeys") {
+            respond(channels::Reply::success(keys));
+        } else if (call.method == "recordHotkey") {
+            if (m_pending) m_pending(channels::Reply::success(keys));
+            m_pending = std::move(respond);
+        } else if (call.method == "cancelRecord") {
+            if (m_pending) std::exchange(m_pending, {})(channels::Reply::success(keys));
+            respond(channels::Reply::success(nullptr));
+        } else if (call.method == "setLang") {
+            respond(channels::Reply::success(nullptr));
+        } else {
+            respond(channels::Reply::notImplemented());
+        }
+    }
+
+private:
+    channels::Responder m_pending;
+};
+
 }  // namespace
+
+std::unique_ptr<PlatformAgent> debugAgent() {
+    if (!qEnvironmentVariable("QUILLARA_DEBUG_STATE").split(u';').contains(QStringLiteral("agent=stand-in"))) return nullptr;
+    return std::make_unique<StandInAgent>();
+}
 
 void applyDebugState(MainWindow& window, AppState& state) {
     const QString spec = qEnvironmentVariable("QUILLARA_DEBUG_STATE");
@@ -87,9 +120,24 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 QTimer::singleShot(0, pick, [pick] { pick->click(); });
             } else if (key == "scroll") {
                 QScrollBar* bar = home->scrollArea()->verticalScrollBar();
-                QTimer::singleShot(100, bar, [bar, value] { bar->setValue(value == "bottom" ? bar->maximum() : value.toInt()); });
+                QTimer::singleShot(100, bar, [home, bar, value] {
+                    if (value == "names")
+                        home->scrollArea()->ensureWidgetVisible(home->namesCard(), 0, 40);
+                    else
+                        bar->setValue(value == "bottom" ? bar->maximum() : value.toInt());
+                });
             } else if (key == "page" && value == "licences") {
                 window.openLicences();
+            } else if (key == "page" && value == "support") {
+                window.openSupport();
+            } else if (key == "support" && value == "send") {
+                if (auto* screen = window.findChild<SupportScreen*>()) screen->sendButton()->click();
+            } else if (key == "record") {
+                home->record(value.toInt());
+            } else if (key == "celebrate") {
+                state.model().force({PlamoStatus::verifying, 1});
+                state.model().force({PlamoStatus::ready, 0});
+                delay = std::max(delay, 1200);
             }
         }
         if (!shot.isEmpty())

@@ -11,8 +11,13 @@
 //   names=A|B=C       adds names (B with the other spelling C)
 //   adddialog=A|B     opens the add-name dialog with its fields filled
 //   picker=mine|partner   opens a language picker
-//   scroll=N          scrolls the home column to N pixels, or "bottom"
-//   page=licences     opens the licence page
+//   scroll=N          scrolls the home column to N pixels, "bottom", or "names" (the names card)
+//   page=licences|support   opens the licence page or the support screen
+//   support=send      presses Send on the support screen
+//   record=1|2        presses Change on a shortcut row (with agent=stand-in the recording stays on)
+//   celebrate         the model goes from verifying to ready, as after a download
+//   agent=stand-in    (read at start) a stand-in desktop agent that knows the default shortcuts and
+//                     keeps a recording running until it is cancelled
 //
 // QUILLARA_DEBUG_SHOT=FILE.png then saves a picture of the window (with any popup or dialog) once
 // the state has settled, and quits.
@@ -20,10 +25,16 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace quillara {
 
 class MainWindow;
 class AppState;
+class PlatformAgent;
+
+// The stand-in agent when $QUILLARA_DEBUG_STATE asks for it, else nothing.
+std::unique_ptr<PlatformAgent> debugAgent();
 
 // Applies $QUILLARA_DEBUG_STATE (when set) and arranges $QUILLARA_DEBUG_SHOT.
 void applyDebugState(MainWindow& window, AppState& state);

@@ -4,38 +4,9 @@
 
 namespace quillara {
 
-namespace {
-
-std::optional<KeyList> toKeys(const HotkeyReply<HotkeyNames>& r) {
-    if (!r.ok()) return std::nullopt;
-    KeyList out;
-    for (const auto& keys : *r.value) {
-        QStringList names;
-        for (const auto& name : keys) names << QString::fromStdU16String(name);
-        out.push_back(names);
-    }
-    return out;
-}
-
-}  // namespace
-
 HomeLinks channelLinks(DesktopHotkey& hotkeys, channels::Messenger& messenger, channels::Executor* executor) {
     HomeLinks links;
-    links.trusted = [&hotkeys](std::function<void(bool)> done) {
-        hotkeys.trusted([done](HotkeyReply<bool> r) { done(r.ok() && *r.value); });
-    };
-    links.ask = [&hotkeys] { hotkeys.ask(); };
-    links.keys = [&hotkeys](HomeLinks::KeysDone done) {
-        hotkeys.keys([done](HotkeyReply<HotkeyNames> r) { done(toKeys(r)); });
-    };
-    links.record = [&hotkeys](int id, HomeLinks::KeysDone done) {
-        hotkeys.record(id, [done](HotkeyReply<HotkeyNames> r) { done(toKeys(r)); });
-    };
-    links.cancel = [&hotkeys] { hotkeys.cancel(); };
-    links.reset = [&hotkeys](HomeLinks::KeysDone done) {
-        hotkeys.reset([done](HotkeyReply<HotkeyNames> r) { done(toKeys(r)); });
-    };
-    links.setLang = [&hotkeys](const QString& lang) { hotkeys.setLang(lang.toStdU16String()); };
+    links.hotkey = &hotkeys;
     links.speak = [&messenger, executor](const QString& text, const QString& lang, const QString& gender,
                                          std::function<void(HomeLinks::Speech)> done) {
         channels::Map args{{"text", text.toStdString()}, {"lang", lang.toStdString()}, {"gender", gender.toStdString()}};

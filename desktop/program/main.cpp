@@ -12,6 +12,9 @@
 
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
+#ifdef QUILLARA_HAS_PHOTO
+#include "app/photo.h"
+#endif
 #include "app/screentranslate.h"
 #include "app/theme.h"
 #include "channels/qtexecutor.h"
@@ -22,6 +25,9 @@
 #include "platformagent.h"
 #include "singleinstance.h"
 #include "tray.h"
+#ifdef Q_OS_WIN
+#include "desktop/platform/win32/win32program.h"
+#endif
 
 using namespace quillara;
 
@@ -44,6 +50,24 @@ AppStateOptions appOptions() {
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+#ifdef Q_OS_LINUX
+    // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "quillara: no display to show the window on\n");
+        return 1;
+    }
+#endif
+#ifdef Q_OS_WIN
+    // One copy per session: a second start asks the first to come forward and ends with 0.
+    desktop::win32::SingleInstanceMutex mutex;
+    if (!mutex.claim()) {
+        writeLog(QStringLiteral("second start: showed the running window"));
+        return 0;
+    }
+    desktop::win32::attachParentConsole();
+    desktop::win32::ComApartment com;
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillara"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
@@ -51,11 +75,13 @@ int main(int argc, char** argv) {
     // The toolkit's own strings stay in US English whatever the UI language.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+#ifndef Q_OS_WIN
     SingleInstance single(qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara")));
     if (!single.claim()) {
         writeLog(QStringLiteral("second start: showed the running window"));
         return 0;
     }
+#endif
     writeLog(QStringLiteral("start"));
     theme::apply(app);
 
@@ -65,14 +91,20 @@ int main(int argc, char** argv) {
 
     ScreenTranslate screenTranslate(state.bridge(), state.engine());
     screenTranslate.init(messenger, &executor);
+    // Speech output answers "speak" on vesk/photo.
+#ifdef QUILLARA_HAS_PHOTO
+    Photo photo;
+    photo.install(messenger, &executor);
+#endif
 
     Tray tray;
     auto onLang = [&tray](const std::string& lang) { tray.setLang(QString::fromStdString(lang)); };
     messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, onLang), &executor);
     DesktopHotkey hotkeys(messenger, &executor);
     auto window = std::make_unique<MainWindow>(state, channelLinks(hotkeys, messenger, &executor));
-    std::unique_ptr<PlatformAgent> agent = makePlatformAgent(
-        {&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
+    std::unique_ptr<PlatformAgent> agent = debugAgent();
+    if (!agent)
+        agent = makePlatformAgent({&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
     if (agent) {
         messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(agent.get(), onLang), &executor);
         // The home screen sent the UI language while only the program's own handler was there; the
@@ -85,7 +117,9 @@ int main(int argc, char** argv) {
     // closing it then ends the program instead.
     window->setHideOnClose(tray.available());
 
+#ifndef Q_OS_WIN
     QObject::connect(&single, &SingleInstance::showRequested, window.get(), &MainWindow::showAndActivate);
+#endif
     QObject::connect(&tray, &Tray::openRequested, window.get(), &MainWindow::showAndActivate);
     QObject::connect(&tray, &Tray::quitRequested, window.get(), [&window] {
         window->setQuitting(true);
@@ -99,10 +133,18 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     });
+    QObject::connect(window->home(), &Home::translated, window.get(), [](bool ok, int in, int out) {
+        writeLog(QStringLiteral("translation shown: ok %1, %2 chars in, %3 chars out").arg(ok ? 1 : 0).arg(in).arg(out));
+    });
     QObject::connect(&state.model(), &ModelStatus::changed, window.get(), [](PlamoModelState s) {
         writeLog(QStringLiteral("model %1 %2").arg(QLatin1String(plamoStatusName(s.status))).arg(int(s.progress * 100)));
     });
 
+#ifdef Q_OS_WIN
+    desktop::win32::ProgramEvents programEvents(window.get(), [&window] { window->showAndActivate(); });
+    app.installNativeEventFilter(&programEvents);
+    desktop::win32::applyTitleBarTheme(window.get());
+#endif
     // Lay out and draw the window once before it is shown, so it appears complete.
     window->ensurePolished();
     window->grab();

@@ -9,6 +9,8 @@
 #include "app/appstate.h"
 #include "app/icons.h"
 #include "app/licencepage.h"
+#include "app/serviceapi.h"
+#include "app/supportscreen.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
 
@@ -31,6 +33,8 @@ MainWindow::MainWindow(AppState& state, HomeLinks links, QWidget* parent) : QWid
     m_home->installEventFilter(this);
 }
 
+MainWindow::~MainWindow() = default;
+
 void MainWindow::showAndActivate() {
     if (isMinimized())
         showNormal();
@@ -51,22 +55,21 @@ void MainWindow::openLicences() {
 }
 
 void MainWindow::openSupport() {
-    // PLACEHOLDER for the support screen, which is built in its own module: a page with a back
-    // button until it is part of the program.
-    if (!m_support) {
-        auto* page = new QWidget(m_pages);
-        page->setObjectName(QStringLiteral("supportPage"));
-        page->setAutoFillBackground(true);
-        auto* col = new QVBoxLayout(page);
-        auto* back = new QPushButton(QStringLiteral("‹"), page);
-        theme::mark(back, "text");
-        connect(back, &QPushButton::clicked, this, &MainWindow::back);
-        col->addWidget(back, 0, Qt::AlignLeft);
-        col->addStretch(1);
-        m_support = page;
-        m_pages->addWidget(page);
-    }
-    m_pages->setCurrentWidget(m_support);
+    const QUrl base = supportBaseUrl(m_state.prefs().value(QStringLiteral("supportUrl")).value_or(QVariant()));
+    if (base.isEmpty()) return;
+    if (!m_api || m_api->baseUrl() != base) m_api = std::make_unique<ServiceApi>(base);
+    // The screen is made fresh each time it opens.
+    delete m_support;
+    auto* screen = new SupportScreen(*m_api, m_state.myLang().code(), m_pages);
+    screen->setObjectName(QStringLiteral("supportScreen"));
+    connect(screen, &SupportScreen::backRequested, this, &MainWindow::back);
+    connect(screen, &SupportScreen::sent, this, [this](const QString& message) {
+        back();
+        m_home->showMessage(message);
+    });
+    m_support = screen;
+    m_pages->addWidget(screen);
+    m_pages->setCurrentWidget(screen);
 }
 
 void MainWindow::back() { m_pages->setCurrentWidget(m_home); }

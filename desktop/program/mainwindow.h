@@ -3,7 +3,10 @@
 // while the program keeps running in the notification area; only Quit ends the program.
 #pragma once
 
+#include <QPointer>
 #include <QStackedWidget>
+
+#include <memory>
 #include <QWidget>
 
 #include "app/home.h"
@@ -12,12 +15,14 @@ namespace quillara {
 
 class AppState;
 class LicencePage;
+class ServiceApi;
 
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
     MainWindow(AppState& state, HomeLinks links, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     Home* home() const { return m_home; }
     // Shows the window (restored when minimised) and brings it to the front.
@@ -44,7 +49,8 @@ private:
     QStackedWidget* m_pages;
     Home* m_home;
     QWidget* m_licences = nullptr;
-    QWidget* m_support = nullptr;
+    QPointer<QWidget> m_support;
+    std::unique_ptr<ServiceApi> m_api;
     bool m_quitting = false;
     bool m_hideOnClose = true;
     bool m_painted = false;

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "plamo/lexcorebinding.h"
+#include "plamo/translationrun.h"
 #include "plamo_tables/plamoglossary.h"
 #include "plamo_tables/plamohints.h"
-#include "plamo/translationrun.h"
 
 namespace quillara {
 

@@ -69,6 +69,25 @@ std::u16string plamoContext(std::u16string_view target) {
            u"target language.";
 }
 
+// `field` as prompt text that cannot form a control marker: every "<|" gets U+FDD0 (a
+// noncharacter) between its two characters, which the inference library removes again while it
+// tokenises the field as plain text. Any U+FDD0 of the field itself is dropped, so that the break
+// means only this.
+std::u16string _promptField(std::u16string_view field) {
+    std::u16string own;
+    own.reserve(field.size());
+    for (char16_t c : field) {
+        if (c != u'\uFDD0') own.push_back(c);
+    }
+    std::u16string out;
+    out.reserve(own.size());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        out.push_back(own[i]);
+        if (own[i] == u'<' && i + 1 < own.size() && own[i + 1] == u'|') out.push_back(u'\uFDD0');
+    }
+    return out;
+}
+
 std::u16string plamoPrompt(std::u16string_view text, std::u16string_view source, std::u16string_view target,
                            const PlamoEntries& entries) {
     std::u16string p =
@@ -78,20 +97,20 @@ std::u16string plamoPrompt(std::u16string_view text, std::u16string_view source,
         p += u"<|plamo:tag|>glossary";
         for (const auto& [term, rendering] : entries) {
             p += u"<|plamo:index|>";
-            p += term;
+            p += _promptField(term);
             p += u"<|plamo:item|>";
-            p += rendering;
+            p += _promptField(rendering);
         }
     }
     p += u"<|plamo:tag|>input";
     if (!source.empty()) {
         p += u"<|plamo:key|>lang<|plamo:val|>";
-        p += source;
+        p += _promptField(source);
     }
     p += u"<|plamo:msg|>";
-    p += text;
+    p += _promptField(text);
     p += u"<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>";
-    p += target;
+    p += _promptField(target);
     p += u"<|plamo:msg|>";
     return p;
 }

@@ -17,8 +17,11 @@ namespace quillara {
 using PlamoPieces = std::vector<std::pair<std::u16string, std::u16string>>;
 
 // The full prompt translating `text` from `source` (may be empty: no source key) into `target`.
+// What the user wrote (the text, the entries, the codes) goes in through _promptField, so that a
+// control marker typed in it stays text.
 std::u16string plamoPrompt(std::u16string_view text, std::u16string_view source, std::u16string_view target,
                            const PlamoEntries& entries);
+std::u16string _promptField(std::u16string_view field);
 // The context line that sets the register for `target`.
 std::u16string plamoContext(std::u16string_view target);
 // True for languages written without spaces between words.

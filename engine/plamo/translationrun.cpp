@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "plamo/plamofinish.h"
-#include "plamo_tables/plamoglossary.h"
 #include "plamo/prompt.h"
 #include "plamo_ja/normko.h"
 #include "plamo_ja/quickja.h"
 #include "plamo_ko/posteditor.h"
+#include "plamo_tables/plamoglossary.h"
 #include "text/text.h"
 
 namespace quillara {

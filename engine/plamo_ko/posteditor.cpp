@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "plamo_tables/plamoglossary.h"
 #include "plamo_ko/colloquial.h"
 #include "plamo_ko/kana.h"
 #include "plamo_ko/repairs.h"
 #include "plamo_ko/speechlevel.h"
+#include "plamo_tables/plamoglossary.h"
 #include "text/hangul.h"
 #include "text/regex.h"
 #include "text/text.h"

@@ -7,6 +7,9 @@
 #include <bitset>
 #include <mutex>
 #include <stdexcept>
+#ifdef _WIN32
+#include <pthread.h>
+#endif
 
 #include "text/text.h"
 
@@ -449,10 +452,30 @@ struct MatchState {
     }
 };
 
+#ifdef _WIN32
+// MinGW runs a thread_local object's destructor after the thread's storage for it has been freed,
+// so ~MatchState would read freed memory (and jump through a freed function pointer inside
+// pcre2_match_context_free) whenever a thread that matched ends. There the state lives on the
+// heap instead, and a thread key's destructor frees it while it is still intact.
+MatchState& matchState() {
+    static const pthread_key_t key = [] {
+        pthread_key_t k;
+        pthread_key_create(&k, [](void* state) { delete static_cast<MatchState*>(state); });
+        return k;
+    }();
+    auto* state = static_cast<MatchState*>(pthread_getspecific(key));
+    if (!state) {
+        state = new MatchState;
+        pthread_setspecific(key, state);
+    }
+    return *state;
+}
+#else
 MatchState& matchState() {
     thread_local MatchState state;
     return state;
 }
+#endif
 
 // The code units a match can start with, read from the ECMAScript pattern: a search skips ahead to
 // the next such unit before it asks PCRE2, whose own start-up optimisation in 16-bit mode covers

@@ -141,6 +141,38 @@ TEST_F(Lexcore, PromptPlusLimitMustFitThePerSequenceBudget) {
     EXPECT_EQ(genBatch({prompt("안녕"), p}, {8, 49}), "<null>");
 }
 
+// The number of tokens `text` makes after a begin marker, found through the per-sequence budget:
+// a prompt runs with one token to generate exactly while it has at most 2047 tokens.
+int tokensOf(const std::string& text) {
+    int lo = 1, hi = 2047;  // prefix sizes: lo always fits, hi never does
+    if (gen(promptOfTokens(lo) + text, 1) == "<null>") return -1;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        (gen(promptOfTokens(mid) + text, 1) == "<null>" ? hi : lo) = mid;
+    }
+    return 2047 - lo;
+}
+
+TEST_F(Lexcore, OnlyThePromptFormatsOwnMarkersBecomeControlTokens) {
+    ASSERT_EQ(tokensOf("a"), 1);
+    ASSERT_EQ(tokensOf("<|plamo:msg|>"), 1) << "a marker of the format is its control token";
+    ASSERT_EQ(tokensOf("<|plamo:index|>"), 1);
+    // Everything else with a special token's text arrives as ordinary pieces, as many as the same
+    // characters make when nothing in them is special.
+    const int plain = tokensOf("<|plamo:msx|>");
+    EXPECT_GT(plain, 5);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a marker the prompt builder broke (typed by the user)", "<\xEF\xB7\x90|plamo:msg|>"},
+        {"another control token of the vocabulary", "<|plamo:eos|>"},
+        {"the unknown token's text", "<|plamo:unk|>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tokensOf(c.text), plain) << c.what;
+}
+
 TEST_F(Lexcore, FullBatchOfLongPromptsSpansSeveralDecodeChunks) {
     // 8 x 1500 prompt tokens are fed in chunks of 2048, so most prompts straddle two chunks.
     std::vector<std::string> prompts;

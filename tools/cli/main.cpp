@@ -1,7 +1,9 @@
 // quillara-cli: translate text, run single text steps, manage the model file.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,23 @@ std::vector<const Command*> commands() {
 
 namespace {
 void usage(std::FILE* out) {
-    std::fprintf(out, "usage: quillara-cli <command> [arguments]\n\ncommands:\n");
+    std::fprintf(out, "usage: quillara-cli <command> [arguments]\n"
+                      "       quillara-cli --version\n\ncommands:\n");
     for (const auto* c : quillara::cli::commands()) std::fprintf(out, "  %-10s %s\n", c->name, c->summary);
+    std::fprintf(out, "\n`quillara-cli <command> --help` describes a command.\n");
+}
+
+// Flushes standard output; a write that failed (a full disk, a closed file) is reported on
+// standard error, since the command's result would otherwise be lost without a word.
+bool flushOutput() {
+    std::cout.flush();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int code = errno;
+    if (flushed && !std::cout.fail() && !std::ferror(stdout)) return true;
+    std::fprintf(stderr, "quillara-cli: cannot write to standard output: %s\n",
+                 code ? std::strerror(code) : "write error");
+    return false;
 }
 }  // namespace
 
@@ -46,10 +63,18 @@ int run(const std::vector<std::string>& argv) {
     const std::string& name = argv[1];
     if (name == "-h" || name == "--help" || name == "help") {
         usage(stdout);
-        return 0;
+        return flushOutput() ? 0 : 1;
+    }
+    const bool version = name == "--version" || name == "-V" || (argv.size() == 3 && argv[2] == "--version");
+    if (version) {
+        std::printf("quillara-cli %s\n", QUILLARA_VERSION);
+        return flushOutput() ? 0 : 1;
     }
     for (const auto* c : quillara::cli::commands()) {
-        if (name == c->name) return c->run(std::vector<std::string>(argv.begin() + 2, argv.end()));
+        if (name == c->name) {
+            const int status = c->run(std::vector<std::string>(argv.begin() + 2, argv.end()));
+            return flushOutput() ? status : 1;
+        }
     }
     std::fprintf(stderr, "quillara-cli: unknown command '%s'\n", name.c_str());
     usage(stderr);

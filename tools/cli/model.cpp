@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -96,8 +97,18 @@ int status(PlamoModel& model) {
     const double total = double(model.expectedBytes());
     std::printf("path:    %s\n", qPrintable(model.modelFile()));
     std::printf("state:   %s\n", plamoStatusName(s.state.status));
+    if (s.state.status != PlamoStatus::ready && QFileInfo::exists(model.modelFile())) {
+        const QString problem = plamoModelFileProblem(model.modelFile(), model.expectedBytes());
+        if (!problem.isEmpty())
+            std::printf("problem: the model file cannot be used: %s\n", qPrintable(problem));
+    }
     if (s.state.status == PlamoStatus::ready) {
         std::printf("present: %s (complete)\n", amount(double(s.bytes)).c_str());
+    } else if (s.bytes > model.expectedBytes()) {
+        std::printf(
+            "present: %s in the .part file, more than the model's %s: invalid, the next\n"
+            "         download starts over\n",
+            amount(double(s.bytes)).c_str(), amount(total).c_str());
     } else {
         std::printf("present: %s of %s (%.1f%%)%s\n", amount(double(s.bytes)).c_str(), amount(total).c_str(),
                     100.0 * double(s.bytes) / total, s.bytes > 0 ? " in the .part file, resumable" : "");
@@ -111,7 +122,15 @@ class ProgressView {
 public:
     ProgressView(qint64 total, bool terminal) : m_total(total), m_terminal(terminal) { m_clock.start(); }
 
+    // Redraws the bar every second with the bytes on disk (progress reports come at most four
+    // times a second and only as data arrives): a transfer that stalls shows its stall.
+    void tick(qint64 present) {
+        if (!m_terminal || m_last.status != PlamoStatus::downloading || m_total <= 0) return;
+        show({PlamoStatus::downloading, std::clamp(double(present) / double(m_total), 0.0, 1.0)});
+    }
+
     void show(const PlamoModelState& s) {
+        if (s.status == PlamoStatus::downloading) m_last = s;
         if (s.status == PlamoStatus::verifying) {
             if (m_open) show({PlamoStatus::downloading, 1.0});  // the bar ends full
             endLine();
@@ -121,11 +140,18 @@ public:
         if (s.status != PlamoStatus::downloading) return;
         const qint64 have = qint64(s.progress * double(m_total) + 0.5);
         const qint64 now = m_clock.elapsed();
+        if (have != m_lastBytes) {
+            m_lastBytes = have;
+            m_lastChange = now;
+        }
+        const qint64 stalledMs = now - m_lastChange;
         m_samples.emplace_back(now, have);
         while (m_samples.size() > 2 && now - m_samples.front().first > 5000) m_samples.pop_front();
         const auto [t0, b0] = m_samples.front();
         const double rate = now > t0 ? double(have - b0) * 1000.0 / double(now - t0) : 0.0;
-        const std::string left = rate > 0 ? clock(double(m_total - have) / rate) + " left" : "--:-- left";
+        const std::string left = stalledMs >= 3000 ? "no data for " + clock(double(stalledMs) / 1000.0)
+                                 : rate > 0        ? clock(double(m_total - have) / rate) + " left"
+                                                   : "--:-- left";
         const double percent = 100.0 * s.progress;
 
         if (m_terminal) {
@@ -161,6 +187,9 @@ private:
     bool m_terminal;
     QElapsedTimer m_clock;
     std::deque<std::pair<qint64, qint64>> m_samples;  // (ms, bytes) over the last few seconds
+    PlamoModelState m_last{PlamoStatus::absent, 0.0};
+    qint64 m_lastBytes = -1;
+    qint64 m_lastChange = 0;
     bool m_open = false;
     int m_lastStep = -1;
     qint64 m_lastLine = 0;
@@ -180,17 +209,43 @@ int download(PlamoModel& model) {
         std::printf("ready: %s\n", qPrintable(model.modelFile()));
         return 0;
     }
+    QString urlError;
+    const QUrl url = _sourceUrl(&urlError);
+    if (url.isEmpty()) {
+        std::fprintf(stderr, "quillara-cli model: download failed: %s\n", qPrintable(urlError));
+        return kExitNotReady;
+    }
     ProgressView view(model.expectedBytes(), QUILLARA_ISATTY(QUILLARA_FILENO(stderr)) != 0);
     g_view = &view;
     qInstallMessageHandler(onMessage);
-    std::fprintf(stderr, "downloading %s\n  to %s\n", qPrintable(_sourceUrl().toDisplayString()),
-                 qPrintable(model.modelFile()));
-    if (const qint64 have = QFileInfo(model.partFile()).size(); have > 0 && have <= model.expectedBytes())
-        std::fprintf(stderr, "resuming after %s\n", amount(double(have)).c_str());
+    const bool oversized = QFileInfo(model.partFile()).size() > model.expectedBytes();
 
     QEventLoop loop;
-    QObject::connect(&model, &PlamoModel::stateChanged, &loop, [&view](PlamoModelState s) { view.show(s); });
+    // The heading comes with the first sign of a running download: a download that cannot start
+    // (another one holds the lock) says only why.
+    bool started = false;
+    QObject::connect(&model, &PlamoModel::stateChanged, &loop, [&](PlamoModelState s) {
+        if (!started && (s.status == PlamoStatus::downloading || s.status == PlamoStatus::verifying)) {
+            started = true;
+            std::fprintf(stderr, "downloading %s\n  to %s\n", qPrintable(url.toDisplayString()),
+                         qPrintable(model.modelFile()));
+            if (oversized)
+                std::fprintf(stderr, "the .part file was larger than the model (invalid); starting over\n");
+        }
+        view.show(s);
+    });
     QObject::connect(&model, &PlamoModel::downloadFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&model, &PlamoModel::transferStarted, &loop, [&view](qint64 offset, bool restarted) {
+        view.endLine();
+        if (restarted)
+            std::fprintf(stderr, "the host does not resume downloads; the download restarts from 0\n");
+        else if (offset > 0)
+            std::fprintf(stderr, "resuming after %s\n", amount(double(offset)).c_str());
+    });
+    QTimer redraw;
+    QObject::connect(&redraw, &QTimer::timeout, &loop,
+                     [&view, &model] { view.tick(QFileInfo(model.partFile()).size()); });
+    redraw.start(1000);
     QTimer interrupts;
     bool cancelled = false;
     QObject::connect(&interrupts, &QTimer::timeout, &loop, [&] {
@@ -209,6 +264,7 @@ int download(PlamoModel& model) {
     const PlamoStatus s = model.state().status;
     if (s == PlamoStatus::downloading || s == PlamoStatus::verifying) loop.exec();
     interrupts.stop();
+    redraw.stop();
     std::signal(SIGINT, SIG_DFL);
     view.endLine();
     qInstallMessageHandler(nullptr);
@@ -225,8 +281,22 @@ int download(PlamoModel& model) {
                          amount(double(end.bytes)).c_str(), qPrintable(model.partFile()));
             return kExitCancelled;
         default:
-            std::fprintf(stderr, "quillara-cli model: download failed: %s\n", qPrintable(model.lastError()));
-            if (end.bytes > 0)
+            std::fprintf(stderr, "quillara-cli model: download failed: %s\n",
+                         model.unverifiable() ? "the file cannot be verified: no SHA-256 is built in and "
+                                                "the host stated none"
+                                              : qPrintable(model.lastError()));
+            if (model.lastError() == QLatin1String(kPlamoErrorBusy)) {
+                std::fprintf(stderr, "(%s is locked by it); wait for it to end\n",
+                             qPrintable(model.lockFile()));
+            } else if (model.unverifiable()) {
+                std::fprintf(stderr,
+                             "the downloaded file is kept in %s, but it cannot be verified here and a\n"
+                             "new download cannot verify it either. To check it by hand, compare the\n"
+                             "output of `sha256sum %s` with the SHA-256 the model host publishes for\n"
+                             "%s; if they match, rename it to %s\n",
+                             qPrintable(model.partFile()), qPrintable(model.partFile()), _kFile,
+                             qPrintable(model.modelFile()));
+            } else if (end.bytes > 0)
                 std::fprintf(stderr, "%s kept in %s; `quillara-cli model download` resumes from there\n",
                              amount(double(end.bytes)).c_str(), qPrintable(model.partFile()));
             return kExitNotReady;
@@ -240,10 +310,19 @@ void usage(std::FILE* out) {
                  "            (exit status 0 only when it is ready)\n"
                  "  path      print the model file's path\n"
                  "  download  download, resume and verify the model file, with progress;\n"
-                 "            Ctrl+C stops and keeps the partial file for a later resume\n");
+                 "            Ctrl+C stops and keeps the partial file for a later resume;\n"
+                 "            only one download runs at a time (a second one exits with status 1)\n"
+                 "exit status: 0 ready; 1 not ready or the download failed; 2 bad usage;\n"
+                 "130 the download was stopped with Ctrl+C\n");
 }
 
 int runModel(const std::vector<std::string>& args) {
+    for (const auto& a : args) {
+        if (a == "-h" || a == "--help") {
+            usage(stdout);
+            return 0;
+        }
+    }
     if (args.size() != 1) {
         usage(stderr);
         return kExitUsage;
@@ -266,6 +345,8 @@ int runModel(const std::vector<std::string>& args) {
     char name[] = "quillara-cli";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    // The status says itself what the state holder would log about the files.
+    if (what == "status") qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     PlamoModel model;
     waitForCheck(model);
     return what == "status" ? status(model) : download(model);

@@ -37,13 +37,43 @@ std::string errorLine(const std::string& message) {
     return line(QJsonObject{{"error", QString::fromStdString(message)}});
 }
 
+constexpr const char* kUsage =
+    "usage: quillara-cli step [--list] < requests.jsonl\n"
+    "Runs one pure text step per input line, {\"fn\": NAME, \"args\": [...]}, and answers each\n"
+    "line with one line, {\"ok\": RESULT} or {\"error\": MESSAGE}. --list names the steps.\n";
+
+// A U+FEFF written as raw UTF-8 inside a JSON string is text like any other character, but Qt's
+// JSON reader drops it where a string begins; written as the escape it is kept. So every raw one
+// becomes the escape, which means the same inside a string (and is no JSON outside one). A
+// byte-order mark opening the line, before any JSON, is dropped.
+std::string escapeRawBom(std::string line) {
+    static const std::string kBom = "\xEF\xBB\xBF";
+    if (line.compare(0, kBom.size(), kBom) == 0) line.erase(0, kBom.size());
+    for (std::size_t at = 0; (at = line.find(kBom, at)) != std::string::npos;) {
+        // After an unpaired backslash the character is an (invalid) escape: left as it came.
+        std::size_t backslashes = 0;
+        while (backslashes < at && line[at - 1 - backslashes] == '\\') ++backslashes;
+        if (backslashes % 2 == 1) {
+            at += kBom.size();
+            continue;
+        }
+        line.replace(at, kBom.size(), "\\ufeff");
+        at += 6;
+    }
+    return line;
+}
+
 int runStep(const std::vector<std::string>& args) {
+    if (!args.empty() && (args[0] == "-h" || args[0] == "--help")) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (!args.empty() && (args[0] == "--list" || args[0] == "-l")) {
         for (const auto& [name, step] : steps()) std::cout << name << '\n';
         return 0;
     }
     if (!args.empty()) {
-        std::cerr << "usage: quillara-cli step [--list] < requests.jsonl\n";
+        std::cerr << kUsage;
         return 2;
     }
     std::ios::sync_with_stdio(false);
@@ -53,7 +83,9 @@ int runStep(const std::vector<std::string>& args) {
         // Every input line gets its answer line, a blank one included, so that answers pair
         // with requests by line number.
         std::cout << runStepLine(input) << '\n';
-        std::cout.flush();
+        // An answer that cannot be written ends the run (the caller reports it): going on would
+        // only read the rest of the input for nothing.
+        if (!std::cout.flush()) return 1;
     }
     return 0;
 }
@@ -163,7 +195,7 @@ QJsonValue json(const TextPairs& pairs) {
 std::string runStepLine(const std::string& input) {
     if (input.find_first_not_of(" \t") == std::string::npos) return errorLine("bad JSON: empty line");
     QJsonParseError err{};
-    auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(input), &err);
+    auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(escapeRawBom(input)), &err);
     if (err.error != QJsonParseError::NoError)
         return errorLine("bad JSON: " + err.errorString().toStdString());
     if (!doc.isObject()) return errorLine("bad request: expected an object");

@@ -1,8 +1,8 @@
 // `quillara-cli step` functions of the Korean post-editor and its casual wording. The glossary
 // argument is the glossary file's text, parsed on every call.
-#include "plamo_tables/plamoglossary.h"
 #include "plamo_ko/colloquial.h"
 #include "plamo_ko/posteditor.h"
+#include "plamo_tables/plamoglossary.h"
 #include "step.h"
 
 namespace quillara::cli {

@@ -51,13 +51,37 @@ TEST(StepCommand, AnswersEveryLineInOrderAndGoesOnAfterErrors) {
         {R"({"fn": "scriptOfText", "args": ["漢字の"]})", R"({"ok":"jpan"})"},
         {R"({"fn": "writtenIn", "args": ["漢字", "ja"]})", R"({"ok":true})"},
         {R"({"fn": "plamoPieces", "args": ["A\n\nB", " "]})", R"({"ok":[["A","\n"],["","\n"],["B",""]]})"},
+        {R"({"fn": "overlayMeasure", "args": ["button", 144, 90, null]})", R"({"ok":[132,42]})"},
+        {R"({"fn": "overlayMeasure", "args": ["bubble", 96, 18]})", R"({"ok":[360,42]})"},
+        {R"({"fn": "overlayPlace", "args": [1910, 500, true, 88, 28, 96, [0, 0, 1920, 1040]]})",
+         R"({"ok":[1828,512]})"},
+        {R"({"fn": "overlayPlace", "args": [1910, 500, true, 88, 28, 96, null]})", R"({"ok":[1918,512]})"},
         {R"({"fn": "plamoPrompt", "args": ["x", "", "en", "not a list"]})",
          R"({"error":"plamoPrompt: argument 4 must be an array of [text, text] pairs"})"},
         {R"({"fn": "plamoUnloop", "args": ["ha ha ha ha"]})", R"({"ok":"ha"})"},
+        // The desktop agent's pure functions.
+        {R"({"fn": "keyName", "args": [37]})", R"({"ok":"←"})"},
+        {R"({"fn": "keyName", "args": [46]})", R"({"ok":""})"},
+        {R"({"fn": "hotkeyNames", "args": [74, 10]})", R"({"ok":["Ctrl","Win","J"]})"},
+        {R"({"fn": "hotkeyNames", "args": [46, 3]})", R"({"ok":["Ctrl","Alt","?"]})"},
+        {R"({"fn": "cleanText", "args": ["\u3000 two words\n"]})", R"({"ok":"two words"})"},
+        {R"({"fn": "cleanText", "args": [" \t\r\n"]})", R"({"ok":null})"},
         // A lone surrogate is made U+FFFD on the way in.
         {R"({"fn": "_last", "args": ["a\ud800"]})", R"({"ok":"�"})"},
         // A leading U+FEFF is text like any other, not a byte-order mark to drop.
-        {R"({"fn": "_init", "args": ["\ufeffab"]})", "{\"ok\":\"\xEF\xBB\xBF" "a\"}"},
+        {R"({"fn": "_init", "args": ["\ufeffab"]})",
+         "{\"ok\":\"\xEF\xBB\xBF"
+         "a\"}"},
+        // ... also when it arrives as raw UTF-8 bytes, at a string's start or anywhere in it.
+        {"{\"fn\": \"_init\", \"args\": [\"\xEF\xBB\xBF"
+         "ab\"]}",
+         "{\"ok\":\"\xEF\xBB\xBF"
+         "a\"}"},
+        {"{\"fn\": \"_last\", \"args\": [\"a\xEF\xBB\xBF\"]}", "{\"ok\":\"\xEF\xBB\xBF\"}"},
+        {"{\"fn\": \"plamoUnloop\", \"args\": [\"\xEF\xBB\xBF\xEF\xBB\xBFx\"]}",
+         "{\"ok\":\"\xEF\xBB\xBF\xEF\xBB\xBFx\"}"},
+        // A byte-order mark before the JSON of a line (the start of a saved file) is no text.
+        {"\xEF\xBB\xBF{\"fn\": \"_init\", \"args\": [\"ab\"]}", R"({"ok":"a"})"},
     };
     std::string input;
     for (const auto& c : cases) input += c.request + "\r\n";

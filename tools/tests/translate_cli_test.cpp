@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QRegularExpression>
 
 #include "app/languages.h"
 
@@ -18,13 +25,22 @@ struct CliRun {
     QString err;
 };
 
-CliRun cli(const QStringList& args, const QByteArray& input = {}) {
+// Runs quillara-cli; `stdoutFile` sends its standard output to a file instead (such as /dev/full).
+CliRun cli(const QStringList& args, const QByteArray& input = {}, const QString& stdoutFile = {},
+           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(env);
+    if (!stdoutFile.isEmpty()) p.setStandardOutputFile(stdoutFile);
     p.start(QStringLiteral(QUILLARA_CLI), args);
     EXPECT_TRUE(p.waitForStarted());
     if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished(120000));
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        ADD_FAILURE() << "quillara-cli " << args.join(' ').toStdString() << " did not end within 60 s";
+        return {-1, {}, {}};
+    }
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
 }
@@ -62,12 +78,8 @@ TEST(TranslateCli, ExitStatusTellsWhatWentWrong) {
         cli({"translate", "--model", "/nonexistent/model.gguf", "--from", "fr", "--to", "en", "bonjour"});
     EXPECT_EQ(missing.status, 3);
     EXPECT_TRUE(missing.err.contains("/nonexistent/model.gguf")) << missing.err.toStdString();
-    EXPECT_TRUE(missing.err.contains("quillara-cli model download"));
 
-    const CliRun broken =
-        cli({"translate", "--model", QStringLiteral(QUILLARA_CLI), "--from", "fr", "--to", "en", "bonjour"});
-    EXPECT_EQ(broken.status, 4) << "a file that is not a model fails to load";
-    EXPECT_TRUE(broken.err.contains("load -1")) << broken.err.toStdString();
+    EXPECT_FALSE(missing.err.contains("model download")) << "a file named by --model is not downloaded";
 
     for (const QStringList& bad :
          {QStringList{"translate", "--from", "ko", "x"}, QStringList{"translate", "--bogus", "x"},
@@ -83,6 +95,296 @@ TEST(TranslateCli, TextThatNeedsNoTranslationComesBackWithoutTheModel) {
         cli({"translate", "--model", "/nonexistent/model.gguf", "--me", "ko", "--partner", "ja", "12345 !!"});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("12345 !!\n"));
+}
+
+const QString kNoModel = QStringLiteral("/nonexistent/model.gguf");
+
+// --batch output lines back to texts (the inverse of the CLI's escapes).
+QString unescapeLine(const QString& line) {
+    QString out;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            const QChar c = line[i + 1];
+            if (c == 'n' || c == 'r' || c == '\\') {
+                out += c == 'n' ? QChar('\n') : c == 'r' ? QChar('\r') : QChar('\\');
+                ++i;
+                continue;
+            }
+        }
+        out += line[i];
+    }
+    return out;
+}
+
+QStringList outputLines(const QString& out) {
+    QStringList lines = out.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// Each --batch line goes exactly the way the same text alone goes, lines that need no model come
+// back as they are, and every input line has one output line, a translation with line breaks too.
+TEST(TranslateCli, BatchLinesAreTranslatedLikeTheSameTextAlone) {
+    const QStringList texts = {
+        QString::fromUtf8("오늘 뭐 해?"),                       // the user's own language: into the partner's
+        QString::fromUtf8("今日は何してるの？"),                // the partner's: into the user's
+        "what are you doing today?",                            // neither: into the user's, no source
+        "12345 !!",                                             // no letters: unchanged
+        "",                                                     // empty: unchanged
+        "   ",                                                  // blank: unchanged
+        QString::fromUtf8("안녕\n같이 게임하자\n\n내일 보자"),  // line breaks inside one text
+        "back\\slash",
+    };
+    QByteArray input;
+    for (QString t : texts) {
+        t.replace("\\", "\\\\").replace("\n", "\\n");
+        input += t.toUtf8() + "\n";
+    }
+    const QList<QStringList> modes = {
+        {"--me", "ko", "--partner", "ja"},
+        {"--me", "ko", "--partner", "ja", "--to", "ko"},
+        {"--me", "ja", "--partner", "ko", "--to", "ja"},
+    };
+    for (const QStringList& mode : modes) {
+        SCOPED_TRACE(mode.join(' ').toStdString());
+        const CliRun batch = cli(QStringList{"translate", "--model", kModel, "--batch"} + mode, input);
+        ASSERT_EQ(batch.status, 0) << batch.err.toStdString();
+        const QStringList lines = outputLines(batch.out);
+        ASSERT_EQ(lines.size(), texts.size()) << batch.out.toStdString();
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE(texts[i].toStdString());
+            if (texts[i].trimmed().isEmpty()) {
+                EXPECT_EQ(lines[i], texts[i]);
+                continue;
+            }
+            const CliRun alone = cli(QStringList{"translate", "--model", kModel} + mode, texts[i].toUtf8());
+            ASSERT_EQ(alone.status, 0) << alone.err.toStdString();
+            QString expected = alone.out;
+            expected.chop(1);  // the final line break
+            EXPECT_EQ(unescapeLine(lines[i]), expected);
+        }
+    }
+}
+
+TEST(TranslateCli, TextsThatNeedNoTranslationNeverReachTheModel) {
+    struct Case {
+        const char* what;
+        QStringList args;
+        QByteArray input;
+        QString out;
+    };
+    const Case cases[] = {
+        {"empty and blank batch lines", {"--batch", "--from", "ko", "--to", "ja"}, "\n  \n", "\n  \n"},
+        {"the same language on both sides",
+         {"--from", "ko", "--to", "ko", QString::fromUtf8("안녕")},
+         {},
+         QString::fromUtf8("안녕\n")},
+        {"the same language, spelt differently",
+         {"--from", "zh", "--to", "ZH-Hans", "ni hao"},
+         {},
+         "ni hao\n"},
+        {"the same language, in a batch, escapes kept",
+         {"--batch", "--from", "ja", "--to", "ja"},
+         "a\\nb\\\\c\n\n",
+         "a\\nb\\\\c\n\n"},
+        {"no letters", {"--me", "ko", "--partner", "ja", "12345 !!"}, {}, "12345 !!\n"},
+        {"a text after -- that begins with -", {"--me", "ko", "--partner", "ja", "--", "-5 %"}, {}, "-5 %\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = cli(QStringList{"translate", "--model", kNoModel} + c.args, c.input);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// Language codes in any case and the aliases the system-language rules know; each pair names the
+// same language twice, so the text comes back without the model when the code was understood.
+TEST(TranslateCli, LanguageCodesAcceptCaseAndAliases) {
+    const std::pair<const char*, const char*> same[] = {
+        {"KO", "ko"},           {"Ja", "ja"}, {"zh", "zh-hans"}, {"zh-TW", "zh-hant"}, {"zh_Hant", "zh-hant"},
+        {"ZH-HANS", "zh-hans"}, {"iw", "he"}, {"in", "id"},      {"fil", "tl"},        {"en-US", "en"},
+    };
+    for (const auto& [typed, code] : same) {
+        SCOPED_TRACE(typed);
+        const CliRun run = cli({"translate", "--model", kNoModel, "--from", typed, "--to", code, "text"});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, "text\n");
+    }
+    for (const char* bad : {"xx", "ji", "k", "zh.UTF-8", ""}) {
+        const CliRun run = cli({"translate", "--model", kNoModel, "--from", bad, "--to", "en", "text"});
+        EXPECT_EQ(run.status, 2) << bad;
+    }
+    const CliRun list = cli({"languages"});
+    EXPECT_EQ(list.status, 0);
+    const QStringList lines = outputLines(list.out);
+    EXPECT_EQ(lines.size(), 53);
+    EXPECT_TRUE(lines.contains("ko       Korean")) << list.out.toStdString();
+    EXPECT_TRUE(lines.contains("zh-hant  Chinese (Traditional)")) << list.out.toStdString();
+}
+
+TEST(TranslateCli, OptionsAndHelp) {
+    for (const QStringList& help :
+         {QStringList{"--help"}, QStringList{"-h"}, QStringList{"translate", "--help"},
+          QStringList{"translate", "-h"}, QStringList{"translate", "--from", "ko", "-h"},
+          QStringList{"model", "--help"}, QStringList{"model", "download", "-h"},
+          QStringList{"step", "--help"}, QStringList{"languages", "-h"}}) {
+        SCOPED_TRACE(help.join(' ').toStdString());
+        const CliRun run = cli(help);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith("usage: quillara-cli")) << run.out.toStdString();
+    }
+    // Every command the program lists explains itself.
+    const QStringList listed = cli({"--help"}).out.section("commands:\n", 1).split('\n');
+    int commands = 0;
+    for (const QString& line : listed) {
+        const QString command = line.trimmed().section(' ', 0, 0);
+        if (!line.startsWith("  ") || command.isEmpty()) continue;
+        ++commands;
+        for (const char* flag : {"--help", "-h"}) {
+            const CliRun run = cli({command, flag});
+            EXPECT_EQ(run.status, 0) << command.toStdString() << " " << flag;
+            EXPECT_TRUE(run.out.startsWith("usage: quillara-cli " + command)) << run.out.toStdString();
+        }
+    }
+    EXPECT_GE(commands, 4);
+    const CliRun translateHelp = cli({"translate", "--help"});
+    EXPECT_TRUE(translateHelp.out.contains("exit status: 0 translated")) << "the exit codes are documented";
+    EXPECT_TRUE(translateHelp.out.contains("\\n")) << "and how line breaks are written";
+    for (const QStringList& version : {QStringList{"--version"}, QStringList{"translate", "--version"}}) {
+        const CliRun run = cli(version);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.out.startsWith("quillara-cli ")) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(QRegularExpression("^quillara-cli [0-9]+\\.[0-9]+\\.[0-9]+\n$")))
+            << run.out.toStdString();
+    }
+    struct Bad {
+        QStringList args;
+        const char* message;
+    };
+    const Bad bad[] = {
+        {{"-x", "text"}, "unknown option -x"},
+        {{"--bogus", "text"}, "unknown option --bogus"},
+        {{"--from", "--to", "ja", "text"}, "--from needs a value"},
+        {{"--from"}, "--from needs a value"},
+        {{"--to", "ja", "--model"}, "--model needs a value"},
+        {{"--from", "ko", "text"}, "--from needs --to"},
+        {{}, "no text to translate"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.args.join(' ').toStdString());
+        const CliRun run = cli(QStringList{"translate", "--model", kNoModel} + b.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.err.contains(QLatin1String(b.message))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << "an option is never translated: " << run.out.toStdString();
+    }
+}
+
+// Before loading, a model file that cannot work is named with what is wrong with it; nothing
+// hangs (a FIFO is never opened) and the exit status stays 4.
+TEST(TranslateCli, BrokenModelFilesAreDiagnosedBeforeLoading) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString d = dir.path();
+    auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(d + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QFile model(kModel);
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    const QByteArray good = model.readAll();
+    QDir().mkpath(d + "/folder.gguf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(d + "/fifo.gguf").constData(), 0644), 0);
+    const QString unreadable = write("unreadable.gguf", good);
+    ::chmod(QFile::encodeName(unreadable).constData(), 0);
+    struct Case {
+        QString file;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {d + "/folder.gguf", "is a directory"},
+        {d + "/fifo.gguf", "is a FIFO"},
+        {write("empty.gguf", {}), "is empty"},
+        {write("text.gguf", "this is not a model\n"), "not a GGUF model file"},
+        {write("header.gguf", good.left(20)), "truncated"},
+        {write("half.gguf", good.left(good.size() / 2)), "truncated"},
+    };
+    if (::geteuid() != 0) cases.push_back({unreadable, "unreadable"});  // root reads it anyway
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const CliRun run = cli({"translate", "--model", c.file, "--from", "fr", "--to", "en", "bonjour"});
+        EXPECT_EQ(run.status, 4);
+        EXPECT_TRUE(run.err.contains("cannot use the model file " + c.file)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+    }
+
+    // The built-in model's place: there the size must be the published model's.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLARA_DATA_DIR", d + "/data");
+    QDir().mkpath(d + "/data/plamo");
+    QFile::copy(kModel, d + "/data/plamo/plamo-3-translate-2b-Q4_K_M.gguf");
+    const CliRun builtIn = cli({"translate", "--from", "fr", "--to", "en", "bonjour"}, {}, {}, env);
+    EXPECT_EQ(builtIn.status, 4);
+    EXPECT_TRUE(builtIn.err.contains("not the expected size for the built-in model"))
+        << builtIn.err.toStdString();
+    EXPECT_TRUE(builtIn.err.contains("quillara-cli model download"));
+}
+
+// Input the translator refuses, and output that cannot be written: never silent, never exit 0.
+TEST(TranslateCli, BadInputAndFailedWrites) {
+    const QByteArray huge(1048577, 'a');
+    struct Case {
+        const char* what;
+        QStringList args;
+        QByteArray input;
+        const char* says;
+    };
+    const Case refused[] = {
+        {"a text over 1 MiB", {"--from", "en", "--to", "ko"}, huge, "longer than 1 MiB"},
+        {"a batch line over 1 MiB",
+         {"--batch", "--from", "en", "--to", "ko"},
+         "ok\n" + huge + "\n",
+         "line 2:"},
+        {"a batch line over 1 MiB made of escapes",
+         {"--batch", "--from", "en", "--to", "ko"},
+         QByteArray(2 * 1048577, 'n').replace("nn", "\\n") + "\n",
+         "longer than 1 MiB"},
+        {"a NUL character", {"--from", "en", "--to", "ko"}, QByteArray("hello\0world", 11), "NUL"},
+        {"a NUL character in a batch line",
+         {"--batch", "--from", "en", "--to", "en"},
+         QByteArray("a\nb\0\n", 5),
+         "line 2: the text contains a NUL"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = cli(QStringList{"translate", "--model", kNoModel} + c.args, c.input);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    const CliRun exactly =
+        cli({"translate", "--model", kNoModel, "--from", "en", "--to", "en"}, huge.left(1048576));
+    EXPECT_EQ(exactly.status, 0) << "1 MiB itself is accepted";
+
+    if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const QList<std::pair<QStringList, QByteArray>> writes = {
+        {{"translate", "--model", kNoModel, "--from", "ko", "--to", "ko", "text"}, {}},
+        {{"translate", "--model", kModel, "--from", "ko", "--to", "ja", QString::fromUtf8("안녕")}, {}},
+        {{"model", "path"}, {}},
+        {{"languages"}, {}},
+        {{"--version"}, {}},
+        {{"step"},
+         R"({"fn":"plamoUnloop","args":["ha ha ha ha"]})"
+         "\n"},
+    };
+    for (const auto& [args, input] : writes) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const CliRun run = cli(args, input, "/dev/full");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains("cannot write to standard output")) << run.err.toStdString();
+    }
 }
 
 // The real translation model, when this machine has it: $QUILLARA_REAL_MODEL, or the download

@@ -9,11 +9,21 @@ std::string jsonString(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -48,9 +58,12 @@ std::string formatValue(const channels::Value& value) {
 
 std::string formatReply(const channels::Reply& reply) {
     switch (reply.kind) {
-        case channels::Reply::Kind::Success: return "success " + formatValue(reply.value);
-        case channels::Reply::Kind::Error: return "error " + reply.code + " " + reply.message;
-        case channels::Reply::Kind::NotImplemented: return "not-implemented";
+        case channels::Reply::Kind::Success:
+            return "success " + formatValue(reply.value);
+        case channels::Reply::Kind::Error:
+            return "error " + reply.code + " " + reply.message;
+        case channels::Reply::Kind::NotImplemented:
+            return "not-implemented";
     }
     return "";
 }
@@ -59,7 +72,9 @@ AgentHarness::AgentHarness() {
     platform.settleHook = [this] { return ui.runPending(); };
 }
 
-AgentHarness::~AgentHarness() { stop(); }
+AgentHarness::~AgentHarness() {
+    stop();
+}
 
 void AgentHarness::start() {
     if (translator) {
@@ -91,7 +106,9 @@ void AgentHarness::call(const std::string& method, channels::Value argument) {
     platform.note("call", method + " " + formatValue(argument));
     messenger.invoke(
         "vesk/desktop", {method, std::move(argument)},
-        [this, method](const channels::Reply& reply) { platform.note("reply", method + " " + formatReply(reply)); },
+        [this, method](const channels::Reply& reply) {
+            platform.note("reply", method + " " + formatReply(reply));
+        },
         &ui);
     platform.settle();
 }
@@ -108,14 +125,23 @@ void AgentHarness::answerTranslate(const channels::MethodCall& call, channels::R
         answer.text = u"tr:" + key;
     channels::Reply reply;
     switch (answer.kind) {
-        case TranslatorAnswer::Text: reply = channels::Reply::success(utf8(answer.text)); break;
-        case TranslatorAnswer::Error: reply = channels::Reply::error(answer.code, answer.code); break;
-        case TranslatorAnswer::NotImplemented: reply = channels::Reply::notImplemented(); break;
-        case TranslatorAnswer::Null: reply = channels::Reply::success(nullptr); break;
+        case TranslatorAnswer::Text:
+            reply = channels::Reply::success(utf8(answer.text));
+            break;
+        case TranslatorAnswer::Error:
+            reply = channels::Reply::error(answer.code, answer.code);
+            break;
+        case TranslatorAnswer::NotImplemented:
+            reply = channels::Reply::notImplemented();
+            break;
+        case TranslatorAnswer::Null:
+            reply = channels::Reply::success(nullptr);
+            break;
     }
     if (answer.delayMs == 0) return respond(std::move(reply));
-    platform.schedule(platform.now() + answer.delayMs,
-                      [respond = std::move(respond), reply = std::move(reply)]() mutable { respond(std::move(reply)); });
+    platform.schedule(
+        platform.now() + answer.delayMs,
+        [respond = std::move(respond), reply = std::move(reply)]() mutable { respond(std::move(reply)); });
 }
 
 }  // namespace quillara::desktop::testing

@@ -15,13 +15,18 @@ namespace {
 constexpr WindowId kMainWindow = 1;
 constexpr WindowId kAppWindow = 2;
 
-std::string quoted(const std::u16string& text) { return "\"" + utf8(text) + "\""; }
+std::string quoted(const std::u16string& text) {
+    return "\"" + utf8(text) + "\"";
+}
 
 std::string keyLabel(int32_t key) {
     switch (key) {
-        case 0x11: return "Ctrl";
-        case 0x10: return "Shift";
-        case 0x12: return "Alt";
+        case 0x11:
+            return "Ctrl";
+        case 0x10:
+            return "Shift";
+        case 0x12:
+            return "Alt";
         default: {
             std::string name = keyName(key);
             return name.empty() ? "0x" + std::to_string(key) : name;
@@ -53,14 +58,18 @@ private:
     std::shared_ptr<FakeElement> m_e;
 };
 
-bool contains(Rect r, Point p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool contains(Rect r, Point p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 }  // namespace
 
 std::string utf8(const std::u16string& text) {
     return toUtf8(text).value_or(std::string("\xEF\xBF\xBD"));
 }
-std::u16string utf16(const std::string& text) { return fromUtf8(text); }
+std::u16string utf16(const std::string& text) {
+    return fromUtf8(text);
+}
 
 std::string textBytes(const std::u16string& text) {
     std::string bytes;
@@ -72,11 +81,15 @@ std::string textBytes(const std::u16string& text) {
     return bytes;
 }
 
-FakePlatform::FakePlatform() { monitors.push_back({{0, 0, 1920, 1080}, Rect{0, 0, 1920, 1040}, 96}); }
+FakePlatform::FakePlatform() {
+    monitors.push_back({{0, 0, 1920, 1080}, Rect{0, 0, 1920, 1040}, 96});
+}
 
 // ---- Clock ------------------------------------------------------------------------------------
 
-void FakePlatform::schedule(uint32_t at, std::function<void()> work) { m_scheduled.emplace(at, std::move(work)); }
+void FakePlatform::schedule(uint32_t at, std::function<void()> work) {
+    m_scheduled.emplace(at, std::move(work));
+}
 
 void FakePlatform::advance(uint32_t ms) {
     const uint64_t target = static_cast<uint64_t>(m_now) + ms;
@@ -92,7 +105,8 @@ void FakePlatform::advance(uint32_t ms) {
         for (const auto& [id, o] : m_overlays) {
             if (o.timerDue && *o.timerDue < best) best = *o.timerDue, what = OverlayTimer, overlayId = id;
         }
-        if (!m_scheduled.empty() && m_scheduled.begin()->first < best) best = m_scheduled.begin()->first, what = Work;
+        if (!m_scheduled.empty() && m_scheduled.begin()->first < best)
+            best = m_scheduled.begin()->first, what = Work;
         if (what == None || best > target) break;
         m_now = std::max<uint32_t>(m_now, static_cast<uint32_t>(best));
         if (what == MainTimer) {
@@ -134,8 +148,9 @@ void FakePlatform::settle() {
 
 OverlayHandle FakePlatform::overlayAtPoint(Point p) const {
     for (const auto& [id, o] : m_overlays) {
-        if (o.visible && contains({o.position.x, o.position.y, o.position.x + o.size.width,
-                                   o.position.y + o.size.height}, p))
+        if (o.visible &&
+            contains({o.position.x, o.position.y, o.position.x + o.size.width, o.position.y + o.size.height},
+                     p))
             return id;
     }
     return 0;
@@ -177,7 +192,8 @@ void FakePlatform::userDown(Point p, uint32_t button) {
     }
     settle();
     if (button == kMouseLeftDown) {
-        if (const OverlayHandle o = overlayAtPoint(p)) m_overlays[o].sink->overlayEvent(OverlayEvent::LeftDown);
+        if (const OverlayHandle o = overlayAtPoint(p))
+            m_overlays[o].sink->overlayEvent(OverlayEvent::LeftDown);
     }
     settle();
 }
@@ -199,23 +215,28 @@ void FakePlatform::userKey(int32_t key) {
     auto held = [&](std::initializer_list<int32_t> keys) {
         return std::any_of(keys.begin(), keys.end(), [&](int32_t k) { return keysHeld.count(k) != 0; });
     };
-    const bool ctrl = held({0x11, 0xA2, 0xA3}), alt = held({0x12, 0xA4, 0xA5}), shift = held({0x10, 0xA0, 0xA1}),
-               win = held({0x5B, 0x5C});
+    const bool ctrl = held({0x11, 0xA2, 0xA3}), alt = held({0x12, 0xA4, 0xA5}),
+               shift = held({0x10, 0xA0, 0xA1}), win = held({0x5B, 0x5C});
     if (m_hooksKeyboard) {
         const HookPost h = hookKey(key, ctrl || alt || win, false);
         if (h.post) post(h.message, h.wParam, h.lParam);
     }
     bool swallowed = false;
     if (m_recordHook && foreground == Window::Main) {
-        const int32_t mods = (ctrl ? kModCtrl : 0) | (alt ? kModAlt : 0) | (shift ? kModShift : 0) | (win ? kModWin : 0);
+        const int32_t mods =
+            (ctrl ? kModCtrl : 0) | (alt ? kModAlt : 0) | (shift ? kModShift : 0) | (win ? kModWin : 0);
         const HookPost h = recordHookKey(key, mods);
         if (h.post) post(h.message, h.wParam, h.lParam), swallowed = true;
     }
     if (!swallowed && foreground == Window::App && !ctrl && !alt && !win) {
-        if (key >= 0x41 && key <= 0x5A) app.text += static_cast<char16_t>((shift ? u'A' : u'a') + (key - 0x41));
-        else if (key >= 0x30 && key <= 0x39) app.text += static_cast<char16_t>(u'0' + (key - 0x30));
-        else if (key == 0x20) app.text += u' ';
-        else if (key == 0x0D) app.text += u'\n';
+        if (key >= 0x41 && key <= 0x5A)
+            app.text += static_cast<char16_t>((shift ? u'A' : u'a') + (key - 0x41));
+        else if (key >= 0x30 && key <= 0x39)
+            app.text += static_cast<char16_t>(u'0' + (key - 0x30));
+        else if (key == 0x20)
+            app.text += u' ';
+        else if (key == 0x0D)
+            app.text += u'\n';
     }
     settle();
 }
@@ -235,7 +256,8 @@ std::optional<std::u16string> FakePlatform::clipboardTextNow() const {
         if (format.id != kFormatText.id) continue;
         std::u16string text;
         for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            const auto c = static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+            const auto c = static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
+                                                 (static_cast<uint8_t>(bytes[i + 1]) << 8));
             if (c == 0) break;
             text += c;
         }
@@ -268,12 +290,22 @@ const FakePlatform::OverlayState* FakePlatform::overlay(const std::string& role)
 
 // ---- Platform: delivery, timers, hotkeys, hooks ------------------------------------------------
 
-void FakePlatform::setMessageSink(MessageSink* sink) { m_sink = sink; }
-uint32_t FakePlatform::messageTime() { return kClockBase + m_now; }
-void FakePlatform::sleepMs(uint32_t ms) { m_now += ms; }
+void FakePlatform::setMessageSink(MessageSink* sink) {
+    m_sink = sink;
+}
+uint32_t FakePlatform::messageTime() {
+    return kClockBase + m_now;
+}
+void FakePlatform::sleepMs(uint32_t ms) {
+    m_now += ms;
+}
 
-void FakePlatform::startTimer(uint32_t id, uint32_t periodMs) { m_timers[id] = {periodMs, m_now + periodMs}; }
-void FakePlatform::killTimer(uint32_t id) { m_timers.erase(id); }
+void FakePlatform::startTimer(uint32_t id, uint32_t periodMs) {
+    m_timers[id] = {periodMs, m_now + periodMs};
+}
+void FakePlatform::killTimer(uint32_t id) {
+    m_timers.erase(id);
+}
 
 HotkeyResult FakePlatform::registerHotkey(int32_t id, int32_t modifiers, int32_t key) {
     const int32_t mods = modifiers & ~kModNoRepeat;
@@ -316,7 +348,9 @@ void FakePlatform::stopHookThread() {
 
 // ---- Platform: keys, pointer, windows, monitors -----------------------------------------------
 
-bool FakePlatform::keyDown(int32_t key) { return keysHeld.count(key) != 0; }
+bool FakePlatform::keyDown(int32_t key) {
+    return keysHeld.count(key) != 0;
+}
 
 WindowId FakePlatform::windowAt(Point p) {
     if (const OverlayHandle o = overlayAtPoint(p)) return o;
@@ -335,16 +369,24 @@ const FakeMonitor& FakePlatform::monitorAt(Point p) const {
     const FakeMonitor* best = &monitors.front();
     double bestDistance = std::numeric_limits<double>::max();
     for (const auto& m : monitors) {
-        const double dx = p.x < m.bounds.left ? m.bounds.left - p.x : p.x >= m.bounds.right ? p.x - m.bounds.right + 1 : 0;
-        const double dy = p.y < m.bounds.top ? m.bounds.top - p.y : p.y >= m.bounds.bottom ? p.y - m.bounds.bottom + 1 : 0;
+        const double dx = p.x < m.bounds.left     ? m.bounds.left - p.x
+                          : p.x >= m.bounds.right ? p.x - m.bounds.right + 1
+                                                  : 0;
+        const double dy = p.y < m.bounds.top       ? m.bounds.top - p.y
+                          : p.y >= m.bounds.bottom ? p.y - m.bounds.bottom + 1
+                                                   : 0;
         const double d = dx * dx + dy * dy;
         if (d < bestDistance) bestDistance = d, best = &m;
     }
     return *best;
 }
 
-double FakePlatform::dpiScale(Point p) { return monitorAt(p).dpi / 96.0; }
-std::optional<Rect> FakePlatform::workArea(Point p) { return monitorAt(p).work; }
+double FakePlatform::dpiScale(Point p) {
+    return monitorAt(p).dpi / 96.0;
+}
+std::optional<Rect> FakePlatform::workArea(Point p) {
+    return monitorAt(p).work;
+}
 
 // ---- Platform: synthetic input ----------------------------------------------------------------
 
@@ -361,8 +403,10 @@ size_t FakePlatform::sendKeys(std::span<const KeyInput> keys) {
         } else if (key == 0x56) {
             if (const auto pasted = clipboardTextNow()) {
                 const size_t at = app.selection.empty() ? std::u16string::npos : app.text.find(app.selection);
-                if (at == std::u16string::npos) app.text += *pasted;
-                else app.text.replace(at, app.selection.size(), *pasted);
+                if (at == std::u16string::npos)
+                    app.text += *pasted;
+                else
+                    app.text.replace(at, app.selection.size(), *pasted);
                 app.selection.clear();
                 note("app", "text " + quoted(app.text));
             }
@@ -381,8 +425,9 @@ void FakePlatform::setPointer(Point p) {
 }
 
 size_t FakePlatform::sendMouse(std::span<const MouseInput> buttons) {
-    const auto downs = std::count_if(buttons.begin(), buttons.end(),
-                                     [](const MouseInput& b) { return b.button == MouseInput::Left && !b.up; });
+    const auto downs = std::count_if(buttons.begin(), buttons.end(), [](const MouseInput& b) {
+        return b.button == MouseInput::Left && !b.up;
+    });
     const std::string at = " at " + std::to_string(m_pointer.x) + "," + std::to_string(m_pointer.y);
     if (downs == 3 && buttons.size() == 6) {
         note("mouse", "triple-click" + at);
@@ -445,9 +490,13 @@ bool FakePlatform::emptyClipboard() {
     return true;
 }
 
-bool FakePlatform::setClipboardText(const std::u16string& text) { return setClipboardData(kFormatText, textBytes(text)); }
+bool FakePlatform::setClipboardText(const std::u16string& text) {
+    return setClipboardData(kFormatText, textBytes(text));
+}
 
-bool FakePlatform::setClipboardExclusionMarker() { return setClipboardData(kFormatMarker, std::string(4, '\0')); }
+bool FakePlatform::setClipboardExclusionMarker() {
+    return setClipboardData(kFormatMarker, std::string(4, '\0'));
+}
 
 std::vector<ClipboardFormat> FakePlatform::clipboardFormats() {
     std::vector<ClipboardFormat> formats;
@@ -473,9 +522,12 @@ std::optional<std::string> FakePlatform::clipboardData(const ClipboardFormat& fo
 
 bool FakePlatform::setClipboardData(const ClipboardFormat& format, const std::string& bytes) {
     if (!m_clipboardOpen) return false;
-    auto it = std::find_if(clipboard.begin(), clipboard.end(), [&](const auto& e) { return e.first.id == format.id; });
-    if (it != clipboard.end()) it->second = bytes;
-    else clipboard.emplace_back(format, bytes);
+    auto it = std::find_if(clipboard.begin(), clipboard.end(),
+                           [&](const auto& e) { return e.first.id == format.id; });
+    if (it != clipboard.end())
+        it->second = bytes;
+    else
+        clipboard.emplace_back(format, bytes);
     m_clipboardWritten = true;
     return true;
 }
@@ -532,16 +584,21 @@ void FakePlatform::destroyOverlay(OverlayHandle overlay) {
 int32_t FakePlatform::unitWidth(OverlayFont font, char16_t c) {
     const bool wide = c >= 0x1100;
     switch (font) {
-        case OverlayFont::ButtonLabel: return wide ? 13 : 7;
-        case OverlayFont::ButtonHint: return wide ? 11 : 6;
-        case OverlayFont::BubbleText: return wide ? 15 : 8;
+        case OverlayFont::ButtonLabel:
+            return wide ? 13 : 7;
+        case OverlayFont::ButtonHint:
+            return wide ? 11 : 6;
+        case OverlayFont::BubbleText:
+            return wide ? 15 : 8;
     }
     return 8;
 }
 
 Size FakePlatform::textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) {
-    const int32_t lineHeight = static_cast<int32_t>(std::lround(
-        (font == OverlayFont::BubbleText ? 18 : font == OverlayFont::ButtonLabel ? 17 : 16) * scale));
+    const int32_t lineHeight = static_cast<int32_t>(std::lround((font == OverlayFont::BubbleText    ? 18
+                                                                 : font == OverlayFont::ButtonLabel ? 17
+                                                                                                    : 16) *
+                                                                scale));
     if (wrapWidth <= 0) {
         double width = 0;
         for (char16_t c : text) width += unitWidth(font, c) * scale;
@@ -583,7 +640,8 @@ bool FakePlatform::showOverlay(OverlayHandle overlay, Point position, const Bitm
     e.size = size;
     if (bitmap.width > 0 && bitmap.height > 0) {
         const size_t i = (static_cast<size_t>(bitmap.height / 2) * static_cast<size_t>(bitmap.width) +
-                          static_cast<size_t>(bitmap.width / 2)) * 4;
+                          static_cast<size_t>(bitmap.width / 2)) *
+                         4;
         static const char* hex = "0123456789abcdef";
         e.fill = "#";
         for (size_t k : {i + 2, i + 1, i}) {

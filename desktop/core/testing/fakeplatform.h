@@ -26,7 +26,7 @@ struct TranscriptEntry {
     std::string text;   // what happened, readable
     // Overlay shows only.
     std::string role;
-    std::string overlayKind;  // "bubble" or "button"
+    std::string overlayKind;         // "bubble" or "button"
     std::vector<std::string> texts;  // the texts drawn, in order (UTF-8)
     Point position;
     Size size;
@@ -49,10 +49,10 @@ struct FakeElement {
 
 // The application in the foreground.
 struct FakeApp {
-    std::u16string text;               // the focused field's content
-    std::u16string selection;          // the selected text (empty: nothing selected)
-    bool answersCopy = true;           // Ctrl+C copies the selection
-    std::u16string tripleClickSelects; // what a triple-click selects
+    std::u16string text;                // the focused field's content
+    std::u16string selection;           // the selected text (empty: nothing selected)
+    bool answersCopy = true;            // Ctrl+C copies the selection
+    std::u16string tripleClickSelects;  // what a triple-click selects
 };
 
 struct FakeMonitor {
@@ -87,9 +87,9 @@ public:
     bool accessibilityWorks = true;
     std::shared_ptr<FakeElement> elementAtPointer;
     std::shared_ptr<FakeElement> focused;
-    std::set<int32_t> keysHeld;            // keys and mouse buttons held down (asynchronous state)
+    std::set<int32_t> keysHeld;  // keys and mouse buttons held down (asynchronous state)
     std::set<std::pair<int32_t, int32_t>> takenHotkeys;  // (modifiers, key) other programs own
-    int clipboardLockedTries = 0;          // the next openClipboard() calls that fail
+    int clipboardLockedTries = 0;                        // the next openClipboard() calls that fail
     bool hookMouseWorks = true, hookKeyboardWorks = true;
     std::map<std::string, uint32_t> settings;
     std::vector<std::pair<ClipboardFormat, std::string>> clipboard;
@@ -113,8 +113,8 @@ public:
     void userMove(Point p);
     void userDown(Point p, uint32_t button = kMouseLeftDown);
     void userUp(Point p);
-    void userKey(int32_t key);  // a key press in whatever has the focus
-    void userHotkey(int32_t id);  // a registered hotkey was pressed
+    void userKey(int32_t key);                    // a key press in whatever has the focus
+    void userHotkey(int32_t id);                  // a registered hotkey was pressed
     void userCopies(const std::u16string& text);  // the user copies a text elsewhere
     std::optional<std::u16string> clipboardTextNow() const;
 

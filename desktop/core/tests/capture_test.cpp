@@ -29,7 +29,8 @@ struct CaptureFixture : ::testing::Test {
     // The time of the first transcript line equal to `line` after `at`, or -1.
     long timeOf(const std::string& line, size_t at = 0) const {
         for (size_t i = at; i < h.platform.transcript.size(); ++i)
-            if (h.platform.transcript[i].line() == line) return static_cast<long>(h.platform.transcript[i].time);
+            if (h.platform.transcript[i].line() == line)
+                return static_cast<long>(h.platform.transcript[i].time);
         return -1;
     }
     bool has(const std::string& line, size_t at = 0) const { return timeOf(line, at) >= 0; }
@@ -123,24 +124,37 @@ TEST_F(CaptureFixture, ReplaceFlows) {
         std::vector<std::string> expected;  // lines after the copy
         std::u16string fieldAfter;
     } cases[] = {
-        {"translation", u"annyeong", {TranslatorAnswer::Text, u"hello", "", 0},
-         {"log replace: copied len=8", R"(translate translate {"text":"annyeong"})", "log replace: paste len=5",
-          "clipboard text \"hello\", marker", "keys Ctrl+V", "app text \"hello\"", "clipboard text \"mine\", marker"},
+        {"translation",
+         u"annyeong",
+         {TranslatorAnswer::Text, u"hello", "", 0},
+         {"log replace: copied len=8", R"(translate translate {"text":"annyeong"})",
+          "log replace: paste len=5", "clipboard text \"hello\", marker", "keys Ctrl+V", "app text \"hello\"",
+          "clipboard text \"mine\", marker"},
          u"hello"},
-        {"same text", u"hello", {TranslatorAnswer::Text, u"hello", "", 0},
+        {"same text",
+         u"hello",
+         {TranslatorAnswer::Text, u"hello", "", 0},
          {"log replace: copied len=5", R"(translate translate {"text":"hello"})", "log replace: same text",
           "clipboard text \"mine\", marker", "beep"},
          u"hello"},
-        {"engine error", u"annyeong", {TranslatorAnswer::Error, u"", "no_model", 0},
-         {"log replace: copied len=8", R"(translate translate {"text":"annyeong"})", "log translate error no_model",
+        {"engine error",
+         u"annyeong",
+         {TranslatorAnswer::Error, u"", "no_model", 0},
+         {"log replace: copied len=8", R"(translate translate {"text":"annyeong"})",
+          "log translate error no_model", "log replace: no translation", "clipboard text \"mine\", marker",
+          "beep"},
+         u"annyeong"},
+        {"empty answer",
+         u"annyeong",
+         {TranslatorAnswer::Text, u"", "", 0},
+         {"log replace: copied len=8", R"(translate translate {"text":"annyeong"})",
           "log replace: no translation", "clipboard text \"mine\", marker", "beep"},
          u"annyeong"},
-        {"empty answer", u"annyeong", {TranslatorAnswer::Text, u"", "", 0},
-         {"log replace: copied len=8", R"(translate translate {"text":"annyeong"})", "log replace: no translation",
-          "clipboard text \"mine\", marker", "beep"},
-         u"annyeong"},
-        {"empty field", u"", {TranslatorAnswer::Text, u"x", "", 0},
-         {"log replace: nothing copied", "clipboard text \"mine\", marker", "beep"}, u""},
+        {"empty field",
+         u"",
+         {TranslatorAnswer::Text, u"x", "", 0},
+         {"log replace: nothing copied", "clipboard text \"mine\", marker", "beep"},
+         u""},
     };
     for (const auto& c : cases) {
         h.answers.clear();
@@ -170,6 +184,28 @@ TEST_F(CaptureFixture, TranslationHeldOnClipboardFor400ms) {
     EXPECT_TRUE(h.agent->busy());
     h.platform.advance(1000);
     EXPECT_EQ(timeOf("clipboard text \"mine\", marker", 0) - pasted, 400);
+}
+
+// Quitting in the middle of a replacement gives the user's clipboard back.
+TEST_F(CaptureFixture, TearDownDuringAReplacementRestoresTheClipboard) {
+    const struct {
+        const char* when;
+        uint32_t after;  // ms after the shortcut
+    } cases[] = {{"waiting for the translation", 100}, {"translation on the clipboard", 560}};
+    for (const auto& c : cases) {
+        AgentHarness fresh;
+        fresh.platform.userCopies(u"mine");
+        fresh.platform.app.text = u"annyeong";
+        fresh.answers[u"annyeong"] = {TranslatorAnswer::Text, u"hello", "", 500};
+        fresh.start();
+        fresh.platform.userHotkey(1);
+        fresh.platform.advance(c.after);
+        ASSERT_TRUE(fresh.agent->busy()) << c.when;
+        EXPECT_NE(fresh.platform.clipboardTextNow(), u"mine") << c.when;
+        fresh.stop();
+        fresh.platform.advance(1000);
+        EXPECT_EQ(fresh.platform.clipboardTextNow(), u"mine") << c.when;
+    }
 }
 
 TEST_F(CaptureFixture, ShortcutWhileBusyIsIgnoredSilently) {
@@ -208,7 +244,8 @@ TEST_F(CaptureFixture, WholeClipboardSurvivesCapture) {
 }
 
 TEST_F(CaptureFixture, HugeClipboardKeepsItsTextOnly) {
-    h.platform.clipboard = {{testing::kFormatText, testing::textBytes(u"mine")}, {testing::kFormatDib, "pixels"}};
+    h.platform.clipboard = {{testing::kFormatText, testing::textBytes(u"mine")},
+                            {testing::kFormatDib, "pixels"}};
     h.platform.reportedSize[testing::kFormatDib.id] = DesktopAgent::kMaxSavedClipboardBytes;
     h.platform.app.selection = u"word";
     h.platform.userHotkey(2);

@@ -57,13 +57,13 @@ TEST_F(HotkeyFixture, RecordingRefusesOrAcceptsCombinations) {
         bool accepted;
         std::string list;  // the answered list when accepted
     } cases[] = {
-        {1, {kCtrl}, 0x43, false, ""},                                       // Ctrl+C: copy
-        {1, {kCtrl}, 0x20, false, ""},                                       // Ctrl+Space
-        {1, {kAlt}, 0x73, false, ""},                                        // Alt+F4
-        {1, {kShift}, 0x4A, false, ""},                                      // neither Ctrl nor Alt
-        {1, {kWin}, 0x4A, false, ""},                                        // Win+J
-        {1, {kCtrl}, 0x2E, false, ""},                                       // Delete has no name
-        {2, {kCtrl}, 0x4A, false, ""},                                       // shortcut 1's combination
+        {1, {kCtrl}, 0x43, false, ""},   // Ctrl+C: copy
+        {1, {kCtrl}, 0x20, false, ""},   // Ctrl+Space
+        {1, {kAlt}, 0x73, false, ""},    // Alt+F4
+        {1, {kShift}, 0x4A, false, ""},  // neither Ctrl nor Alt
+        {1, {kWin}, 0x4A, false, ""},    // Win+J
+        {1, {kCtrl}, 0x2E, false, ""},   // Delete has no name
+        {2, {kCtrl}, 0x4A, false, ""},   // shortcut 1's combination
         {1, {kCtrl, kShift}, 0x43, true, R"([["Ctrl","Shift","C"],["Ctrl","K"]])"},
         {1, {kCtrl, kAlt}, 0x73, true, R"([["Ctrl","Alt","F4"],["Ctrl","K"]])"},
         {2, {kCtrl, kWin}, 0x4A, true, R"([["Ctrl","J"],["Ctrl","Win","J"]])"},
@@ -90,7 +90,8 @@ TEST_F(HotkeyFixture, RecordingRefusesOrAcceptsCombinations) {
             EXPECT_EQ(lines.back(), "reply recordHotkey success " + c.list) << label;
             EXPECT_TRUE(fresh.platform.hotkeyRegistered(1) && fresh.platform.hotkeyRegistered(2)) << label;
             const std::string slot = std::to_string(c.id);
-            EXPECT_EQ(fresh.platform.settings.at("hotkey" + slot + "Vk"), static_cast<uint32_t>(c.key)) << label;
+            EXPECT_EQ(fresh.platform.settings.at("hotkey" + slot + "Vk"), static_cast<uint32_t>(c.key))
+                << label;
         }
     }
 }

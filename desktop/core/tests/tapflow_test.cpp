@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "desktop/core/hooks.h"
 #include "desktop/core/testing/agentharness.h"
 #include "desktop/core/text.h"
 
@@ -62,7 +63,8 @@ TEST_F(TapFixture, DragLengthAgainstTheScaledThreshold) {
         fresh.platform.userDown({400, 300});
         fresh.platform.advance(100);
         fresh.platform.userUp({400 + c.length, 300});
-        EXPECT_EQ(fresh.agent->selectionButton().visible(), c.shown) << c.dpi << " dpi, " << c.length << " px";
+        EXPECT_EQ(fresh.agent->selectionButton().visible(), c.shown)
+            << c.dpi << " dpi, " << c.length << " px";
     }
 }
 
@@ -70,7 +72,8 @@ TEST_F(TapFixture, SelectionButtonAfterDragGoesAwayAfter2500ms) {
     start();
     drag({400, 300}, {600, 300});
     const size_t at = mark();
-    EXPECT_EQ(h.platform.transcript.back().line(), "show SelectionButton \"Translate\" at 608,312 size 91x28");
+    EXPECT_EQ(h.platform.transcript.back().line(),
+              "show SelectionButton \"Translate\" at 608,312 size 91x28");
     h.platform.advance(2499);
     EXPECT_TRUE(h.agent->selectionButton().visible());
     h.platform.advance(1);
@@ -120,6 +123,26 @@ TEST_F(TapFixture, SelectionButtonClickTranslatesTheSelectionAtItsAnchor) {
     const auto* bubble = h.platform.overlay("ResultBubble");
     click({bubble->position.x + 10, bubble->position.y + 10});
     EXPECT_TRUE(h.agent->resultBubble().visible());
+}
+
+// Answers may come back in any order (a cached text answers at once): the bubble keeps showing the
+// translation of the text asked for last.
+TEST_F(TapFixture, LateAnswerToAnEarlierRequestDoesNotReplaceTheBubble) {
+    start();
+    h.answers[u"first"] = {testing::TranslatorAnswer::Text, u"slow answer", "", 500};
+    h.answers[u"second"] = {testing::TranslatorAnswer::Text, u"quick answer", "", 100};
+    h.platform.app.selection = u"first";
+    h.platform.placePointer({300, 300});
+    h.platform.userHotkey(2);
+    h.platform.advance(100);
+    h.platform.app.selection = u"second";
+    h.platform.placePointer({700, 500});
+    h.platform.userHotkey(2);
+    h.platform.advance(1000);
+    EXPECT_TRUE(has("show ResultBubble \"quick answer\" at 708,512 size 360x42"));
+    EXPECT_FALSE(has("show ResultBubble \"slow answer\" at 308,312 size 360x42"));
+    EXPECT_EQ(h.agent->resultBubble().text(), u"quick answer");
+    EXPECT_EQ(h.agent->resultBubble().anchor(), (Point{700, 500}));
 }
 
 TEST_F(TapFixture, ButtonPressMoveOutReleaseRunsNothingAndHoverLightens) {
@@ -222,7 +245,8 @@ TEST_F(TapFixture, HoverTextThroughAccessibility) {
         } else {
             EXPECT_NE(std::find(lines.begin(), lines.end(), "mouse triple-click at 500,500"), lines.end());
             EXPECT_NE(std::find(lines.begin(), lines.end(), "keys Ctrl+C"), lines.end());
-            EXPECT_EQ(fresh.platform.transcript.back().texts, std::vector<std::string>{"tr:selected paragraph"});
+            EXPECT_EQ(fresh.platform.transcript.back().texts,
+                      std::vector<std::string>{"tr:selected paragraph"});
         }
     }
 }
@@ -247,6 +271,33 @@ TEST_F(TapFixture, LongParagraphsGoToTheTripleClick) {
     EXPECT_NE(std::find(bareLines.begin(), bareLines.end(), "log uia unavailable"), bareLines.end());
     element->value = u"short";
     EXPECT_EQ(bare.agent->uiaTextAt({10, 10}), std::nullopt);
+}
+
+TEST_F(TapFixture, ParagraphLongerThan2000UnitsIsNotCutShort) {
+    auto paragraph = std::make_shared<FakeElement>();
+    paragraph->textPattern = true;
+    h.platform.elementAtPointer = paragraph;
+    start();
+    const struct {
+        std::u16string text;
+        std::optional<size_t> taken;  // length of the text read through accessibility
+    } cases[] = {
+        {std::u16string(2000, u'x') + u"\r\n", 2000},  // a full paragraph with its line end
+        {u"\r\n" + std::u16string(1999, u'x'), 1999},
+        {std::u16string(2001, u'x'), std::nullopt},  // goes to the triple-click
+        // Longer than 2000 after trimming, but the first 2001 units trim to 2000 or fewer: the part
+        // read is not the whole paragraph, so it is not taken.
+        {u" " + std::u16string(2001, u'x') + u" ", std::nullopt},
+        {std::u16string(2000, u'x') + u" yyy", std::nullopt},
+        {std::u16string(1990, u'x') + std::u16string(100, u' ') + u"z", std::nullopt},
+        {std::u16string(100000, u'x'), std::nullopt},
+        {std::u16string(40, u'\n') + std::u16string(2000, u'x') + std::u16string(7, u' '), 2000},
+    };
+    for (const auto& c : cases) {
+        paragraph->paragraph = c.text;
+        const auto text = h.agent->uiaTextAt({10, 10});
+        EXPECT_EQ(text ? std::optional<size_t>(text->size()) : std::nullopt, c.taken) << c.text.size();
+    }
 }
 
 TEST_F(TapFixture, TypingPauseShowsTheTypingButtonAtTheFieldsCorner) {
@@ -288,17 +339,27 @@ TEST_F(TapFixture, TypingThatShowsNothing) {
         const char* name;
         std::function<void(TapFixture&)> act;
     } cases[] = {
-        {"Enter before the pause", [](TapFixture& f) { f.type("hi"); f.h.platform.userKey(0x0D); }},
-        {"Ctrl+S alone", [](TapFixture& f) {
+        {"Enter before the pause",
+         [](TapFixture& f) {
+             f.type("hi");
+             f.h.platform.userKey(0x0D);
+         }},
+        {"Ctrl+S alone",
+         [](TapFixture& f) {
              f.h.platform.keysHeld = {0x11};
              f.h.platform.userKey(0x53);
              f.h.platform.keysHeld.clear();
          }},
-        {"main window in front", [](TapFixture& f) {
+        {"main window in front",
+         [](TapFixture& f) {
              f.h.platform.foreground = FakePlatform::Window::Main;
              f.type("hi");
          }},
-        {"click after typing", [](TapFixture& f) { f.type("hi"); f.click({10, 10}); }},
+        {"click after typing",
+         [](TapFixture& f) {
+             f.type("hi");
+             f.click({10, 10});
+         }},
     };
     for (const auto& c : cases) {
         h.stop();
@@ -339,6 +400,24 @@ TEST_F(TapFixture, SetLangRelabels) {
     EXPECT_EQ(h.agent->hoverButton().text(), u"번역 보기");
 }
 
+// A button shown before the language changes keeps its texts (and the size measured for them) when
+// the pointer moving onto it redraws it; the new label comes with its next show.
+TEST_F(TapFixture, RelabelWhileShownAppliesAtTheNextShow) {
+    start();
+    drag({400, 300}, {600, 300});
+    const auto* button = h.platform.overlay("SelectionButton");
+    ASSERT_EQ(button->texts, std::vector<std::string>{"Translate"});
+    h.call("setLang", channels::Map{{"lang", channels::Value("ko")}});
+    h.platform.userMove({button->position.x + 5, button->position.y + 5});
+    ASSERT_TRUE(h.agent->selectionButton().hovered());
+    EXPECT_EQ(h.platform.transcript.back().kind, "redraw");
+    EXPECT_EQ(h.platform.transcript.back().texts, std::vector<std::string>{"Translate"});
+    EXPECT_EQ(h.agent->selectionButton().size(), (Size{91, 28}));
+    h.platform.userDown({50, 50});
+    drag({400, 300}, {600, 300});
+    EXPECT_EQ(h.platform.overlay("SelectionButton")->texts, std::vector<std::string>{"번역"});
+}
+
 TEST_F(TapFixture, FailedTranslationShowsTheFailureText) {
     h.translator = false;  // the application logic has not installed its handler yet
     start();
@@ -346,6 +425,53 @@ TEST_F(TapFixture, FailedTranslationShowsTheFailureText) {
     h.platform.userHotkey(2);
     h.platform.advance(100);
     EXPECT_EQ(h.platform.transcript.back().texts, std::vector<std::string>{"Couldn't translate"});
+}
+
+TEST(HookFilters, CoalesceMovesDropInjectedInputAndPassModifiers) {
+    clearPointerMoved();
+    EXPECT_TRUE(hookMouse(HookMouse::Move, {1, 2}, false).post);
+    EXPECT_FALSE(hookMouse(HookMouse::Move, {3, 4}, false).post) << "one move notice waits at a time";
+    clearPointerMoved();
+    EXPECT_TRUE(hookMouse(HookMouse::Move, {5, 6}, false).post);
+    clearPointerMoved();
+    EXPECT_FALSE(hookMouse(HookMouse::LeftDown, {1, 2}, true).post);
+    EXPECT_FALSE(hookKey(0x41, false, true).post);
+    const HookPost down = hookMouse(HookMouse::RightDown, {-5, 70000 - 65536}, false);
+    EXPECT_EQ(down.message, kMsgMouseDown);
+    EXPECT_EQ(down.wParam, kMouseRightDown);
+    EXPECT_EQ(unpackPoint(down.lParam), (Point{-5, 70000 - 65536}));
+    EXPECT_EQ(hookKey(0x41, true, false).lParam, 1);
+    for (int32_t modifier : {0x10, 0x11, 0x12, 0x14, 0x5B, 0x5C, 0xA0, 0xA5})
+        EXPECT_FALSE(recordHookKey(modifier, kModCtrl).post) << modifier;
+    const HookPost key = recordHookKey(0x4A, kModCtrl | kModShift);
+    EXPECT_EQ(key.message, kMsgRecordKey);
+    EXPECT_EQ(key.lParam, kModCtrl | kModShift);
+}
+
+TEST_F(TapFixture, WithoutTheMouseHookNoSelectionButton) {
+    h.platform.hookMouseWorks = false;
+    start();
+    EXPECT_TRUE(has("log hooks failed 5"));
+    drag({400, 300}, {600, 300});
+    EXPECT_FALSE(h.agent->selectionButton().visible());
+    h.platform.app.selection = u"still works";
+    h.platform.userHotkey(2);
+    h.platform.advance(100);
+    EXPECT_TRUE(h.agent->resultBubble().visible()) << "the shortcuts keep working";
+}
+
+TEST_F(TapFixture, TearDownWhileATranslationRuns) {
+    start();
+    h.platform.app.text = u"typed";
+    h.answers[u"typed"] = {testing::TranslatorAnswer::Text, u"done", "", 500};
+    h.platform.userHotkey(1);
+    h.platform.advance(100);
+    ASSERT_TRUE(h.agent->busy());
+    h.stop();
+    const size_t at = mark();
+    h.platform.advance(1000);  // the reply arrives for an agent that is gone
+    EXPECT_TRUE(since(at).empty());
+    EXPECT_EQ(h.platform.app.text, u"typed");
 }
 
 TEST_F(TapFixture, OverlayGeometry) {

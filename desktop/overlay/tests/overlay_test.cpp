@@ -2,7 +2,9 @@
 // from the rounded-rectangle distance (corner radius 14 for a 28-pixel button, 12 for the bubble).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "overlay/overlay.h"
@@ -58,7 +60,12 @@ TEST(OverlayPlace, OffsetsAndWorkAreaClamping) {
         {"right edge", {1910, 500}, true, {88, 28}, 1.0, screen, {1920 - 4 - 88, 512}},
         {"right edge 144 dpi", {1910, 500}, true, {132, 42}, 1.5, screen, {1920 - 6 - 132, 518}},
         {"left edge", {-50, 500}, true, {88, 28}, 1.0, screen, {4, 512}},
-        {"wider than the work area: right edge wins", {10, 500}, true, {360, 42}, 1.0, Rect{0, 0, 300, 1040},
+        {"wider than the work area: right edge wins",
+         {10, 500},
+         true,
+         {360, 42},
+         1.0,
+         Rect{0, 0, 300, 1040},
          {300 - 4 - 360, 512}},
         // Near the bottom the bubble opens above, its bottom 16 px above the anchor.
         {"bottom edge", {500, 1000}, true, {360, 84}, 1.0, screen, {508, 1000 - 84 - 16}},
@@ -69,7 +76,8 @@ TEST(OverlayPlace, OffsetsAndWorkAreaClamping) {
         {"second monitor", {1930, 300}, false, {88, 28}, 1.0, Rect{1920, 0, 3840, 1080}, {1938, 266}},
         {"no work area", {1910, 1030}, true, {88, 28}, 1.0, std::nullopt, {1918, 1042}},
     };
-    for (const Case& c : cases) EXPECT_EQ(place(c.anchor, c.below, c.size, c.scale, c.work), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(place(c.anchor, c.below, c.size, c.scale, c.work), c.expected) << c.name;
 }
 
 namespace {
@@ -164,7 +172,8 @@ TEST(OverlayRender, BubbleCornersBorderAndDot) {
     EXPECT_EQ(big.at(4, 4), clear);
     EXPECT_EQ(big.at(25, 32), accent) << "dot at (25.5, 33)";
     EXPECT_EQ(big.at(270, 0), border);
-    EXPECT_EQ(big.at(270, 1), (Pixel{238, 231, 228, 255})) << "the border is 1.5 pixels wide: half strength here";
+    EXPECT_EQ(big.at(270, 1), (Pixel{238, 231, 228, 255}))
+        << "the border is 1.5 pixels wide: half strength here";
     EXPECT_EQ(big.at(270, 2), white);
 }
 
@@ -183,10 +192,85 @@ TEST(OverlayRender, TextPixelsSurviveAndPaddingIsUntouched) {
     EXPECT_EQ(img.at(0, 20), (Pixel{54, 38, 32, 255}));
     EXPECT_EQ(img.at(1, 20), (Pixel{31, 29, 29, 255}));
     for (int j = 0; j < 42; ++j)
-        for (int k = 0; k < 8; ++k) ASSERT_EQ(img.bytes[static_cast<size_t>(j) * img.stride + 360 * 4 + k], 0xEE);
+        for (int k = 0; k < 8; ++k)
+            ASSERT_EQ(img.bytes[static_cast<size_t>(j) * img.stride + 360 * 4 + k], 0xEE);
 
     // Nothing to draw: nothing touched.
     Image empty({0, 0});
     render(empty.canvas(), look);
     fillBackground(empty.canvas(), look);
+}
+
+namespace {
+
+// The per-pixel formula written out plainly, without render's shortcut for interior pixels.
+float referenceCoverage(float px, float py, float w, float h, float r) {
+    const float qx = std::fabs(px - w / 2) - (w / 2 - r), qy = std::fabs(py - h / 2) - (h / 2 - r);
+    const float d =
+        std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f)) +
+        std::min(std::max(qx, qy), 0.0f) - r;
+    return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
+
+void referenceRender(Image& img, Look look) {
+    const bool bubble = look.kind == Kind::Bubble;
+    const float s = static_cast<float>(look.scale), w = static_cast<float>(img.size.width),
+                h = static_cast<float>(img.size.height), r = bubble ? 12 * s : h / 2;
+    const float accent[3] = {122, 64, 39};
+    for (int j = 0; j < img.size.height; ++j)
+        for (int i = 0; i < img.size.width; ++i) {
+            const Pixel in = img.at(i, j);
+            const float px = i + 0.5f, py = j + 0.5f, c = referenceCoverage(px, py, w, h, r);
+            float ch[3] = {float(in[0]), float(in[1]), float(in[2])};
+            if (bubble) {
+                const float a = std::clamp(
+                    3 * s - std::sqrt((px - 17 * s) * (px - 17 * s) + (py - 22 * s) * (py - 22 * s)) + 0.5f,
+                    0.0f, 1.0f);
+                const float c2 = referenceCoverage(px - s, py - s, w - 2 * s, h - 2 * s, r - s);
+                const float t = std::max(a, std::max(c - c2, 0.0f) * 0.25f);
+                for (float& v : ch) v = v + (accent[&v - ch] - v) * t;
+            }
+            img.set(
+                i, j,
+                {int(ch[0] * c + 0.5f), int(ch[1] * c + 0.5f), int(ch[2] * c + 0.5f), int(c * 255 + 0.5f)});
+        }
+}
+
+}  // namespace
+
+TEST(OverlayRender, EveryPixelMatchesThePlainFormula) {
+    struct Case {
+        Look look;
+        Size size;
+    };
+    const Case cases[] = {
+        {{Kind::Bubble, 1.0}, {360, 42}},  {{Kind::Bubble, 1.5}, {540, 126}},
+        {{Kind::Bubble, 1.25}, {450, 83}}, {{Kind::Bubble, 2.0}, {720, 84}},
+        {{Kind::Button, 1.0}, {88, 28}},   {{Kind::Button, 1.5, true}, {204, 42}},
+        {{Kind::Button, 1.25}, {101, 35}}, {{Kind::Bubble, 1.0}, {20, 10}},
+        {{Kind::Button, 1.0}, {1, 1}},     {{Kind::Bubble, 1.1}, {396, 61}},
+        {{Kind::Button, 1.1}, {97, 31}},   {{Kind::Bubble, 1.75}, {630, 200}},
+        {{Kind::Button, 2.25}, {300, 63}},
+    };
+    uint32_t seed = 1;
+    for (const Case& c : cases) {
+        Image img(c.size);
+        fillBackground(img.canvas(), c.look);
+        // Scatter "text" pixels of arbitrary colour over the fill, as the platform would.
+        for (int k = 0; k < c.size.width * c.size.height / 7; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const int i = int((seed >> 8) % uint32_t(c.size.width)),
+                      j = int((seed >> 4) % uint32_t(c.size.height));
+            img.set(i, j, {int(seed >> 24), int((seed >> 16) & 0xff), int((seed >> 12) & 0xff), 0});
+        }
+        Image expected = img;
+        referenceRender(expected, c.look);
+        render(img.canvas(), c.look);
+        int differing = 0;
+        for (int j = 0; j < c.size.height; ++j)
+            for (int i = 0; i < c.size.width; ++i)
+                if (img.at(i, j) != expected.at(i, j) && differing++ < 3)
+                    ADD_FAILURE() << c.size.width << "x" << c.size.height << " at " << i << "," << j;
+        EXPECT_EQ(differing, 0) << c.size.width << "x" << c.size.height << " scale " << c.look.scale;
+    }
 }

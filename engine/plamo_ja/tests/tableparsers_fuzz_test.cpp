@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "plamo_tables/plamoglossary.h"
-#include "plamo_tables/plamohints.h"
 #include "plamo_ja/normko.h"
 #include "plamo_ja/quickja.h"
+#include "plamo_tables/plamoglossary.h"
+#include "plamo_tables/plamohints.h"
 #include "text/text.h"
 
 namespace quillara {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "plamo_tables/plamoglossary.h"
 #include "plamo_ko/posteditor.h"
+#include "plamo_tables/plamoglossary.h"
 #include "text/text.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "plamo_tables/plamoglossary.h"
 #include "plamo_ko/posteditor.h"
+#include "plamo_tables/plamoglossary.h"
 #include "text/text.h"
 
 namespace quillara {

@@ -8,11 +8,14 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QStringList>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
+
+#include <sys/prctl.h>
 
 namespace quillara::test {
 
@@ -38,6 +41,8 @@ public:
                                            QStringLiteral("0")} +
                                extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // The service ends with the test, even when the test dies without cleaning up.
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_process.start();
         spinUntil(
             [&] {
@@ -109,5 +114,31 @@ inline QByteArray bodyOf(const QByteArray& answer) {
     const qsizetype at = answer.indexOf("\r\n\r\n");
     return at < 0 ? QByteArray() : answer.mid(at + 4);
 }
+
+// Answers every connection with `answer` once the request has arrived (or never, when empty).
+class ScriptedServer {
+public:
+    explicit ScriptedServer(QByteArray answer) : m_answer(std::move(answer)) {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_request += s->readAll();
+                    if (!m_answer.isEmpty() && m_request.contains("\r\n\r\n")) {
+                        s->write(m_answer);
+                        s->disconnectFromHost();
+                    }
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    const QByteArray& request() const { return m_request; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_answer;
+    QByteArray m_request;
+};
 
 }  // namespace quillara::test

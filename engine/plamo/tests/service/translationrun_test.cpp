@@ -4,10 +4,10 @@
 #include <deque>
 
 #include "plamo/plamofinish.h"
-#include "plamo_tables/plamoglossary.h"
 #include "plamo/translationrun.h"
 #include "plamo_ja/quickja.h"
 #include "plamo_ko/posteditor.h"
+#include "plamo_tables/plamoglossary.h"
 #include "text/text.h"
 
 using namespace quillara;

@@ -1,0 +1,116 @@
+#include "app/shortcutspanel.h"
+
+#include "app/desktophotkey.h"
+#include "app/keyrow.h"
+#include "app/theme.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillara {
+
+namespace {
+
+// An answer the screen accepts: exactly two shortcuts.
+std::optional<KeyList> twoShortcuts(const HotkeyReply<HotkeyNames>& reply) {
+    if (!reply.ok() || reply.value->size() != 2) return std::nullopt;
+    KeyList keys;
+    for (const auto& shortcut : *reply.value) {
+        QStringList names;
+        for (const std::u16string& name : shortcut) names.append(QString::fromStdU16String(name));
+        keys.push_back(names);
+    }
+    return keys;
+}
+
+}  // namespace
+
+ShortcutsPanel::ShortcutsPanel(DesktopHotkey& hotkey, QWidget* parent) : QWidget(parent), m_hotkey(hotkey) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_row1 = new KeyRow([this] { record(1); }, this);
+    m_row1->setObjectName(QStringLiteral("keyRow1"));
+    m_row2 = new KeyRow([this] { record(2); }, this);
+    m_row2->setObjectName(QStringLiteral("keyRow2"));
+    column->addWidget(m_row1);
+    column->addSpacing(theme::kGapRows);
+    column->addWidget(m_row2);
+    m_reset = new QPushButton(this);
+    m_reset->setObjectName(QStringLiteral("keysReset"));
+    m_reset->setCursor(Qt::PointingHandCursor);
+    theme::mark(m_reset, "text");
+    column->addSpacing(8);
+    column->addWidget(m_reset, 0, Qt::AlignLeft);
+    connect(m_reset, &QPushButton::clicked, this, [this] { resetKeys(); });
+    refresh();
+}
+
+void ShortcutsPanel::rebuild(const T& t, const QString& partner) {
+    m_t = t;
+    m_partner = partner;
+    refresh();
+}
+
+void ShortcutsPanel::refresh() {
+    m_row1->rebuild(m_t, m_keys[0], m_t.jTitle(), m_t.jBody(m_partner), m_recording == 1);
+    m_row2->rebuild(m_t, m_keys[1], m_t.kTitle(), m_t.kBody(keyText(m_keys[1])), m_recording == 2);
+    // One keys column for both rows, as wide as the wider row's caps, so their texts line up. The
+    // press box of a row being recorded takes the width it needs: reserving it always would squeeze
+    // the explanations in languages whose press text is long.
+    const int area = std::max(KeyCaps::needed(m_keys[0], false, {}), KeyCaps::needed(m_keys[1], false, {}));
+    m_row1->caps()->setAreaWidth(area);
+    m_row2->caps()->setAreaWidth(area);
+    m_reset->setText(m_t.keysReset());
+    m_reset->setVisible(m_keys != kDefaultKeys);
+    m_reset->setEnabled(m_recording == 0);
+}
+
+void ShortcutsPanel::apply(const std::optional<KeyList>& keys) {
+    if (!keys || *keys == m_keys) return;
+    m_keys = *keys;
+    if (onKeysChanged) onKeysChanged(m_keys);
+}
+
+void ShortcutsPanel::loadKeys() {
+    QPointer<ShortcutsPanel> self(this);
+    m_hotkey.keys([self](HotkeyReply<HotkeyNames> reply) {
+        if (!self) return;
+        self->apply(twoShortcuts(reply));
+        self->refresh();
+    });
+}
+
+void ShortcutsPanel::record(int id) {
+    if (m_recording != 0) {
+        // A recording runs (this row's or the other's): only end it; its pending call completes.
+        m_hotkey.cancel();
+        return;
+    }
+    m_recording = id;
+    refresh();
+    QPointer<ShortcutsPanel> self(this);
+    m_hotkey.record(id, [self](HotkeyReply<HotkeyNames> reply) {
+        if (!self) return;
+        self->m_recording = 0;
+        self->apply(twoShortcuts(reply));
+        self->refresh();
+    });
+}
+
+void ShortcutsPanel::resetKeys() {
+    if (m_recording != 0) return;
+    QPointer<ShortcutsPanel> self(this);
+    m_hotkey.reset([self](HotkeyReply<HotkeyNames> reply) {
+        if (!self) return;
+        self->apply(twoShortcuts(reply));
+        self->refresh();
+    });
+}
+
+void ShortcutsPanel::cancelRecording() {
+    if (m_recording != 0) m_hotkey.cancel();
+}
+
+}  // namespace quillara

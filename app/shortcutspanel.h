@@ -1,0 +1,59 @@
+// The two shortcut rows and the restore button of the home screen's desktop section, with what
+// they do over the desktop program's channel: record a new combination for a row, cancel a
+// recording, restore the defaults. The recording itself happens in the desktop program.
+#pragma once
+
+#include "app/home.h"
+#include "app/uitexts.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+
+namespace quillara {
+
+class DesktopHotkey;
+class KeyRow;
+
+class ShortcutsPanel : public QWidget {
+public:
+    // `hotkey` must outlive the panel; its answers arrive on the UI thread.
+    explicit ShortcutsPanel(DesktopHotkey& hotkey, QWidget* parent = nullptr);
+
+    // Texts for the UI language of `t` and the partner language `partner` (row 1's explanation).
+    void rebuild(const T& t, const QString& partner);
+
+    // Asks the desktop program for the current shortcuts (once, when the home screen starts).
+    void loadKeys();
+    // The row action: starts recording row `id` (1 or 2), or, while a recording runs, cancels it.
+    void record(int id);
+    // Restores the default shortcuts (the restore button).
+    void resetKeys();
+    // Ends a running recording, as when the application becomes inactive.
+    void cancelRecording();
+
+    const KeyList& keys() const { return m_keys; }
+    int recording() const { return m_recording; }
+    KeyRow* row(int id) const { return id == 2 ? m_row2 : m_row1; }
+    QPushButton* resetButton() const { return m_reset; }
+
+    // Runs after the keys changed (e.g. for the ready dialog's texts).
+    std::function<void(const KeyList&)> onKeysChanged;
+
+private:
+    void apply(const std::optional<KeyList>& keys);
+    void refresh();
+
+    DesktopHotkey& m_hotkey;
+    T m_t{QStringLiteral("en")};
+    QString m_partner = QStringLiteral("ja");
+    KeyList m_keys = kDefaultKeys;
+    int m_recording = 0;
+    KeyRow* m_row1;
+    KeyRow* m_row2;
+    QPushButton* m_reset;
+};
+
+}  // namespace quillara

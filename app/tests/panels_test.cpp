@@ -1,0 +1,331 @@
+// The model card, the shortcut rows with the shortcuts panel, the accessibility panel and the
+// ready dialog, driven as a user drives them: mouse clicks on real widgets. The model card runs a
+// real download from a loopback server; the shortcuts panel talks to a scripted desktop end over a
+// real messenger.
+#include "app/appstate.h"
+#include "app/desktophotkey.h"
+#include "app/keyrow.h"
+#include "app/modelcard.h"
+#include "app/readydialog.h"
+#include "app/shortcutspanel.h"
+#include "app/widgets.h"
+#include "channels/qtexecutor.h"
+#include "modeltestserver.h"
+#include "servicerunner.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quillara;
+using namespace quillara::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+void click(QWidget* w) {
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->isVisible());
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+QString labelText(QWidget* root, const char* name) {
+    auto* label = root->findChild<QLabel*>(QLatin1String(name));
+    if (auto* p = dynamic_cast<Paragraph*>(label)) return p->plainText();
+    return label ? label->text() : QString();
+}
+
+bool shown(QWidget* root, const char* name) {
+    auto* w = root->findChild<QWidget*>(QLatin1String(name));
+    return w && w->isVisible();
+}
+
+}  // namespace
+
+TEST(ModelCard, ShowsEachStateWithItsTextsAndAction) {
+    struct Case {
+        PlamoStatus status;
+        double progress;
+        const char* lang;
+        QString title;
+        QString amount;   // empty: no amount line
+        QString button;   // download button text, empty: none
+        bool bar, cancel;
+    };
+    const Case cases[] = {
+        {PlamoStatus::downloading, 0.4567, "en", "Downloading the translation model 45%", "0.8 / 1.8GB", "", true, true},
+        {PlamoStatus::downloading, 0.0, "en", "Downloading the translation model 0%", "0.0 / 1.8GB", "", true, true},
+        {PlamoStatus::downloading, 0.999, "ko", QString::fromUtf8("번역 모델 받는 중 99%"), "1.8 / 1.8GB", "", true, true},
+        {PlamoStatus::absent, 0.0, "en", "First, download the translation model", "", "Download the model (1.8GB)", false,
+         false},
+        {PlamoStatus::absent, 0.5, "en", "First, download the translation model", "", "Resume download", false, false},
+        {PlamoStatus::failed, 0.3, "ja", QString::fromUtf8("ダウンロードに失敗しました"), "",
+         QString::fromUtf8("続きからダウンロード"), false, false},
+        {PlamoStatus::verifying, 1.0, "en", "Almost there. Checking the download…", "", "", true, false},
+        {PlamoStatus::checking, 0.0, "en", "", "", "", true, false},
+        {PlamoStatus::ready, 0.0, "en", "Ready. Translates on this device, no internet needed", "", "", false, false},
+    };
+    ModelStatus status(nullptr);
+    ModelCard card(status);
+    card.resize(600, 300);
+    card.show();
+    for (const Case& c : cases) {
+        const std::string what = std::string(plamoStatusName(c.status)) + " " + std::to_string(c.progress) + " " + c.lang;
+        card.rebuild(T(QString::fromLatin1(c.lang)));
+        status.force({c.status, c.progress});
+        EXPECT_EQ(shown(&card, "modelTitle"), !c.title.isEmpty()) << what;
+        if (!c.title.isEmpty()) {
+            EXPECT_EQ(labelText(&card, "modelTitle"), c.title) << what;
+        }
+        EXPECT_EQ(shown(&card, "modelAmount"), !c.amount.isEmpty()) << what;
+        if (!c.amount.isEmpty()) {
+            EXPECT_EQ(labelText(&card, "modelAmount"), c.amount) << what;
+        }
+        EXPECT_EQ(shown(&card, "modelDownload"), !c.button.isEmpty()) << what;
+        if (!c.button.isEmpty()) {
+            EXPECT_EQ(card.findChild<QPushButton*>("modelDownload")->text(), c.button) << what;
+        }
+        EXPECT_EQ(shown(&card, "modelBar"), c.bar) << what;
+        EXPECT_EQ(shown(&card, "modelCancel"), c.cancel) << what;
+    }
+    // Bodies of the states that have one.
+    card.rebuild(T("en"));
+    status.force({PlamoStatus::absent, 0.0});
+    EXPECT_TRUE(labelText(&card, "modelBody").contains("download the translation model (1.8GB) once"));
+    status.force({PlamoStatus::failed, 0.2});
+    EXPECT_EQ(labelText(&card, "modelBody"), T("en").failed());
+    EXPECT_EQ(modelPercent(0.29), 29);  // 0.29 * 100 is 28.999... in binary
+    EXPECT_EQ(modelPercent(1.0), 100);
+}
+
+TEST(ModelCard, DownloadsCancelsAndResumesThroughTheModel) {
+    QTemporaryDir dir;
+    Body body(3'000'000, 11);
+    ModelTestServer server(&body, body.sha256());
+    server.setRate(3'000'000);  // slow enough to press Cancel in the middle
+    PlamoModelOptions o;
+    o.modelFile = dir.filePath("plamo/model.gguf");
+    o.url = QUrl(server.url());
+    o.bytes = body.size();
+    o.sha256.clear();
+    o.responseTimeout = 10'000ms;
+    o.chunkTimeout = 10'000ms;
+    o.progressInterval = 0ms;
+    PlamoModel model(o);
+    ModelStatus status(&model);
+    ModelCard card(status);
+    card.resize(600, 300);
+    card.show();
+    ASSERT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::absent; }, 5000));
+
+    click(card.findChild<QPushButton*>("modelDownload"));
+    ASSERT_TRUE(spinUntil([&] { return model.state().progress > 0.1; }, 10000));
+    EXPECT_EQ(model.state().status, PlamoStatus::downloading);
+    EXPECT_TRUE(labelText(&card, "modelTitle").startsWith("Downloading the translation model "));
+    click(card.findChild<QPushButton*>("modelCancel"));
+    ASSERT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::absent; }, 10000));
+    EXPECT_GT(model.state().progress, 0.0);
+    EXPECT_EQ(card.findChild<QPushButton*>("modelDownload")->text(), "Resume download");
+
+    server.setRate(0);
+    click(card.findChild<QPushButton*>("modelDownload"));
+    ASSERT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::ready; }, 20000));
+    EXPECT_EQ(server.requests().back().range.rfind("bytes=", 0), 0u);  // the second request resumed
+    EXPECT_EQ(labelText(&card, "modelTitle"), T("en").modelReady());
+}
+
+namespace {
+
+// The desktop end of "vesk/desktop" as a script: it answers the shortcut calls the way the desktop
+// program does and records which methods arrived.
+class ScriptedDesktop {
+public:
+    ScriptedDesktop() {
+        m_channel.setMethodCallHandler([this](const channels::MethodCall& call, channels::Responder respond) {
+            m_calls.push_back(call.method);
+            if (call.method == "hotkeys") return respond(channels::Reply::success(m_answerKeys));
+            if (call.method == "resetHotkeys") {
+                m_answerKeys = list({{"Ctrl", "J"}, {"Ctrl", "K"}});
+                return respond(channels::Reply::success(m_answerKeys));
+            }
+            if (call.method == "recordHotkey") {
+                m_pending = std::move(respond);
+                return;
+            }
+            if (call.method == "cancelRecord") {
+                if (m_pending) std::exchange(m_pending, nullptr)(channels::Reply::success(m_answerKeys));
+                return respond(channels::Reply::success(nullptr));
+            }
+            respond(channels::Reply::notImplemented());
+        });
+    }
+
+    static channels::Value list(std::initializer_list<std::initializer_list<const char*>> shortcuts) {
+        channels::List out;
+        for (const auto& s : shortcuts) {
+            channels::List names;
+            for (const char* n : s) names.emplace_back(n);
+            out.emplace_back(names);
+        }
+        return out;
+    }
+    // The user presses a combination while a row records.
+    void press(channels::Value keys) {
+        m_answerKeys = std::move(keys);
+        if (m_pending) std::exchange(m_pending, nullptr)(channels::Reply::success(m_answerKeys));
+    }
+    bool recording() const { return bool(m_pending); }
+    int count(const std::string& method) const { return int(std::count(m_calls.begin(), m_calls.end(), method)); }
+    void setKeys(channels::Value keys) { m_answerKeys = std::move(keys); }
+
+    QObject context;
+    channels::QtExecutor executor{&context};
+    channels::Messenger messenger;
+
+private:
+    channels::MethodChannel m_channel{messenger, DesktopHotkey::kChannel, &executor};
+    channels::Value m_answerKeys = list({{"Ctrl", "J"}, {"Ctrl", "K"}});
+    channels::Responder m_pending;
+    std::vector<std::string> m_calls;
+};
+
+}  // namespace
+
+TEST(ShortcutsPanel, RecordsCancelsAndRestoresOverTheChannel) {
+    ScriptedDesktop desktop;
+    DesktopHotkey hotkey(desktop.messenger, &desktop.executor);
+    ShortcutsPanel panel(hotkey);
+    panel.rebuild(T("en"), "ja");
+    panel.resize(680, 400);
+    panel.show();
+    panel.loadKeys();
+    ASSERT_TRUE(spinUntil([&] { return desktop.count("hotkeys") == 1; }, 5000));
+    spinUntil([] { return false; }, 50);
+    EXPECT_FALSE(panel.resetButton()->isVisible());  // the defaults: no restore button
+    EXPECT_EQ(panel.row(1)->caps()->keys(), QStringList({"Ctrl", "J"}));
+    EXPECT_EQ(panel.row(2)->explanation(), T("en").kBody("Ctrl+K"));
+
+    // Row 1's Change starts recording: the press box, Cancel and the rule.
+    click(panel.row(1)->button());
+    EXPECT_EQ(panel.recording(), 1);
+    EXPECT_TRUE(panel.row(1)->caps()->recording());
+    EXPECT_EQ(panel.row(1)->button()->text(), "Cancel");
+    EXPECT_EQ(panel.row(1)->explanation(), T("en").keysRule());
+    ASSERT_TRUE(spinUntil([&] { return desktop.recording(); }, 5000));
+
+    // Row 2's Change while row 1 records only cancels row 1's recording.
+    click(panel.row(2)->button());
+    ASSERT_TRUE(spinUntil([&] { return panel.recording() == 0; }, 5000));
+    EXPECT_EQ(desktop.count("cancelRecord"), 1);
+    EXPECT_EQ(desktop.count("recordHotkey"), 1);
+    EXPECT_FALSE(panel.row(2)->caps()->recording());
+
+    // Recording Alt+J for row 1: its caps change and the restore button shows.
+    click(panel.row(1)->caps());
+    ASSERT_TRUE(spinUntil([&] { return desktop.recording(); }, 5000));
+    desktop.press(ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}}));
+    ASSERT_TRUE(spinUntil([&] { return panel.recording() == 0; }, 5000));
+    EXPECT_EQ(panel.row(1)->caps()->keys(), QStringList({"Alt", "J"}));
+    EXPECT_EQ(panel.row(1)->button()->text(), "Change");
+    ASSERT_TRUE(panel.resetButton()->isVisible());
+    EXPECT_TRUE(panel.resetButton()->isEnabled());
+
+    // While a row records, the restore button is there but disabled.
+    click(panel.row(2)->button());
+    EXPECT_FALSE(panel.resetButton()->isEnabled());
+    ASSERT_TRUE(spinUntil([&] { return desktop.recording(); }, 5000));
+    panel.cancelRecording();  // the application became inactive
+    ASSERT_TRUE(spinUntil([&] { return panel.recording() == 0; }, 5000));
+    EXPECT_TRUE(panel.resetButton()->isEnabled());
+
+    click(panel.resetButton());
+    ASSERT_TRUE(spinUntil([&] { return !panel.resetButton()->isVisible(); }, 5000));
+    EXPECT_EQ(panel.keys(), kDefaultKeys);
+}
+
+TEST(ShortcutsPanel, IgnoresAnswersWithoutExactlyTwoShortcuts) {
+    ScriptedDesktop desktop;
+    desktop.setKeys(ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}, {"Ctrl", "L"}}));
+    DesktopHotkey hotkey(desktop.messenger, &desktop.executor);
+    ShortcutsPanel panel(hotkey);
+    panel.show();
+    panel.loadKeys();
+    ASSERT_TRUE(spinUntil([&] { return desktop.count("hotkeys") == 1; }, 5000));
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(panel.keys(), kDefaultKeys);
+    EXPECT_FALSE(panel.resetButton()->isVisible());
+}
+
+TEST(AxPanel, AllowAsksForThePermission) {
+    int asked = 0;
+    AxPanel panel([&] { ++asked; });
+    panel.rebuild(T("ja"));
+    panel.show();
+    EXPECT_EQ(panel.button()->text(), T("ja").axAllow());
+    click(panel.button());
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(ReadyDialog, GreetsWithTheShortcutsOrAsksForThePermission) {
+    QWidget window;
+    window.resize(560, 760);
+    window.show();
+    qputenv("QUILLARA_REDUCED_MOTION", "0");
+    int asked = 0;
+    QPointer<ReadyDialog> ready = ReadyDialog::celebrate(&window, T("en"), "Alt+J", "Ctrl+K", true, [&] { ++asked; });
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->body(), T("en").doneMac("Alt+J", "Ctrl+K"));
+    EXPECT_EQ(ready->button()->text(), "Get started");
+    EXPECT_EQ(ready->accessibleName(), "Get started");
+    ASSERT_TRUE(ready->confetti());
+    EXPECT_TRUE(ready->confetti()->running());
+    EXPECT_EQ(ready->confetti()->bits().size(), 160u);
+    EXPECT_LE(ready->card()->width(), 380);
+    // A click on the backdrop does not close it; the button does.
+    QTest::mouseClick(ready, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(ready && ready->isVisible());
+    click(ready->button());
+    ASSERT_TRUE(spinUntil([&] { return ready.isNull(); }, 2000));
+    EXPECT_EQ(asked, 0);
+
+    // Permission missing, animations turned off: doneAx, the Allow button, no confetti.
+    qputenv("QUILLARA_REDUCED_MOTION", "1");
+    ready = ReadyDialog::celebrate(&window, T("ko"), "Ctrl+J", "Ctrl+K", false, [&] { ++asked; });
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->body(), T("ko").doneAx());
+    EXPECT_EQ(ready->button()->text(), T("ko").axAllow());
+    EXPECT_EQ(ready->confetti(), nullptr);
+    click(ready->button());
+    EXPECT_EQ(asked, 1);
+    qunsetenv("QUILLARA_REDUCED_MOTION");
+}
+
+TEST(Confetti, PiecesFlyUpFromTheSidesAndFadeAtTheEnd) {
+    EXPECT_EQ(ConfettiPainter::opacity(0.0), 1.0);
+    EXPECT_EQ(ConfettiPainter::opacity(2.6), 1.0);
+    EXPECT_NEAR(ConfettiPainter::opacity(2.9), 0.5, 1e-9);
+    EXPECT_EQ(ConfettiPainter::opacity(3.2), 0.0);
+
+    QRandomGenerator rng(1);
+    const auto bits = ConfettiPainter::makeBits(rng);
+    ASSERT_EQ(bits.size(), 160u);
+    const QSizeF area(400, 600);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        const Bit& b = bits[i];
+        EXPECT_EQ(b.left, i % 2 == 0);
+        EXPECT_TRUE(b.vx >= 0.25 && b.vx < 0.85 && b.vy >= 0.8 && b.vy < 1.45 && b.size >= 6 && b.size < 12 &&
+                    b.delay >= 0 && b.delay < 0.25 && b.spin >= -7 && b.spin < 7);
+        EXPECT_FALSE(ConfettiPainter::place(b, area, b.delay).visible);  // not before its delay
+        const auto start = ConfettiPainter::place(b, area, b.delay + 1e-6);
+        EXPECT_NEAR(start.centre.y(), 600, 0.1);  // from the bottom edge
+        EXPECT_NEAR(start.centre.x(), b.left ? 10 * std::sin(b.phase) : 400 + 10 * std::sin(b.phase), 0.1);
+        const auto later = ConfettiPainter::place(b, area, b.delay + 0.5);
+        EXPECT_LT(later.centre.y(), 600);  // flying up
+    }
+    // Two showers are seeded differently.
+    QRandomGenerator a = QRandomGenerator::securelySeeded(), c = QRandomGenerator::securelySeeded();
+    EXPECT_NE(ConfettiPainter::makeBits(a)[0].vx, ConfettiPainter::makeBits(c)[0].vx);
+}

@@ -1,0 +1,498 @@
+// The main window's screens on the offscreen platform, driven as a user drives them: keys typed
+// into the fields, clicks on buttons and menu items. Translations go through the real bridge and
+// engine over the stand-in inference library (scripted outputs, no model needed).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/appstate.h"
+#include "app/desktophotkey.h"
+#include "channels/qtexecutor.h"
+#include "app/header.h"
+#include "app/home.h"
+#include "app/licencepage.h"
+#include "app/readydialog.h"
+#include "app/namescard.h"
+#include "app/systemlang.h"
+#include "app/uitexts.h"
+#include "standincontrol.h"
+
+#include <sys/stat.h>
+
+using namespace quillara;
+using namespace quillara::testing;
+
+QT_BEGIN_NAMESPACE
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+// Types `text` key by key. QTest's own key clicks know Latin-1 only; other characters arrive as
+// key events that carry their text, as an input method delivers them. "\n" presses Return.
+void type(QWidget* w, const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\n') {
+            QTest::keyClick(w, Qt::Key_Return);
+        } else if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
+            QTest::keyClick(w, c.toLatin1());
+        } else {
+            QString piece(c);
+            if (c.isHighSurrogate() && i + 1 < text.size()) piece += text[++i];
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, piece, Qt::NoModifier);
+        }
+    }
+}
+
+class Screens : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override {
+        home.reset();
+        hotkey.reset();
+        messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
+        state.reset();
+    }
+
+    QString settingsFile() const { return dir.filePath(QStringLiteral("Quillara.conf")); }
+    QString modelFile() const { return dir.filePath(QStringLiteral("model.gguf")); }
+
+    // Writes a one-byte model file, so the model counts as ready and the stand-in "loads" it.
+    void withModel() {
+        QFile f(modelFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+
+    void start(QString systemLang = QStringLiteral("ko")) {
+        AppStateOptions o;
+        o.settingsFile = settingsFile();
+        o.systemLang = systemLang;
+        o.model.modelFile = modelFile();
+        o.model.bytes = 1;
+        o.engine.library = QStringLiteral("quillara_standin");
+        o.engine.readAsset = [](const std::string& name) -> std::optional<std::string> {
+            if (name == "assets/plamo/glossary.tsv" || name == "assets/plamo/glossary_ko_ja.tsv") return "# none\n";
+            if (name == "assets/plamo/ko_slang_norm.tsv") return "";
+            return std::nullopt;
+        };
+        state = std::make_unique<AppState>(o);
+        // The desktop end: answers the permission question, notes the language, knows no shortcuts.
+        messenger.setHandler(DesktopHotkey::kChannel, [this](const channels::MethodCall& call, channels::Responder respond) {
+            if (call.method == "axTrusted") return respond(channels::Reply::success(trusted));
+            if (call.method == "setLang") {
+                sentLangs << QString::fromStdString(call.argument.find("lang")->asString());
+                return respond(channels::Reply::success(nullptr));
+            }
+            respond(channels::Reply::notImplemented());
+        }, &executor);
+        hotkey = std::make_unique<DesktopHotkey>(messenger, &executor);
+        HomeLinks links;
+        links.hotkey = hotkey.get();
+        links.speak = [this](const QString& text, const QString& lang, const QString& gender,
+                             std::function<void(HomeLinks::Speech)> done) {
+            spoken << text + u'|' + lang + u'|' + gender;
+            done(speech);
+        };
+        home = std::make_unique<Home>(*state, links);
+        home->resize(560, 760);
+        home->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(home.get()));
+        // Stored values, the model check and the permission answer arrive from the event loop.
+        ASSERT_TRUE(waitFor([&] { return state->model().state().status != PlamoStatus::checking && home->trusted() == trusted; }));
+        QTest::qWait(20);
+    }
+
+    template <typename W = QWidget>
+    W* find(const char* name) const {
+        W* w = home->findChild<W*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QPlainTextEdit* input() const { return find<QPlainTextEdit>("input"); }
+    QPushButton* translateButton() const { return find<QPushButton>("translate"); }
+    bool shown(const char* name) const { return find<QWidget>(name)->isVisibleTo(home.get()); }
+
+    // Types `text` into the input field (Enter makes a new line) and presses Translate.
+    void typeAndTranslate(const QString& text) {
+        input()->clear();
+        input()->setFocus();
+        type(input(), text);
+        QTest::mouseClick(translateButton(), Qt::LeftButton);
+    }
+    bool waitIdle() { return waitFor([&] { return !home->busy(); }); }
+
+    // Clicks the item for `code` in the menu a picker opens.
+    void pickFromMenu(LangPick* pick, const QString& code) {
+        bool picked = false;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions())
+                if (a->data().toString() == code) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    picked = true;
+                    return;
+                }
+            menu->close();
+        });
+        QTest::mouseClick(pick, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return picked; })) << code.toStdString();
+        QTest::qWait(10);
+    }
+
+    StandIn standin;
+    QTemporaryDir dir;
+    bool trusted = true;
+    HomeLinks::Speech speech = HomeLinks::Speech::spoken;
+    QStringList sentLangs, spoken;
+    QObject context;
+    channels::QtExecutor executor{&context};
+    channels::Messenger messenger;
+    std::unique_ptr<DesktopHotkey> hotkey;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<Home> home;
+};
+
+TEST_F(Screens, StartUpDefaultsFollowTheSystemLanguage) {
+    struct Row { const char* locale; const char* my; const char* partner; const char* title; };
+    const Row rows[] = {
+        {"ko-KR", "ko", "ja", "직접 입력"},
+        {"ja-JP", "ja", "ko", "直接入力"},
+        {"en-US", "en", "ja", "Type to translate"},
+        {"zh-TW", "zh-hant", "ja", "Type to translate"},
+        {"iw-IL", "he", "ja", "Type to translate"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.locale);
+        TearDown();
+        QFile::remove(settingsFile());
+        start(QString::fromStdU16String(systemLang({r.locale})));
+        EXPECT_EQ(state->myLang().code(), u(r.my));
+        EXPECT_EQ(state->partnerLang().code(), u(r.partner));
+        EXPECT_EQ(state->bridge().myLang(), QString(u(r.my)).toStdU16String());
+        EXPECT_EQ(find<QLabel>("status")->text(), T(u(r.my)).modelMissing());
+        EXPECT_EQ(input()->placeholderText(), T(u(r.my)).typeHint(u(r.partner)));
+        ASSERT_TRUE(waitFor([&] { return !sentLangs.isEmpty(); }));
+        EXPECT_EQ(sentLangs.last(), u(r.my));
+        // Defaults are not written until the user picks a language.
+        QTest::qWait(10);
+        EXPECT_FALSE(QSettings(settingsFile(), QSettings::IniFormat).contains("myLang"));
+    }
+}
+
+TEST_F(Screens, StoredCodesCountOnlyWhenTheyAreInTheTable) {
+    {
+        QSettings s(settingsFile(), QSettings::IniFormat);
+        s.setValue("myLang", "xx");
+        s.setValue("partnerLang", "fr");
+    }
+    start(QStringLiteral("ja"));
+    EXPECT_EQ(state->myLang().code(), "ja");  // "xx" ignored, the system's language stays
+    EXPECT_EQ(state->partnerLang().code(), "fr");
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ja").modelMissing());
+}
+
+TEST_F(Screens, SideMarginsFollowTheWindowWidth) {
+    start();
+    for (auto [width, margin] : {std::pair{728, 24}, {729, 24}, {1000, 160}, {520, 24}}) {
+        home->resize(width, 700);
+        QTest::qWait(10);
+        EXPECT_EQ(home->sideMargin(), margin) << width;
+    }
+}
+
+TEST_F(Screens, WithoutTheModelThePanelIsDimmedAndTheCardShows) {
+    start();
+    EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("desktop"))->dimmed());
+    EXPECT_FALSE(translateButton()->isEnabled());
+    EXPECT_TRUE(shown("modelCard"));
+}
+
+TEST_F(Screens, WithoutPermissionTheAxPanelShowsUntilItIsGranted) {
+    withModel();
+    trusted = false;
+    start();
+    EXPECT_TRUE(shown("axPanel"));
+    EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").axMissing());
+    // Granted in the system settings; coming back to the program asks again.
+    trusted = true;
+    home->refresh();
+    ASSERT_TRUE(waitFor([&] { return home->trusted(); }));
+    EXPECT_FALSE(shown("axPanel"));
+    EXPECT_FALSE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").modelReady());
+}
+
+TEST_F(Screens, WithoutAnX11SessionOnlyTheDesktopSectionIsOff) {
+    withModel();
+    trusted = false;
+    start();
+    home->setNoX11Session(true);
+    EXPECT_TRUE(shown("axPanel"));
+    EXPECT_FALSE(find<QPushButton>("axAllow")->isVisible());  // nothing to allow
+    EXPECT_FALSE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("desktop"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").modelReady());
+    QTest::keyClicks(find<QPlainTextEdit>("input"), QStringLiteral("hello"));
+    EXPECT_TRUE(translateButton()->isEnabled());
+}
+
+TEST_F(Screens, AVerifiedDownloadShowsTheReadyDialog) {
+    start();
+    bool celebrated = false;
+    QObject::connect(home.get(), &Home::celebrated, [&] { celebrated = true; });
+    state->model().force({PlamoStatus::verifying, 1});
+    QTest::qWait(10);
+    EXPECT_FALSE(celebrated);
+    state->model().force({PlamoStatus::ready, 0});
+    ASSERT_TRUE(waitFor([&] { return celebrated; }));
+    ReadyDialog* dialog = nullptr;  // not a Q_OBJECT class: found by its C++ type
+    for (QWidget* w : home->window()->findChildren<QWidget*>())
+        if (auto* d = dynamic_cast<ReadyDialog*>(w)) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->body(), T("ko").doneMac("Ctrl+J", "Ctrl+K"));
+    EXPECT_FALSE(shown("modelCard"));
+}
+
+TEST_F(Screens, BlankInputDoesNothing) {
+    withModel();
+    start();
+    ASSERT_TRUE(translateButton()->isEnabled());
+    typeAndTranslate(u("   \n  \n "));
+    EXPECT_EQ(input()->toPlainText(), u("   \n  \n "));
+    EXPECT_FALSE(home->busy());
+    EXPECT_TRUE(translateButton()->isEnabled());
+    EXPECT_EQ(translateButton()->text(), u("번역"));
+    EXPECT_FALSE(home->output().has_value());
+    QTest::qWait(20);
+    EXPECT_EQ(standin.calls().find("generate"), std::string::npos);
+}
+
+TEST_F(Screens, ASecondPressWhileTranslatingIsIgnored) {
+    withModel();
+    start();
+    standin.script("こんにちは");
+    typeAndTranslate(u("오늘 날씨 어때요"));
+    EXPECT_TRUE(home->busy());
+    EXPECT_FALSE(translateButton()->isEnabled());
+    EXPECT_TRUE(translateButton()->text().isEmpty());  // the spinner shows instead
+    QTest::mouseClick(translateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(home->output(), u("こんにちは"));
+    const std::string calls = standin.calls();
+    size_t generates = 0;
+    for (size_t at = calls.find("generate"); at != std::string::npos; at = calls.find("generate", at + 1)) ++generates;
+    EXPECT_EQ(generates, 1u);
+    EXPECT_TRUE(translateButton()->isEnabled());
+}
+
+TEST_F(Screens, OutputLanguageFollowsTheScriptOfTheInput) {
+    withModel();
+    start();  // own "ko", partner "ja"
+    struct Row { const char* text; const char* scripted; const char* lang; };
+    const Row rows[] = {
+        {"오늘 뭐 해?", "今日何する？", "ja"},
+        {"今日何する？", "오늘 뭐 해?", "ko"},
+        {"What are you doing", "뭐 해", "ko"},
+    };
+    for (const Row& r : rows) {
+        standin.script(r.scripted);
+        typeAndTranslate(u(r.text));
+        ASSERT_TRUE(waitIdle()) << r.text;
+        EXPECT_EQ(home->output(), u(r.scripted)) << r.text;
+        EXPECT_EQ(home->outputLang(), u(r.lang)) << r.text;
+    }
+}
+
+TEST_F(Screens, WeakLanguageNoteShowsAboveTheOutput) {
+    withModel();
+    struct Row { const char* my; const char* partner; bool note; };
+    const Row rows[] = {{"he", "ja", true}, {"ko", "ar", true}, {"ko", "ja", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.my + std::string("/") + r.partner);
+        TearDown();
+        start(u(r.my));
+        pickFromMenu(home->header()->partnerPicker(), u(r.partner));
+        ASSERT_EQ(state->partnerLang().code(), u(r.partner));
+        EXPECT_FALSE(shown("weakNote"));  // nothing translated yet
+        standin.script("x");
+        typeAndTranslate(u("테스트 text"));
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(shown("weakNote"), r.note);
+        if (r.note) {
+            EXPECT_EQ(find<QLabel>("weakNote")->text(), T(u(r.my)).weakNote());
+        }
+    }
+}
+
+TEST_F(Screens, AFailedTranslationOffersNeitherListenNorCopy) {
+    start();  // no model file: the engine answers no_model
+    state->model().force({PlamoStatus::ready, 0});
+    QTest::qWait(10);
+    typeAndTranslate(u("안녕"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(home->output(), u("⚠️ ") + T("ko").translateFailed());
+    EXPECT_TRUE(shown("outputBox"));
+    EXPECT_FALSE(shown("listen"));
+    EXPECT_FALSE(shown("copy"));
+    EXPECT_TRUE(translateButton()->isEnabled());
+
+    withModel();
+    standin.script("こんにちは");
+    typeAndTranslate(u("오늘 날씨 어때요"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(home->output(), u("こんにちは"));
+    EXPECT_TRUE(shown("listen"));
+    EXPECT_TRUE(shown("copy"));
+
+    // Copy puts the output on the clipboard; Listen asks for speech in the output's language.
+    QTest::mouseClick(find<QToolButton>("copy"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), u("こんにちは"));
+    EXPECT_EQ(home->messageText(), T("ko").copied());
+    speech = HomeLinks::Speech::noVoice;
+    QTest::mouseClick(find<QToolButton>("listen"), Qt::LeftButton);
+    EXPECT_EQ(spoken.last(), u("こんにちは|ja|female"));
+    EXPECT_EQ(home->messageText(), T("ko").noVoice());
+}
+
+TEST_F(Screens, PickersSwapWhenTheOtherSideIsChosen) {
+    start();
+    pickFromMenu(home->header()->minePicker(), "ja");  // the partner's language: a swap
+    EXPECT_EQ(state->myLang().code(), "ja");
+    EXPECT_EQ(state->partnerLang().code(), "ko");
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ja").modelMissing());
+    EXPECT_TRUE(waitFor([&] { return !sentLangs.isEmpty() && sentLangs.last() == "ja"; }));
+    pickFromMenu(home->header()->partnerPicker(), "en");
+    EXPECT_EQ(state->myLang().code(), "ja");
+    EXPECT_EQ(state->partnerLang().code(), "en");
+    QTest::mouseClick(home->header()->swapButton(), Qt::LeftButton);
+    EXPECT_EQ(state->myLang().code(), "en");
+    EXPECT_EQ(state->partnerLang().code(), "ja");
+    EXPECT_EQ(find<QLabel>("status")->text(), T("en").modelMissing());
+    QTest::qWait(20);
+    QSettings stored(settingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("myLang").toString(), "en");
+    EXPECT_EQ(stored.value("partnerLang").toString(), "ja");
+}
+
+TEST_F(Screens, MenuItemsNameTheLanguageTwiceAndMarkWeakOnes) {
+    EXPECT_EQ(langMenuText(T("en"), "ko"), u("Korean · 한국어"));
+    EXPECT_EQ(langMenuText(T("en"), "en"), u("English"));
+    EXPECT_EQ(langMenuText(T("en"), "ml"), u("Malayalam · മലയാളം  ⚠"));
+    EXPECT_EQ(langMenuText(T("ko"), "ko"), u("한국어"));
+    EXPECT_EQ(langMenuText(T("ja"), "zh-hant"), u("中国語(繁体字) · 繁體中文"));
+    EXPECT_EQ(langMenuText(T("ja"), "ar"), u("アラビア語 · العربية  ⚠"));
+}
+
+TEST(LicencePage, ListsWhatTheProgramShipsWithTheirTexts) {
+    const auto entries = licenceEntries();
+    QStringList packages;
+    for (const auto& e : entries) {
+        packages << e.package;
+        EXPECT_GT(e.text.size(), 200) << e.package.toStdString();  // the text is there, not only the name
+    }
+    EXPECT_EQ(packages, (QStringList{"PLaMo 3 Translate (Preferred Networks)", "Qt", "llama.cpp and ggml", "PCRE2"}));
+    EXPECT_TRUE(entries[0].text.contains("PLaMo Community License"));
+}
+
+TEST_F(Screens, NamesRoundTripThroughTheCardAndTheStore) {
+    withModel();  // the desktop section, with the card, is dimmed without the model
+    start();
+    NamesCard* card = home->namesCard();
+    auto addName = [&](const QString& name, const QString& other, bool save) {
+        QTest::mouseClick(card->addButton(), Qt::LeftButton);
+        NameDialog* dialog = card->dialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(waitFor([&] { return dialog->nameField()->hasFocus(); }));
+        type(dialog->nameField(), name);
+        type(dialog->otherField(), other);
+        QTest::mouseClick(save ? dialog->saveButton() : dialog->cancelButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return card->dialog() == nullptr; }));
+    };
+    EXPECT_TRUE(card->chipTexts().isEmpty());
+    addName(u("기기"), {}, true);
+    addName(u("ももか"), {}, true);
+    addName(u("山田"), {}, true);  // kanji without a reading: nothing added, a notice instead
+    EXPECT_EQ(home->messageText(), T("ko").namesNeedOther());
+    addName(u("철수"), u("てっす"), false);  // cancelled
+    addName(u("山田"), u("야마다"), true);
+    EXPECT_EQ(card->chipTexts(), (QStringList{u("기기   キキ  きき …"), u("ももか   모모카"), u("山田   야마다")}));
+
+    // Removing a chip removes only its pair.
+    QTest::mouseClick(card->removeButtons()[1], Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_EQ(card->chipTexts(), (QStringList{u("기기   キキ  きき …"), u("山田   야마다")}));
+
+    // The list is stored and comes back at the next start (and reaches the engine again).
+    QTest::qWait(20);
+    TearDown();
+    start();
+    ASSERT_TRUE(waitFor([&] { return state->names().pairs().size() == 2; }));
+    EXPECT_EQ(state->names().pairs()[0], (NamePair{u("기기"), {}}));
+    EXPECT_EQ(state->names().pairs()[1], (NamePair{u("山田"), u("야마다")}));
+    EXPECT_EQ(home->namesCard()->chipTexts().size(), 2);
+}
+
+TEST_F(Screens, StoredNamesWithoutExactlyOneTabAreSkipped) {
+    {
+        QSettings s(settingsFile(), QSettings::IniFormat);
+        s.setValue("names", QStringList{u("민수\t"), u("no tab"), u("a\tb\tc"), u("ももか\tモモカ")});
+    }
+    start();
+    ASSERT_TRUE(waitFor([&] { return state->names().pairs().size() == 2; }));
+    EXPECT_EQ(state->names().pairs()[0], (NamePair{u("민수"), {}}));
+    EXPECT_EQ(state->names().pairs()[1], (NamePair{u("ももか"), u("モモカ")}));
+}
+
+// A FIFO in the model's place never reaches the loader (which would wait on it for good): the
+// engine answers "no_model" at once.
+TEST(AppStateModelFile, AFifoInTheModelsPlaceIsNeverLoaded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("model.gguf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    AppStateOptions o;
+    o.settingsFile = dir.filePath(QStringLiteral("Quillara.conf"));
+    o.systemLang = QStringLiteral("ko");
+    o.model.modelFile = fifo;
+    o.engine.library = QStringLiteral("quillara_standin");
+    AppState state(o);
+    std::optional<PlamoReply<bool>> reply;
+    state.engine().warmUp([&](PlamoReply<bool> r) { reply = std::move(r); });
+    QElapsedTimer t;
+    t.start();
+    while (!reply && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_FALSE(reply->ok());
+    EXPECT_EQ(plamoUnavailableReason(reply->error), "no_model");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Also when ctest lists the tests, which it does without the tests' environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

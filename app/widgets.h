@@ -1,0 +1,68 @@
+// Small painted pieces the screens share: a wrapped paragraph with a line height, a thin progress
+// bar (filled or running), and the 18 x 18 busy spinner of filled buttons.
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+namespace quillara {
+
+// A word-wrapped text block drawn with `lineHeight` (1.5: one and a half times the font's height).
+// `plainText` is the text as given; the label itself holds it as rich text.
+class Paragraph : public QLabel {
+public:
+    explicit Paragraph(QWidget* parent = nullptr, double lineHeight = 1.5);
+    void setPlainText(const QString& text);
+    QString plainText() const { return m_text; }
+    void setColor(const QColor& color);
+    void setCentered(bool centered);
+
+private:
+    void render();
+    QString m_text;
+    double m_lineHeight;
+    QColor m_color;
+    bool m_centered = false;
+};
+
+// A thin rounded bar: filled to `value` (0 to 1), or, when indeterminate, a running segment.
+class LinearProgress : public QWidget {
+public:
+    explicit LinearProgress(QWidget* parent = nullptr, int height = 6);
+    void setValue(double value);
+    double value() const { return m_value; }
+    void setIndeterminate(bool on);
+    bool indeterminate() const { return m_indeterminate; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    double m_value = 0;
+    bool m_indeterminate = false;
+    int m_phase = 0;
+    QTimer m_timer;
+};
+
+// An 18 x 18 turning arc in `color`, shown in place of a busy button's label.
+class BusySpinner : public QWidget {
+public:
+    explicit BusySpinner(QWidget* parent = nullptr, QColor color = Qt::white);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    QColor m_color;
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+}  // namespace quillara

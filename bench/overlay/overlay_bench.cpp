@@ -1,0 +1,44 @@
+// One redraw of an overlay: fillBackground then render, as a backend runs them around its text
+// drawing, on buffers of the sizes the overlays have at 144 DPI.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "overlay/overlay.h"
+
+using namespace quillara::overlay;
+
+namespace {
+
+void redraw(benchmark::State& state, Look look, Size size) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(size.width) * size.height * 4);
+    const Canvas canvas{pixels.data(), size.width, size.height, size.width * 4};
+    for (auto _ : state) {
+        fillBackground(canvas, look);
+        render(canvas, look);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["pixels"] = size.width * size.height;
+}
+
+// A bubble 360 × 120 at scale 1 is 540 × 180 at scale 1.5.
+void BM_Bubble360x120AtScale1_5(benchmark::State& state) {
+    redraw(state, {Kind::Bubble, 1.5}, {scaled(360, 1.5), scaled(120, 1.5)});
+}
+BENCHMARK(BM_Bubble360x120AtScale1_5)->Unit(benchmark::kMicrosecond);
+
+// The same buffer size as the brief's literal reading (360 × 120 pixels at scale 1.5).
+void BM_Bubble360x120PixelsAtScale1_5(benchmark::State& state) {
+    redraw(state, {Kind::Bubble, 1.5}, {360, 120});
+}
+BENCHMARK(BM_Bubble360x120PixelsAtScale1_5)->Unit(benchmark::kMicrosecond);
+
+// A "Translate" button with a label of about 60 logical pixels at scale 1.5.
+void BM_ButtonAtScale1_5(benchmark::State& state) {
+    redraw(state, {Kind::Button, 1.5}, measureButton(1.5, 90, std::nullopt));
+}
+BENCHMARK(BM_ButtonAtScale1_5)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

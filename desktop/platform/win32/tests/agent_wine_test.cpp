@@ -1,0 +1,194 @@
+// The desktop agent on the Win32 backend in real Wine sessions on Xvfb, with Wine's notepad as the
+// other application: quillara-agent-check.exe runs the real agent and backend; only the
+// application logic is a stand-in ("translated: " + text). The user's input comes from xdotool
+// (real X input, which the low-level hooks see as the user's own).
+//
+// Only a real Windows can show: UI Automation (Wine 8 has none, so the hover path ends in the
+// triple-click), true alpha blending of the overlays (no compositor under Xvfb), per-monitor-v2
+// DPI and the shared I-beam cursor handle.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include "tools/tests/winedesktop.h"
+
+namespace {
+
+using quillara::wine::Background;
+using quillara::wine::Desktop;
+
+const QString kCheck = QStringLiteral(QUILLARA_WINDOWS_BUILD_DIR "/bin/quillara-agent-check.exe");
+const QString kShots = QStringLiteral(QUILLARA_BINARY_DIR "/screenshots/wine");
+
+bool built() { return QFileInfo::exists(kCheck); }
+
+// Output of one helper command of quillara-agent-check.exe.
+QString helper(Desktop& d, const QStringList& args) {
+    const auto run = d.run(kCheck, args, {}, 30000);
+    return run.out.trimmed().replace(QStringLiteral("\r"), QString());
+}
+
+// Waits until `f` returns true, checking every 50 ms for at most `timeoutMs`.
+template <class F>
+bool eventually(F f, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (f()) return true;
+        QThread::msleep(50);
+    }
+    return f();
+}
+
+class AgentOnWine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!built()) GTEST_SKIP() << "no Windows build: " << kCheck.toStdString();
+    }
+
+    // Starts notepad (first, so that it has the focus), types `text` into it when given.
+    QString notepad(const QString& text = {}) {
+        const QString window = other(QStringLiteral("notepad"), QStringLiteral("Notepad"), text);
+        if (!text.isEmpty()) {
+            EXPECT_TRUE(eventually([&] { return helper(d, {"notepad-text"}) == text; })) << "typing did not arrive";
+        }
+        return window;
+    }
+
+    // Starts another application, clicks into its text and types `text`; returns its X window.
+    QString other(const QString& program, const QString& title, const QString& text) {
+        d.start(program);
+        const QString window = Desktop::waitForWindow(title, 60000);
+        EXPECT_FALSE(window.isEmpty()) << title.toStdString() << " did not appear";
+        Desktop::xdotool({"windowfocus", window});
+        Desktop::xdotool({"mousemove", "--window", window, "200", "200", "click", "1"});
+        if (!text.isEmpty()) Desktop::xdotool({"type", "--delay", "30", text});
+        return window;
+    }
+
+    Background& agent(const QStringList& args = {}) {
+        Background& a = d.start(kCheck, QStringList{"agent", "--seconds", "90"} + args);
+        EXPECT_FALSE(a.waitFor(QStringLiteral("^ready$"), 30000).isEmpty()) << "the agent did not start";
+        return a;
+    }
+
+    Desktop d;
+};
+
+TEST_F(AgentOnWine, Shortcut2ShowsTranslatingThenTheTranslationInTheBubble) {
+    notepad(QStringLiteral("Good morning"));
+    Background& a = agent({"--delay-ms", "2500"});
+    Desktop::xdotool({"key", "ctrl+a"});
+    Desktop::xdotool({"key", "ctrl+k"});
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: fire 2 busy=0$")).isEmpty());
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$")).isEmpty()) << a.lines().join('\n').toStdString();
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/bubble-translating.png"));
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^answered: translated: Good morning$")).isEmpty());
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/bubble-translation.png"));
+    // A click outside the program's windows hides the bubble.
+    Desktop::xdotool({"mousemove", "600", "700", "click", "1"});
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay hidden .* 360x\\d+$")).isEmpty());
+}
+
+TEST_F(AgentOnWine, Shortcut1ReplacesTheTypedTextAndGivesTheWholeClipboardBack) {
+    EXPECT_EQ(helper(d, {"clipboard-put", "user clip", "--dib"}), "put");
+    notepad(QStringLiteral("Hello there"));
+    Background& a = agent();
+    Desktop::xdotool({"key", "ctrl+j"});
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: replace: copied len=11$")).isEmpty()) << a.lines().join('\n').toStdString();
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: replace: paste len=23$")).isEmpty());
+    EXPECT_TRUE(eventually([&] { return helper(d, {"notepad-text"}) == "translated: Hello there"; }));
+    // 400 ms after the paste the user's clipboard is back: its text and its picture.
+    EXPECT_TRUE(eventually([&] {
+        const QString dump = helper(d, {"clipboard-dump"});
+        return dump.contains("text: user clip") && dump.contains("dib 2x2");
+    })) << helper(d, {"clipboard-dump"}).toStdString();
+}
+
+TEST_F(AgentOnWine, NothingSelectedBeepsAndLeavesTheClipboardAlone) {
+    EXPECT_EQ(helper(d, {"clipboard-put", "keep me"}), "put");
+    notepad();
+    Background& a = agent();
+    Desktop::xdotool({"key", "ctrl+k"});
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: beep$")).isEmpty()) << a.lines().join('\n').toStdString();
+    EXPECT_TRUE(helper(d, {"clipboard-dump"}).contains("text: keep me"));
+    EXPECT_EQ(a.lines().filter(QRegularExpression("overlay shown .* 360x")).size(), 0) << "no bubble without text";
+}
+
+TEST_F(AgentOnWine, ADragShowsTheSelectionButtonAndTypingPausesShowTheTypingButton) {
+    const QString window = notepad();
+    Background& a = agent();
+    Desktop::xdotool({"type", "--delay", "30", "some words to select"});
+    // Typing, then 1.5 s without a key: the typing button near notepad's caret.
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: typing started$")).isEmpty());
+    const QString at = a.waitFor(QStringLiteral("^log: typeButton at "), 8000);
+    EXPECT_TRUE(at.contains(QRegularExpression("^log: typeButton at -?\\d+,-?\\d+$"))) << at.toStdString();
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* \\d+x28$")).isEmpty());
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/typing-button.png"));
+    // A drag across the text: the selection button below and right of the release point.
+    Desktop::xdotool({"mousemove", "--window", window, "12", "53", "mousedown", "1"});
+    Desktop::xdotool({"mousemove", "--window", window, "150", "53"});
+    Desktop::xdotool({"mouseup", "1"});
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* \\d+x28$")).isEmpty()) << a.lines().join('\n').toStdString();
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/selection-button.png"));
+}
+
+// Wordpad here, not notepad: Wine's plain edit control does not select a line on a triple click,
+// its rich edit control does (for real X clicks). Wine does not turn six injected clicks sent in
+// one call into a triple click, so here the copy after them finds nothing (a beep); on Windows the
+// paragraph is selected and translated. The test holds the hover path up to the capture's end.
+TEST_F(AgentOnWine, WithoutUiAutomationTheHoverButtonSelectsTheParagraphByTripleClick) {
+    const QString window = other(QStringLiteral("C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe"),
+                                 QStringLiteral("Wordpad"), QStringLiteral("a paragraph to read"));
+    Background& a = agent();
+    EXPECT_TRUE(a.saw(QStringLiteral("^log: uia unavailable$"))) << "Wine 8 has no UI Automation";
+    // The pointer rests on the text (the first line of wordpad's page).
+    Desktop::xdotool({"mousemove", "--window", window, "60", "130"});
+    Desktop::xdotool({"mousemove", "--window", window, "62", "131"});
+    const QString shown = a.waitFor(QStringLiteral("^overlay shown "), 5000);
+    ASSERT_FALSE(shown.isEmpty()) << "no hover button over the text";
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/hover-button.png"));
+    const QStringList geometry = shown.section(' ', 2, 2).split(',');
+    Desktop::xdotool({"mousemove", QString::number(geometry[0].toInt() + 10), QString::number(geometry[1].toInt() + 10),
+                      "click", "1"});
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: hover text via triple-click$")).isEmpty()) << a.lines().join('\n').toStdString();
+    const QString end = a.waitFor(QStringLiteral("^(answered: translated: a paragraph to read|log: beep)$"));
+    EXPECT_FALSE(end.isEmpty()) << a.lines().join('\n').toStdString();
+    if (end.startsWith("answered")) {
+        EXPECT_TRUE(Desktop::screenshot(kShots + "/hover-translation.png"));
+    }
+}
+
+TEST_F(AgentOnWine, ARecordedShortcutIsStoredAndKeptAndATakenOneIsRefused) {
+    {
+        Background& a = agent({"--record", "2", "--window"});
+        const QString window = Desktop::waitForWindow(QStringLiteral("Quillara check"));
+        ASSERT_FALSE(window.isEmpty());
+        Desktop::xdotool({"windowfocus", window});
+        Desktop::xdotool({"mousemove", "--window", window, "100", "100", "click", "1"});
+        Desktop::xdotool({"key", "alt+q"});
+        EXPECT_FALSE(a.waitFor(QStringLiteral("^recorded: Ctrl\\+J,Alt\\+Q$")).isEmpty()) << a.lines().join('\n').toStdString();
+        a.process()->kill();
+        a.process()->waitForFinished(5000);
+    }
+    const auto query = d.run(QStringLiteral("reg"), {"query", "HKCU\\Software\\Quillara"}, {}, 30000);
+    EXPECT_TRUE(query.out.contains(QRegularExpression("hotkey2Vk\\s+REG_DWORD\\s+0x51"))) << query.out.toStdString();
+    EXPECT_TRUE(query.out.contains(QRegularExpression("hotkey2Mods\\s+REG_DWORD\\s+0x1"))) << query.out.toStdString();
+    {
+        Background& a = agent();
+        EXPECT_TRUE(a.saw(QStringLiteral("^hotkeys: Ctrl\\+J,Alt\\+Q$"))) << a.lines().join('\n').toStdString();
+        a.process()->kill();
+        a.process()->waitForFinished(5000);
+    }
+    d.run(QStringLiteral("reg"), {"delete", "HKCU\\Software\\Quillara", "/f"}, {}, 30000);
+    // Ctrl+J held by another Wine process: shortcut 1 is refused with the log line.
+    Background& holder = d.start(kCheck, {"hold-hotkey", "2", "0x4A", "30"});
+    ASSERT_FALSE(holder.waitFor(QStringLiteral("^held$")).isEmpty());
+    Background& a = agent();
+    EXPECT_TRUE(a.saw(QStringLiteral("^log: hotkey 1 taken \\d+$"))) << a.lines().join('\n').toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The clipboard, opened for the message window: text, the exclusion marker, and every format as
+// bytes for saving and restoring the user's whole clipboard.
+#include <cstring>
+
+#include "desktop/platform/win32/win32state.h"
+
+namespace quillara::desktop {
+
+namespace {
+
+// Formats whose data is a GDI or other handle rather than global memory: they cannot be kept as
+// bytes (Windows makes CF_BITMAP again from a kept CF_DIB).
+bool isHandleFormat(UINT format) {
+    switch (format) {
+        case CF_BITMAP:
+        case CF_METAFILEPICT:
+        case CF_PALETTE:
+        case CF_ENHMETAFILE:
+        case CF_OWNERDISPLAY:
+        case CF_DSPBITMAP:
+        case CF_DSPMETAFILEPICT:
+        case CF_DSPENHMETAFILE: return true;
+        default: return format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST;
+    }
+}
+
+// Moves `size` bytes into new movable global memory and sets it as `format`; frees it on failure.
+bool setGlobal(UINT format, const void* data, size_t size) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
+    if (!memory) return false;
+    void* target = GlobalLock(memory);
+    if (!target) {
+        GlobalFree(memory);
+        return false;
+    }
+    if (size) std::memcpy(target, data, size);
+    GlobalUnlock(memory);
+    if (!SetClipboardData(format, memory)) {
+        GlobalFree(memory);
+        return false;
+    }
+    return true;
+}
+
+std::string formatName(UINT format) {
+    wchar_t name[256];
+    const int n = GetClipboardFormatNameW(format, name, 256);
+    if (n <= 0) return "CF_" + std::to_string(format);
+    std::string out;
+    for (int i = 0; i < n; ++i) out += name[i] < 0x80 ? static_cast<char>(name[i]) : '?';
+    return out;
+}
+
+}  // namespace
+
+bool Win32Platform::openClipboard() { return OpenClipboard(m->window) != 0; }
+
+void Win32Platform::closeClipboard() { CloseClipboard(); }
+
+uint32_t Win32Platform::clipboardSequence() { return GetClipboardSequenceNumber(); }
+
+std::optional<std::u16string> Win32Platform::clipboardText() {
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (!data) return std::nullopt;
+    const auto* text = static_cast<const char16_t*>(GlobalLock(data));
+    if (!text) return std::nullopt;
+    // Up to the terminating zero, and never past the memory block.
+    const size_t units = GlobalSize(data) / sizeof(char16_t);
+    size_t n = 0;
+    while (n < units && text[n]) ++n;
+    std::u16string out(text, n);
+    GlobalUnlock(data);
+    return out;
+}
+
+bool Win32Platform::emptyClipboard() { return EmptyClipboard() != 0; }
+
+bool Win32Platform::setClipboardText(const std::u16string& text) {
+    return setGlobal(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+}
+
+bool Win32Platform::setClipboardExclusionMarker() {
+    const UINT format = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
+    const DWORD zero = 0;
+    return format && setGlobal(format, &zero, sizeof zero);
+}
+
+std::vector<ClipboardFormat> Win32Platform::clipboardFormats() {
+    std::vector<ClipboardFormat> out;
+    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
+        out.push_back({format, formatName(format)});
+    return out;
+}
+
+std::optional<size_t> Win32Platform::clipboardDataSize(const ClipboardFormat& format) {
+    if (isHandleFormat(format.id)) return std::nullopt;
+    HANDLE data = GetClipboardData(format.id);
+    if (!data) return std::nullopt;
+    return GlobalSize(data);
+}
+
+std::optional<std::string> Win32Platform::clipboardData(const ClipboardFormat& format) {
+    if (isHandleFormat(format.id)) return std::nullopt;
+    HANDLE data = GetClipboardData(format.id);
+    if (!data) return std::nullopt;
+    const void* bytes = GlobalLock(data);
+    if (!bytes) return std::nullopt;
+    std::string out(static_cast<const char*>(bytes), GlobalSize(data));
+    GlobalUnlock(data);
+    return out;
+}
+
+bool Win32Platform::setClipboardData(const ClipboardFormat& format, const std::string& bytes) {
+    if (isHandleFormat(format.id)) return false;
+    return setGlobal(format.id, bytes.data(), bytes.size());
+}
+
+}  // namespace quillara::desktop

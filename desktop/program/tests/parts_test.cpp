@@ -1,0 +1,161 @@
+// The program's own parts: the log's line format and size limit, the single-instance claim over
+// the local socket, the tray's texts and the program's answers on `vesk/desktop`.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <thread>
+
+#include "app/appstate.h"
+#include "app/desktophotkey.h"
+#include "channels/channels.h"
+#include "channels/qtexecutor.h"
+#include "mainwindow.h"
+#include "desktoplinks.h"
+#include "log.h"
+#include "singleinstance.h"
+#include "tray.h"
+
+using namespace quillara;
+
+namespace {
+
+TEST(Log, LinesCarryTheLocalTimeAndEndWithCrLf) {
+    QTemporaryDir dir;
+    qputenv("XDG_STATE_HOME", dir.path().toUtf8());
+    const QDateTime before = QDateTime::currentDateTime();
+    writeLog("start");
+    writeLog("translation shown: ok 1, 5 chars in, 9 chars out");
+    QFile f(logFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const QRegularExpression line(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) start\r\n\d{4}-\d\d-\d\d \d\d:\d\d:\d\d translation shown: ok 1, 5 chars in, 9 chars out\r\n$)");
+    const auto m = line.match(text);
+    ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+    const QDateTime stamp = QDateTime::fromString(m.captured(1), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_LE(std::abs(stamp.secsTo(before)), 2);
+}
+
+TEST(Log, AFileAboveOneMebibyteStartsAgainWithTheNextLine) {
+    QTemporaryDir dir;
+    qputenv("XDG_STATE_HOME", dir.path().toUtf8());
+    writeLog("first");
+    {
+        QFile f(logFile());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(kLogLimit, 'x'));  // now just above the limit
+    }
+    writeLog("next");
+    QFile f(logFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    EXPECT_EQ(all.size(), 20 + 4 + 2);
+    EXPECT_TRUE(all.endsWith(" next\r\n"));
+}
+
+TEST(SingleInstance, ASecondClaimAsksTheFirstToShowItsWindow) {
+    QTemporaryDir dir;
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SingleInstance first(QStringLiteral("parts-test"));
+    ASSERT_TRUE(first.claim());
+    int shows = 0;
+    QObject::connect(&first, &SingleInstance::showRequested, [&] { ++shows; });
+    // The second copy's claim blocks on the socket, so it runs on a thread of its own.
+    bool secondClaimed = true;
+    std::thread second([&] {
+        SingleInstance other(QStringLiteral("parts-test"));
+        secondClaimed = other.claim();
+    });
+    QElapsedTimer t;
+    t.start();
+    while (shows == 0 && t.elapsed() < 10000) QTest::qWait(10);
+    second.join();
+    EXPECT_FALSE(secondClaimed);
+    EXPECT_EQ(shows, 1);
+}
+
+TEST(SingleInstance, ASocketLeftByACrashedCopyIsTakenOver) {
+    QTemporaryDir dir;
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+    SingleInstance probe(QStringLiteral("stale"));
+    QFile stale(probe.socketPath());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));  // a file where the socket would be
+    stale.close();
+    SingleInstance first(QStringLiteral("stale"));
+    EXPECT_TRUE(first.claim());
+}
+
+TEST(Tray, MenuTextsFollowTheLanguage) {
+    Tray tray;
+    struct Row { const char* lang; const char* open; const char* quit; };
+    for (const Row& r : {Row{"ko", "열기", "종료"}, Row{"ja", "開く", "終了"}, Row{"en", "Open", "Quit"}, Row{"fr", "Open", "Quit"}}) {
+        tray.setLang(QString::fromLatin1(r.lang));
+        EXPECT_EQ(tray.openText(), QString::fromUtf8(r.open)) << r.lang;
+        EXPECT_EQ(tray.quitText(), QString::fromUtf8(r.quit)) << r.lang;
+    }
+}
+
+TEST(DesktopHandler, WithoutAnAgentTheProgramAnswersWhatItCan) {
+    std::vector<std::string> langs;
+    auto handler = desktopHandler(nullptr, [&](const std::string& l) { langs.push_back(l); });
+    auto call = [&](std::string method, channels::Value arg = {}) {
+        std::optional<channels::Reply> got;
+        handler({std::move(method), std::move(arg)}, [&](channels::Reply r) { got = std::move(r); });
+        EXPECT_TRUE(got.has_value());
+        return got.value_or(channels::Reply::error("test", "no answer"));
+    };
+    // No agent: the desktop features are not there, so there is no permission to report.
+    EXPECT_EQ(call("axTrusted").value, channels::Value(false));
+    EXPECT_EQ(call("askAx").kind, channels::Reply::Kind::Success);
+    EXPECT_EQ(call("setLang", channels::Map{{"lang", "ja"}}).kind, channels::Reply::Kind::Success);
+    EXPECT_EQ(call("setLang", channels::Map{{"lang", ""}}).kind, channels::Reply::Kind::Success);
+    EXPECT_EQ(call("setLang").kind, channels::Reply::Kind::Success);
+    EXPECT_EQ(langs, (std::vector<std::string>{"ja", "ko", "ko"}));
+    EXPECT_EQ(call("hotkeys").kind, channels::Reply::Kind::NotImplemented);
+    EXPECT_EQ(call("recordHotkey", channels::Map{{"id", int32_t(1)}}).kind, channels::Reply::Kind::NotImplemented);
+    EXPECT_EQ(call("noSuchMethod").kind, channels::Reply::Kind::NotImplemented);
+}
+
+TEST(MainWindow, ClosingHidesItAndOpeningBringsItBack) {
+    QTemporaryDir dir;
+    AppStateOptions o;
+    o.settingsFile = dir.filePath("Quillara.conf");
+    o.systemLang = "en";
+    o.model.modelFile = dir.filePath("model.gguf");
+    AppState state(o);
+    QObject context;
+    channels::QtExecutor executor(&context);
+    channels::Messenger messenger;
+    messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, {}), &executor);
+    DesktopHotkey hotkey(messenger, &executor);
+    HomeLinks links;
+    links.hotkey = &hotkey;
+    MainWindow window(state, links);
+    EXPECT_EQ(window.windowTitle(), "Quillara");
+    EXPECT_EQ(window.size(), QSize(560, 760));
+    EXPECT_EQ(window.minimumSize(), QSize(520, 560));
+    window.showAndActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    window.showAndActivate();
+    EXPECT_TRUE(window.isVisible());
+    messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Also when ctest lists the tests, which it does without the tests' environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

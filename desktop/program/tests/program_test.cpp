@@ -1,0 +1,158 @@
+// quillara end to end: the real program on its own Xvfb display, with a throw-away settings, state
+// and runtime folder, on the synthetic model through the real engine and llama.cpp. Text is typed
+// with xdotool, as a user types it; what the window did is read back from the program's log
+// (which holds lengths, never the text).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+// Waits (bounded) for `done`, keeping the event loop running.
+template <typename F>
+bool waitFor(F done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        startXvfb();
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QUILLARA_CONFIG_DIR", dir.filePath("config"));
+        env.insert("XDG_STATE_HOME", dir.filePath("state"));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+        env.insert("QUILLARA_DATA_DIR", dir.filePath("data"));
+        QDir().mkpath(dir.filePath("run"));
+        QFile::setPermissions(dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(dir.filePath("config"));
+        // An English user with Korean as the partner language: typed English becomes Korean.
+        QFile conf(dir.filePath("config/Quillara.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\nmyLang=en\npartnerLang=ko\n");
+    }
+
+    void TearDown() override {
+        for (QProcess* p : {&program, &xvfb}) {
+            if (p->state() == QProcess::NotRunning) continue;
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+
+    void startXvfb() {
+        // A display number nobody uses: the first whose server comes up.
+        for (int n = 200 + int(getpid() % 300), tries = 0; tries < 20; ++n, ++tries) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) continue;
+            xvfb.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+            if (!xvfb.waitForStarted(5000)) break;
+            if (waitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                                     xvfb.state() == QProcess::NotRunning; }, 10000) &&
+                xvfb.state() == QProcess::Running) {
+                display = QStringLiteral(":%1").arg(n);
+                return;
+            }
+            xvfb.waitForFinished(2000);
+        }
+        FAIL() << "no Xvfb display could be started";
+    }
+
+    QString log() const {
+        QFile f(dir.filePath("state/Quillara/Quillara.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    int xdotool(const QStringList& args, QString* out = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        if (!p.waitForFinished(15000)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        if (out) *out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        return p.exitCode();
+    }
+
+    void startProgram() {
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QUILLARA_PROGRAM, {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return log().contains("first frame after"); }, 20000)) << log().toStdString();
+    }
+
+    QTemporaryDir dir;
+    QProcess xvfb, program;
+    QString display;
+    QProcessEnvironment env;
+};
+
+TEST_F(Program, TranslatesTypedTextThroughTheRealEngine) {
+    env.insert("QUILLARA_MODEL_FILE", QUILLARA_TEST_MODEL);
+    startProgram();
+    QString window;
+    ASSERT_EQ(xdotool({"search", "--sync", "--onlyvisible", "--name", "^Quillara$"}, &window), 0);
+    ASSERT_FALSE(window.isEmpty());
+    // The input field has the focus once the panel is usable; type, then Ctrl+Enter translates.
+    ASSERT_TRUE(waitFor([&] { return log().contains("model ready"); }, 10000)) << log().toStdString();
+    xdotool({"windowfocus", "--sync", window.section('\n', 0, 0)});
+    ASSERT_EQ(xdotool({"type", "--delay", "20", "good morning, how are you"}), 0);
+    ASSERT_EQ(xdotool({"key", "ctrl+Return"}), 0);
+    ASSERT_TRUE(waitFor([&] { return log().contains("translation shown"); }, 60000)) << log().toStdString();
+    EXPECT_TRUE(log().contains("translation shown: ok 1, 25 chars in")) << log().toStdString();
+    EXPECT_FALSE(log().contains("good morning"));  // the log never holds the user's text
+}
+
+TEST_F(Program, ASecondStartShowsTheFirstAndExitsWithZero) {
+    startProgram();
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QUILLARA_PROGRAM, {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(log().contains("second start")) << log().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+TEST_F(Program, WithoutADisplayTheWindowCannotBeCreatedAndTheExitCodeIsOne) {
+    QProcessEnvironment none = env;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) none.remove(name);
+    QProcess p;
+    p.setProcessEnvironment(none);
+    p.start(QUILLARA_PROGRAM, {});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

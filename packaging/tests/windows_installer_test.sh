@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine (ctest `windows_installer`, label wine), in a fresh prefix on
+# its own Xvfb display: a silent install into %LOCALAPPDATA%\Programs\Quillara with its Start-menu
+# entry and its Programs and Features entry; the installed quillara.exe reaches its first frame
+# (its log says so); a silent uninstall removes the folder, the entry and the registration but
+# keeps the downloaded model.
+#
+#   windows_installer_test.sh WINDOWS_DIR WORK_DIR WINE
+# Skips (prints "SKIPPED") when the Windows folder has not been built.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+src=$1 work=$2 wine=$3
+
+if [ ! -f "$src/quillara-cli.exe" ]; then
+  echo "SKIPPED: no Windows folder at $src (cmake --install of the windows preset)"
+  exit 0
+fi
+if [ -z "${DISPLAY_READY:-}" ]; then
+  # Everything below runs on a display of its own.
+  exec env DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wineserver=$(dirname "$wine")/wineserver
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+cleanup() { timeout 30 "$wineserver" -k 2>/dev/null || true; }
+trap cleanup EXIT
+rm -rf "$work"
+mkdir -p "$work"
+
+setup=$("$here/../../scripts/build-windows-installer.sh" "$src" "$work/dist" 2>"$work/makensis.log" | tail -n 1) ||
+  { cat "$work/makensis.log" >&2; fail "build-windows-installer.sh"; }
+echo "installer: $setup ($(du -h "$setup" | cut -f1)), zip: $(du -h "$work"/dist/*.zip | cut -f1)"
+version=$(basename "$setup" | sed 's/^Quillara-\(.*\)-setup\.exe$/\1/')
+QUILLARA_WINE=$wine "$here/../../scripts/wine-prefix.sh" "$WINEPREFIX" >/dev/null
+
+# Waits (at most $1 seconds) until the command after it succeeds.
+wait_for() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.5
+  done
+}
+
+timeout 300 "$wine" "$setup" /S || fail "the installer failed"
+timeout 60 "$wineserver" -w || true
+local_app_data=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*/AppData/Local' | head -n 1)
+[ -n "$local_app_data" ] || fail "no AppData\\Local in the prefix"
+dir=$local_app_data/Programs/Quillara
+[ -f "$dir/quillara-cli.exe" ] && [ -f "$dir/lexcore.dll" ] || fail "the program is not in $dir"
+[ -f "$dir/uninstall.exe" ] || fail "no uninstaller"
+program=false
+[ -f "$src/quillara.exe" ] && program=true
+if $program; then
+  [ -f "$dir/quillara.exe" ] || fail "quillara.exe is not in $dir"
+  shortcut=$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/Quillara.lnk' | head -n 1)
+  [ -n "$shortcut" ] || fail "no Start-menu entry"
+fi
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillara'
+timeout 60 "$wine" reg query "$key" /v DisplayVersion 2>/dev/null | tr -d '\r' | grep -q "$version" ||
+  fail "Programs and Features shows no version $version"
+echo "installed into $dir, version $version registered"
+
+# The installed program starts and paints its first frame.
+running=
+if $program; then
+  log=$local_app_data/Quillara/Quillara.log
+  (cd "$dir" && exec timeout 120 "$wine" "$dir/quillara.exe" >"$work/quillara.out" 2>&1) &
+  running=$!
+  wait_for 90 grep -qs 'first frame after' "$log" || { cat "$log" >&2 2>/dev/null; fail "no first frame in $log"; }
+  grep 'first frame after' "$log" | tail -n 1
+else
+  echo "the Windows folder has no quillara.exe: the installed quillara-cli answers instead"
+  timeout 120 "$wine" "$dir/quillara-cli.exe" model path | tr -d '\r' | grep -q plamo || fail "quillara-cli model path"
+fi
+
+# A model file in the model folder, as a download leaves it.
+mkdir -p "$local_app_data/Quillara/plamo"
+echo "model" >"$local_app_data/Quillara/plamo/plamo-3-translate-2b-Q4_K_M.gguf"
+
+# The uninstaller copies itself elsewhere and returns at once; the Wine server ends with it.
+timeout 120 "$wine" "$dir/uninstall.exe" /S || fail "the uninstaller failed"
+wait_for 90 test ! -e "$dir" || fail "the program folder is still there"
+if [ -n "$running" ]; then
+  kill "$running" 2>/dev/null || true
+  wait "$running" 2>/dev/null || true
+fi
+[ -z "$(find "$WINEPREFIX/drive_c/users" -path '*/Start Menu/Programs/Quillara.lnk')" ] ||
+  fail "the Start-menu entry is still there"
+timeout 60 "$wine" reg query "$key" >/dev/null 2>&1 && fail "the Programs and Features entry is still there"
+[ -f "$local_app_data/Quillara/plamo/plamo-3-translate-2b-Q4_K_M.gguf" ] || fail "the model was removed"
+echo "uninstalled; model kept"
+echo "ok"

@@ -1,0 +1,116 @@
+; Quillara's Windows installer, made by scripts/build-windows-installer.sh with makensis:
+;   makensis -DVERSION=x.y.z -DSOURCE_DIR=<installed Windows folder> -DOUT_FILE=<setup.exe> quillara.nsi
+; A per-user installation without elevation into %LOCALAPPDATA%\Programs\Quillara, a Start-menu
+; entry, and an entry in Programs and Features whose uninstaller removes the program and asks
+; before removing the downloaded model and the settings (a silent uninstall keeps them).
+; Quillara is x64 only, and so is its installer (it runs under a 64-bit-only Wine too).
+Target amd64-unicode
+ManifestDPIAware true
+SetCompressor /SOLID lzma
+RequestExecutionLevel user
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+
+!define NAME "Quillara"
+!define PUBLISHER "Quillara developers"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillara"
+
+Name "${NAME}"
+OutFile "${OUT_FILE}"
+InstallDir "$LOCALAPPDATA\Programs\Quillara"
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+BrandingText "${NAME} ${VERSION}"
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "${NAME}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "FileDescription" "${NAME} installer"
+VIAddVersionKey "CompanyName" "${PUBLISHER}"
+VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
+
+; The desktop program, when the folder has it (the Start-menu entry and the finish page start it).
+!if /FileExists "${SOURCE_DIR}/quillara.exe"
+  !define PROGRAM "quillara.exe"
+!else
+  !define PROGRAM "quillara-cli.exe"
+!endif
+
+!define MUI_ABORTWARNING
+!if ${PROGRAM} == "quillara.exe"
+  !define MUI_FINISHPAGE_RUN "$INSTDIR\quillara.exe"
+!endif
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "Korean"
+!insertmacro MUI_LANGUAGE "Japanese"
+
+LangString KeepData ${LANG_ENGLISH} "Also remove the downloaded translation model and your Quillara settings?"
+LangString KeepData ${LANG_KOREAN} "내려받은 번역 모델과 Quillara 설정도 지울까요?"
+LangString KeepData ${LANG_JAPANESE} "ダウンロードした翻訳モデルと Quillara の設定も削除しますか？"
+
+Function .onInit
+  SetShellVarContext current
+FunctionEnd
+
+Function un.onInit
+  SetShellVarContext current
+FunctionEnd
+
+Section "Quillara"
+  ; The program gets a folder of its own, whatever folder was chosen: the uninstaller removes it
+  ; whole.
+  ${GetFileName} "$INSTDIR" $0
+  ${If} $0 != "Quillara"
+    StrCpy $INSTDIR "$INSTDIR\Quillara"
+  ${EndIf}
+  ; An update first removes the older version's programs, libraries and plug-ins, so that no
+  ; backend module of an older llama.cpp is loaded beside the new ones.
+  ${If} ${FileExists} "$INSTDIR\uninstall.exe"
+    Delete "$INSTDIR\*.exe"
+    Delete "$INSTDIR\*.dll"
+    RMDir /r "$INSTDIR\platforms"
+    RMDir /r "$INSTDIR\styles"
+    RMDir /r "$INSTDIR\tls"
+    RMDir /r "$INSTDIR\imageformats"
+    RMDir /r "$INSTDIR\networkinformation"
+  ${EndIf}
+  SetOutPath "$INSTDIR"
+  File /r "${SOURCE_DIR}/*"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  !if ${PROGRAM} == "quillara.exe"
+    CreateShortcut "$SMPROGRAMS\Quillara.lnk" "$INSTDIR\quillara.exe" "" "$INSTDIR\quillara.exe" 0
+  !endif
+
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
+SectionEnd
+
+Section "Uninstall"
+  ; The program may still run in the notification area: the files in use would stay behind.
+  nsExec::Exec '"$SYSDIR\taskkill.exe" /IM quillara.exe /F'
+  Pop $0
+  Delete "$SMPROGRAMS\Quillara.lnk"
+  RMDir /r "$INSTDIR"
+  DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The model (about 1.8 GB, downloaded once) and the settings stay unless the user says otherwise;
+  ; a silent uninstall keeps them.
+  MessageBox MB_YESNO|MB_ICONQUESTION "$(KeepData)" /SD IDNO IDNO keep
+    RMDir /r "$LOCALAPPDATA\Quillara"
+    DeleteRegKey HKCU "Software\Quillara"
+  keep:
+SectionEnd

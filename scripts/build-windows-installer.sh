@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the Windows installer (NSIS) and the zip for portable use from the installed Windows
+# folder, and prints the installer's path as the last line of standard output.
+#
+#   build-windows-installer.sh                    configures, builds and installs the `windows`
+#                                                 preset first (build/windows/Quillara)
+#   build-windows-installer.sh WINDOWS_DIR OUT_DIR  packages an installed folder into OUT_DIR
+#
+# Output: OUT_DIR/Quillara-<version>-setup.exe and OUT_DIR/Quillara-<version>-windows-x64.zip
+# (the zip holds the folder Quillara/ as it is: unzip anywhere and start quillara.exe).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+if (($# == 0)); then
+  cd "$root"
+  scripts/install-deps.sh >&2
+  cmake --preset windows >&2
+  cmake --build --preset windows -j "${QUILLARA_JOBS:-$(nproc)}" >&2
+  cmake --install build/windows >&2
+  src=$root/build/windows/Quillara
+  out=$root/build/windows/dist
+elif (($# == 2)); then
+  src=$(cd "$1" && pwd)
+  mkdir -p "$2"
+  out=$(cd "$2" && pwd)
+else
+  echo "usage: build-windows-installer.sh [WINDOWS_DIR OUT_DIR]" >&2
+  exit 2
+fi
+[ -f "$src/quillara-cli.exe" ] || { echo "build-windows-installer: no Quillara programs in $src" >&2; exit 1; }
+
+version=$(sed -n 's/^project(Quillara VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+setup=$out/Quillara-$version-setup.exe
+size_kb=$(du -sk "$src" | cut -f1)
+makensis -V2 -DVERSION="$version" -DSOURCE_DIR="$src" -DOUT_FILE="$setup" -DSIZE_KB="$size_kb" \
+  "$root/packaging/windows/quillara.nsi" >&2
+
+zip=$out/Quillara-$version-windows-x64.zip
+rm -f "$zip"
+(cd "$(dirname "$src")" && zip -qr -X "$zip" "$(basename "$src")")
+echo "zip: $zip" >&2
+echo "$setup"

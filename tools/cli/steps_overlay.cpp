@@ -1,0 +1,56 @@
+// `quillara-cli step` functions of the overlay geometry: sizes and positions from the extents,
+// DPI and work area the platform would measure.
+#include "overlay/overlay.h"
+#include "step.h"
+
+namespace quillara::cli {
+namespace {
+
+using namespace quillara::overlay;
+
+double scaleArg(const Args& a, int i) {
+    const int dpi = a.integer(i);
+    if (dpi <= 0) throw StepError("argument " + std::to_string(i + 1) + " must be a positive DPI");
+    return scaleForDpi(dpi);
+}
+
+QJsonValue pair(int32_t a, int32_t b) {
+    return QJsonArray{a, b};
+}
+
+const Step kOverlayMeasure{"overlayMeasure", [](const Args& a) {
+                               const std::u16string kind = a.text(0);
+                               Size size;
+                               if (kind == u"button") {
+                                   a.expect(4);
+                                   std::optional<int32_t> hint;
+                                   if (a.has(3)) hint = a.integer(3);
+                                   size = measureButton(scaleArg(a, 1), a.integer(2), hint);
+                               } else if (kind == u"bubble") {
+                                   a.expect(3);
+                                   size = measureBubble(scaleArg(a, 1), a.integer(2));
+                               } else {
+                                   throw StepError("argument 1 must be \"button\" or \"bubble\"");
+                               }
+                               return pair(size.width, size.height);
+                           }};
+
+const Step kOverlayPlace{"overlayPlace", [](const Args& a) {
+                             a.expect(7);
+                             std::optional<Rect> work;
+                             if (a.has(6)) {
+                                 const QJsonValue v = a.raw(6);
+                                 const QJsonArray r = v.toArray();
+                                 bool ok = v.isArray() && r.size() == 4;
+                                 for (const auto& e : r) ok = ok && e.isDouble() && e.toDouble() == e.toInt();
+                                 if (!ok)
+                                     throw StepError("argument 7 must be [left, top, right, bottom] or null");
+                                 work = Rect{r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()};
+                             }
+                             const Point p = place({a.integer(0), a.integer(1)}, a.boolean(2),
+                                                   {a.integer(3), a.integer(4)}, scaleArg(a, 5), work);
+                             return pair(p.x, p.y);
+                         }};
+
+}  // namespace
+}  // namespace quillara::cli

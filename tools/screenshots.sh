@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Pictures of every screen state of the desktop program in Korean, Japanese and English.
+#
+#   tools/screenshots.sh [OUT_DIR]        (default: build/screenshots)
+#   QUILLARA_SHOTS="picker-open names-card" tools/screenshots.sh   only these pictures
+#
+# Starts the real program (build/dev/bin/quillara, or $QUILLARA_BIN) once per picture on one Xvfb
+# display, each time with a throw-away settings, state, data and runtime folder. The program's
+# development switch puts it into the state (QUILLARA_DEBUG_STATE, described in
+# desktop/program/debugstate.h) and saves the window with any popup or dialog over it
+# (QUILLARA_DEBUG_SHOT) before it quits. Translations shown as "output" are given texts; the
+# failed translation is a real one (no model file behind a model shown as ready).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+bin=${QUILLARA_BIN:-build/dev/bin/quillara}
+out=${1:-build/screenshots}
+[ -x "$bin" ] || { echo "screenshots: $bin is missing; build first (cmake --build --preset dev)" >&2; exit 1; }
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+# A display nobody uses.
+for n in $(seq 150 199); do
+  [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  if [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=":$n"; break; fi
+done
+[ -n "${DISPLAY:-}" ] || { echo "screenshots: no Xvfb display" >&2; exit 1; }
+
+# shot NAME LANG PARTNER STATE
+shot() {
+  local name=$1 lang=$2 partner=$3 state=$4 dir
+  if [ -n "${QUILLARA_SHOTS:-}" ] && [[ " $QUILLARA_SHOTS " != *" $name "* ]]; then return 0; fi
+  dir=$(mktemp -d "$work/run.XXXX")
+  mkdir -p "$dir/config" "$dir/run"
+  chmod 700 "$dir/run"
+  # A support address on loopback where nothing listens: the support entry shows, and a message
+  # sent there fails as with no connection.
+  printf '[General]\nmyLang=%s\npartnerLang=%s\nsupportUrl=http://127.0.0.1:9\n' "$lang" "$partner" \
+    >"$dir/config/Quillara.conf"
+  if ! QUILLARA_CONFIG_DIR="$dir/config" XDG_STATE_HOME="$dir/state" XDG_RUNTIME_DIR="$dir/run" \
+      QUILLARA_DATA_DIR="$dir/data" QT_QPA_PLATFORM=xcb \
+      QUILLARA_DEBUG_STATE="$state" QUILLARA_DEBUG_SHOT="$out/$name-$lang.png" \
+      timeout 60 "$bin" >"$dir/stdout" 2>"$dir/stderr"; then
+    echo "screenshots: $name-$lang failed" >&2
+    cat "$dir/stderr" >&2
+    return 1
+  fi
+  echo "$out/$name-$lang.png"
+}
+
+for lang in ko ja en; do
+  case $lang in
+    ko) partner=ja; typed='오늘 저녁에 뭐 먹을까?'; answer='今日の夜ご飯、何食べようか？' ;;
+    ja) partner=ko; typed='今日の夜ご飯、何食べようか？'; answer='오늘 저녁에 뭐 먹을까?' ;;
+    *)  partner=ja; typed='What shall we have for dinner tonight?'; answer='今夜の夕ご飯は何にしようか？' ;;
+  esac
+  names='names=기기|ももか|山田=야마다'
+  shot model-absent "$lang" "$partner" 'model=absent'
+  shot model-downloading "$lang" "$partner" 'model=downloading:0.4567'
+  shot model-verifying "$lang" "$partner" 'model=verifying'
+  shot model-ready "$lang" "$partner" 'model=ready'
+  shot translation "$lang" "$partner" "model=ready;input=$typed;output=$answer"
+  shot translation-failed "$lang" "$partner" "model=ready;input=$typed;translate"
+  shot weak-language "$lang" ar "model=ready;input=$typed;output=مساء الخير"
+  shot picker-open "$lang" "$partner" 'model=ready;picker=partner'
+  shot names-card "$lang" "$partner" "model=ready;$names;scroll=names"
+  shot names-add-dialog "$lang" "$partner" "model=ready;$names;scroll=names;adddialog=민수|"
+  shot shortcuts-recording "$lang" "$partner" 'agent=stand-in;model=ready;record=1;scroll=250'
+  shot ready-dialog "$lang" "$partner" 'agent=stand-in;celebrate'
+  shot support-errors "$lang" "$partner" 'model=ready;page=support;support=send'
+  shot licences "$lang" "$partner" 'model=ready;page=licences'
+done
