@@ -213,6 +213,59 @@ TEST_F(X11Desktop, ACombinationAnotherClientHoldsIsReportedTaken) {
     EXPECT_FALSE(session->log().contains("hotkey 1 taken"));
 }
 
+TEST_F(X11Desktop, RecordingANewShortcut2InThePanelStoresItAndItWorks) {
+    ASSERT_TRUE(session->startTestApp(kSentence, {}, kSentence));
+    // The program starts with Change pressed on the second shortcut row; the main window has the focus.
+    ASSERT_TRUE(session->startQuillara({"QUILLARA_DEBUG_STATE=record=2"}));
+    ASSERT_TRUE(waitUntil([&] { return session->activeWindowName() == "Quillara"; }, 5000));
+    // While a shortcut is recorded, the program lets go of both shortcuts.
+    ASSERT_TRUE(waitUntil([&] { return session->keyGrabbable("k", ControlMask); }, 5000));
+    // Ctrl+C is refused (everyday editing needs it) with a bell; Alt+Q is taken.
+    // (A key right after the window manager moved the focus may not reach Qt yet: press again.)
+    const int bells = session->bells();
+    bool rang = false;
+    for (int attempt = 0; attempt < 3 && !rang; ++attempt) {
+        session->chord({"Control_L", "c"});
+        rang = waitUntil([&] { return session->bells() > bells; }, 1500);
+    }
+    EXPECT_TRUE(rang);
+    session->chord({"Alt_L", "q"});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QString stored = session->settings();
+            return stored.contains("hotkey2Vk=81") && stored.contains("hotkey2Mods=1");
+        },
+        5000))
+        << session->settings().toStdString() << session->log().toStdString();
+    // Alt+Q now does what Ctrl+K did; Ctrl+K is free again.
+    focusTestApp();
+    clickInto("multi", 30, 12);
+    session->chord({"Control_L", "k"});
+    session->chord({"Alt_L", "q"});
+    ASSERT_TRUE(session->waitLog("fire 2 busy=0", 5000)) << session->log().toStdString();
+    EXPECT_EQ(session->logCount("fire 2"), 1);
+}
+
+TEST_F(X11Desktop, RecordingACombinationAnotherClientHoldsIsRefused) {
+    // Another program owns Alt+W with Num Lock on. (A combination grabbed in every lock state never
+    // reaches our window at all: the X server hands it to the other program.)
+    ASSERT_TRUE(session->grabKeyExactly("w", Mod1Mask | Mod2Mask));
+    ASSERT_TRUE(session->startTestApp(kSentence, {}, {}));
+    ASSERT_TRUE(session->startQuillara({"QUILLARA_DEBUG_STATE=record=2"}));
+    ASSERT_TRUE(waitUntil([&] { return session->activeWindowName() == "Quillara"; }, 5000));
+    // While a shortcut is recorded, the program lets go of both shortcuts.
+    ASSERT_TRUE(waitUntil([&] { return session->keyGrabbable("k", ControlMask); }, 5000));
+    const int bells = session->bells();
+    session->chord({"Alt_L", "w"});
+    ASSERT_TRUE(session->waitLog("hotkey 2 taken 10", 5000)) << session->log().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return session->bells() > bells; }, 3000));
+    EXPECT_FALSE(session->settings().contains("hotkey2Vk"));
+    // The old shortcut is back.
+    focusTestApp();
+    session->chord({"Control_L", "k"});
+    EXPECT_TRUE(session->waitLog("fire 2 busy=0", 5000)) << session->log().toStdString();
+}
+
 TEST_F(X11Desktop, Shortcut1InAGtkEntryOfAnotherToolkit) {
     const QString expected = expectedTranslation(kSentence);
     ASSERT_FALSE(expected.isEmpty());
