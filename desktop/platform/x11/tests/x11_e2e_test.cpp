@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -337,6 +338,30 @@ TEST_F(X11Desktop, TheXServerGoingAwayEndsTheProgramWithALogLine) {
     EXPECT_TRUE(session->log().contains("x11: connection to the X server lost")) << session->log().toStdString();
 }
 
+// A session without X11 (Wayland without XWayland's display): the main window alone, no agent.
+TEST(X11Absent, WithoutADisplayTheProgramRunsWithoutTheAgent) {
+    QTemporaryDir dir;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove("DISPLAY");
+    e.remove("WAYLAND_DISPLAY");
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    e.insert("XDG_STATE_HOME", dir.filePath("state"));
+    e.insert("QUILLARA_CONFIG_DIR", dir.filePath("config"));
+    e.insert("QUILLARA_INSTANCE", "quillara-test-nodisplay-" + QString::number(QCoreApplication::applicationPid()));
+    e.insert("QUILLARA_MODEL_FILE", QStringLiteral(QUILLARA_TEST_MODEL));
+    e.insert("QUILLARA_DEBUG_SHOT", dir.filePath("shot.png"));  // quits once the window is drawn
+    QProcess program;
+    program.setProcessEnvironment(e);
+    program.start(QStringLiteral(QUILLARA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile log(dir.filePath("state/Quillara/Quillara.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("desktop agent: no X11 display, global shortcuts off")) << text.toStdString();
+    EXPECT_FALSE(text.contains("desktop agent: x11"));
+}
+
 // Figures for the report, printed, never asserted (QUILLARA_X11_MEASURE=1; skipped otherwise):
 // shortcut 2 to the bubble being mapped, the agent's CPU while the pointer moves for 10 s, and
 // memory and windows before and after 10 000 shortcut presses and pointer moves.
@@ -379,19 +404,25 @@ TEST_F(X11Desktop, Measure) {
     const long long ticks = cpuTicks() - before;
     std::printf("agent CPU while the pointer moves for 10 s: %.2f %% of one core\n",
                 100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 10.0);
-    // 10 000 shortcut presses and pointer moves.
-    const long rssBefore = X11Session::rssKiB(pid);
-    const int windowsBefore = session->topLevelWindows();
-    for (int i = 0; i < 10000; ++i) {
-        session->move(1200 + (i % 300), 500 + (i % 40));
-        session->chord({"Control_L", i % 2 ? "k" : "j"});
-    }
-    waitUntil([&] { return false; }, 5000);  // let the last captures time out
+    // 10 000 shortcut presses and pointer moves, twice: growth that goes on in the second round
+    // would be a leak, a first round's growth the heap settling.
+    // Nothing to copy from (the desktop has the focus), so no translation and no cache entries grow;
+    // what is measured is the agent and the backend.
     session->click(1800, 1050);
-    waitUntil([&] { return false; }, 2000);
-    std::printf("10000 presses: RSS %ld KiB -> %ld KiB, top-level windows %d -> %d, program running %d\n", rssBefore,
-                X11Session::rssKiB(pid), windowsBefore, session->topLevelWindows(),
-                program->state() == QProcess::Running);
+    for (int round = 1; round <= 3; ++round) {
+        const long rssBefore = X11Session::rssKiB(pid);
+        const int windowsBefore = session->topLevelWindows();
+        for (int i = 0; i < 10000; ++i) {
+            session->move(1200 + (i % 300), 500 + (i % 40));
+            session->chord({"Control_L", i % 2 ? "k" : "j"});
+        }
+        waitUntil([&] { return false; }, 3000);  // let the last captures time out
+        session->click(1800, 1050);
+        waitUntil([&] { return false; }, 1000);
+        std::printf("round %d of 10000 presses: RSS %ld KiB -> %ld KiB, top-level windows %d -> %d, running %d\n",
+                    round, rssBefore, X11Session::rssKiB(pid), windowsBefore, session->topLevelWindows(),
+                    program->state() == QProcess::Running);
+    }
 }
 
 // Pictures of the three buttons and the bubble for each UI language at scale 1 and 1.5, for a
