@@ -415,6 +415,9 @@ TEST_F(X11Desktop, Measure) {
         for (int i = 0; i < 10000; ++i) {
             session->move(1200 + (i % 300), 500 + (i % 40));
             session->chord({"Control_L", i % 2 ? "k" : "j"});
+            // About 700 a second, far above any hand; back to back the hook thread's notices queue
+            // up faster than they are handled and the queue's peak shows as heap growth.
+            QThread::usleep(1000);
         }
         waitUntil([&] { return false; }, 3000);  // let the last captures time out
         session->click(1800, 1050);
