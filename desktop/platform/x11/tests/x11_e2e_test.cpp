@@ -441,6 +441,10 @@ TEST_P(X11Screenshots, ButtonsAndBubble) {
     const QString prefix = QDir(dir).filePath(lang + (dpi == 96 ? "-1x-" : "-1.5x-"));
     X11Session session(dpi, lang, lang == "ja" ? "ko" : "ja");
     ASSERT_TRUE(session.ok());
+    // QUILLARA_SCREENSHOTS_COMPOSITED=1: the same with a compositor (per-pixel alpha instead of a shape).
+    if (qEnvironmentVariableIsSet("QUILLARA_SCREENSHOTS_COMPOSITED")) {
+        ASSERT_TRUE(session.start("xcompmgr", {}, "xcompmgr"));
+    }
     const QString sentence = lang == "ja" ? QString::fromUtf8("오늘 뭐 해? 같이 게임하자") : kSentence;
     ASSERT_TRUE(session.startTestApp(sentence, {}, sentence));
     ASSERT_TRUE(session.startQuillara());
