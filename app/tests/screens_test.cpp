@@ -27,6 +27,7 @@
 #include "app/readydialog.h"
 #include "app/namescard.h"
 #include "app/systemlang.h"
+#include "app/theme.h"
 #include "app/uitexts.h"
 #include "standincontrol.h"
 
@@ -225,6 +226,50 @@ TEST_F(Screens, WithoutTheModelThePanelIsDimmedAndTheCardShows) {
     EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("desktop"))->dimmed());
     EXPECT_FALSE(translateButton()->isEnabled());
     EXPECT_TRUE(shown("modelCard"));
+}
+
+// The colour a user sees in the input field: the darkest pixel of what the field draws.
+TEST_F(Screens, TheInputShowsItsHintInTheSecondaryColourAndTypedTextInTheMainOne) {
+    // The program's look for this test only; the other tests of this program run without it.
+    struct Look {
+        QPalette palette = QApplication::palette();
+        QFont font = QApplication::font();
+        QString sheet = qApp->styleSheet();
+        ~Look() {
+            qApp->setStyleSheet(sheet);
+            QApplication::setPalette(palette);
+            QApplication::setFont(font);
+        }
+    } restore;
+    theme::apply(*qApp);
+    withModel();
+    start();
+    auto darkest = [&] {
+        const QImage image = input()->grab().toImage();
+        QColor best = Qt::white;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() / 2; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() + c.green() + c.blue() < best.red() + best.green() + best.blue()) best = c;
+            }
+        return best;
+    };
+    // Within a few steps of `want` in every channel: small glyphs may have no fully covered pixel.
+    auto near = [](const QColor& got, const QColor& want) {
+        return std::abs(got.red() - want.red()) <= 8 && std::abs(got.green() - want.green()) <= 8 &&
+               std::abs(got.blue() - want.blue()) <= 8;
+    };
+    struct Row { const char* typed; QColor colour; };
+    const Row rows[] = {{"", theme::secondary()}, {"hello", theme::text()}};
+    input()->setCursorWidth(0);  // the text cursor is drawn in black
+    for (const Row& r : rows) {
+        input()->clear();
+        type(input(), u(r.typed));
+        input()->clearFocus();  // the focused border is drawn in the primary colour
+        QTest::qWait(10);
+        const QColor got = darkest();
+        EXPECT_TRUE(near(got, r.colour)) << r.typed << ": " << got.name().toStdString();
+    }
 }
 
 TEST_F(Screens, WithoutPermissionTheAxPanelShowsUntilItIsGranted) {
