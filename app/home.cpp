@@ -1,6 +1,5 @@
 #include "app/home.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
@@ -14,12 +13,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 #include "app/appstate.h"
 #include "app/header.h"
@@ -35,6 +31,7 @@
 #include "app/namescard.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
+#include "app/widgets.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -365,24 +362,9 @@ void Home::showMessage(const QString& text) {
 QString Home::messageText() const { return m_message->isVisible() ? m_message->text() : QString(); }
 
 void Home::fitInput() {
-    // Between 3 and 8 visible lines; longer text scrolls inside the field. The height comes from
-    // the laid-out lines themselves: text in a fallback font (Hangul, kana) has taller lines than
-    // the field's own font. The field lays out only the paragraphs it shows, so after a paste of
-    // several paragraphs each paragraph is laid out here first.
-    constexpr int kMinLines = 3, kMaxLines = 8;
-    QAbstractTextDocumentLayout* layout = m_input->document()->documentLayout();
-    int lines = 0;
-    qreal textHeight = 0;
-    for (QTextBlock b = m_input->document()->firstBlock(); b.isValid() && lines < kMaxLines; b = b.next()) {
-        layout->blockBoundingRect(b);  // lays the paragraph out when it is not yet
-        const QTextLayout* text = b.layout();
-        for (int i = 0; i < text->lineCount() && lines < kMaxLines; ++i, ++lines)
-            textHeight += text->lineAt(i).height() + std::max<qreal>(0, text->lineAt(i).leading());
-    }
-    const int line = QFontMetrics(m_input->font()).lineSpacing();
-    if (lines < kMinLines) textHeight += (kMinLines - lines) * line;
+    // Between 3 and 8 visible lines; longer text scrolls inside the field.
     const int frame = 2 * 2 + 2 * 8 + int(m_input->document()->documentMargin() * 2);
-    m_input->setFixedHeight(int(std::ceil(textHeight)) + frame);
+    m_input->setFixedHeight(textLinesHeight(*m_input, 3, 8) + frame);
 }
 
 void Home::onModelState(PlamoModelState s) {
