@@ -25,6 +25,9 @@
 #include "platformagent.h"
 #include "singleinstance.h"
 #include "tray.h"
+#ifdef Q_OS_WIN
+#include "desktop/platform/win32/win32program.h"
+#endif
 
 using namespace quillara;
 
@@ -55,6 +58,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 #endif
+#ifdef Q_OS_WIN
+    // One copy per session: a second start asks the first to come forward and ends with 0.
+    desktop::win32::SingleInstanceMutex mutex;
+    if (!mutex.claim()) {
+        writeLog(QStringLiteral("second start: showed the running window"));
+        return 0;
+    }
+    desktop::win32::attachParentConsole();
+    desktop::win32::ComApartment com;
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillara"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
@@ -62,11 +75,13 @@ int main(int argc, char** argv) {
     // The toolkit's own strings stay in US English whatever the UI language.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+#ifndef Q_OS_WIN
     SingleInstance single(qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara")));
     if (!single.claim()) {
         writeLog(QStringLiteral("second start: showed the running window"));
         return 0;
     }
+#endif
     writeLog(QStringLiteral("start"));
     theme::apply(app);
 
@@ -98,7 +113,9 @@ int main(int argc, char** argv) {
     // closing it then ends the program instead.
     window->setHideOnClose(tray.available());
 
+#ifndef Q_OS_WIN
     QObject::connect(&single, &SingleInstance::showRequested, window.get(), &MainWindow::showAndActivate);
+#endif
     QObject::connect(&tray, &Tray::openRequested, window.get(), &MainWindow::showAndActivate);
     QObject::connect(&tray, &Tray::quitRequested, window.get(), [&window] {
         window->setQuitting(true);
@@ -119,6 +136,11 @@ int main(int argc, char** argv) {
         writeLog(QStringLiteral("model %1 %2").arg(QLatin1String(plamoStatusName(s.status))).arg(int(s.progress * 100)));
     });
 
+#ifdef Q_OS_WIN
+    desktop::win32::ProgramEvents programEvents(window.get(), [&window] { window->showAndActivate(); });
+    app.installNativeEventFilter(&programEvents);
+    desktop::win32::applyTitleBarTheme(window.get());
+#endif
     // Lay out and draw the window once before it is shown, so it appears complete.
     window->ensurePolished();
     window->grab();

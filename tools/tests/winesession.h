@@ -55,6 +55,8 @@ public:
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+    // Waits for the session's Windows programs to end, then ends the Wine server too, so that
+    // the next session never meets a server that is just shutting down.
     ~Session() {
         QProcess wait;
         wait.setProcessEnvironment(environment());
@@ -62,8 +64,12 @@ public:
         if (!wait.waitForFinished(30000)) {
             wait.kill();
             wait.waitForFinished(5000);
-            QProcess::execute(QStringLiteral(QUILLARA_WINESERVER), {QStringLiteral("-k")});
         }
+        QProcess kill;
+        kill.setProcessEnvironment(environment());
+        kill.start(QStringLiteral(QUILLARA_WINESERVER), {QStringLiteral("-k")});
+        if (!kill.waitForFinished(10000)) kill.kill();
+        kill.waitForFinished(5000);
     }
 
     // Runs `program` (a file of the Windows folder) with the arguments and standard input; waits at

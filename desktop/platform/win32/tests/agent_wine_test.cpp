@@ -61,7 +61,7 @@ protected:
     // Starts another application, clicks into its text and types `text`; returns its X window.
     QString other(const QString& program, const QString& title, const QString& text) {
         d.start(program);
-        const QString window = Desktop::waitForWindow(title);
+        const QString window = Desktop::waitForWindow(title, 60000);
         EXPECT_FALSE(window.isEmpty()) << title.toStdString() << " did not appear";
         Desktop::xdotool({"windowfocus", window});
         Desktop::xdotool({"mousemove", "--window", window, "200", "200", "click", "1"});

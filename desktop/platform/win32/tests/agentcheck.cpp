@@ -14,6 +14,7 @@
 //   clipboard-dump       prints "format NAME" for each format, then "text: ..." when there is text
 //   hold-hotkey MODS VK SECONDS  registers the hotkey for SECONDS, prints "held" or "failed N"
 //   cursor               prints whether the backend sees the system's text cursor now
+//   overlays             prints "overlay x,y wxh" for each visible overlay window of any process
 //
 // Standard output is flushed after every line, so the tests can wait on the markers.
 #ifndef UNICODE
@@ -253,6 +254,23 @@ int holdHotkey(UINT mods, UINT vk, DWORD seconds) {
     return 0;
 }
 
+// The visible overlay windows of every process, one "overlay x,y wxh" line each.
+int overlays() {
+    EnumWindows(
+        [](HWND window, LPARAM) -> BOOL {
+            wchar_t cls[64];
+            if (GetClassNameW(window, cls, 64) && std::wstring(cls) == L"QuillaraOverlay" && IsWindowVisible(window)) {
+                RECT r;
+                GetWindowRect(window, &r);
+                say("overlay " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                    std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+            }
+            return TRUE;
+        },
+        0);
+    return 0;
+}
+
 // Whether the backend sees the system's text cursor right now, with the raw handles.
 int cursor() {
     Win32Platform platform(nullptr);
@@ -295,6 +313,7 @@ int wmain(int argc, wchar_t** argv) {
         return clipboardPut(args[0], args.size() > 1 && args[1] == L"--dib");
     if (command == L"clipboard-dump") return clipboardDump();
     if (command == L"cursor") return cursor();
+    if (command == L"overlays") return overlays();
     if (command == L"hold-hotkey" && args.size() == 3)
         return holdHotkey(std::wcstoul(args[0].c_str(), nullptr, 0), std::wcstoul(args[1].c_str(), nullptr, 0),
                           std::wcstoul(args[2].c_str(), nullptr, 10));
