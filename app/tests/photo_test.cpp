@@ -156,3 +156,13 @@ TEST_F(PhotoTest, TheStoredGenderChoosesTheVoice) {
     EXPECT_TRUE(male.startsWith("German")) << male.toStdString();
     EXPECT_NE(female, male);
 }
+
+// The start bound is kept on the speech thread: a text that has not started speaking within it
+// answers false (here the bound is shorter than any engine takes to start).
+TEST_F(PhotoTest, SpeakingThatHasNotStartedWithinTheBoundAnswersFalse) {
+    Photo photo(PhotoOptions{QString(), std::chrono::milliseconds(1)});
+    photo.install(messenger, &executor);
+    auto answer = speak("Guten Tag", "de", "female");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, channels::Value(false));
+}
