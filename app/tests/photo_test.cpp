@@ -21,6 +21,13 @@
 using namespace quillara;
 using namespace quillara::test;
 
+#if defined(__SANITIZE_ADDRESS__)
+// libspeechd parses the engine's voice list (thousands of lines) with strstr from each line to the
+// end; AddressSanitizer's strstr check measures the whole rest every time, which turns starting the
+// engine from seconds into many minutes. Its other checks stay on.
+extern "C" const char* __asan_default_options() { return "intercept_strstr=0"; }
+#endif
+
 namespace {
 
 // speech-dispatcher on its own socket, with ALSA as its only output and ALSA's default device a
