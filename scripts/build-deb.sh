@@ -50,25 +50,16 @@ for f in "${elves[@]}"; do
   case "$f" in *.so | *.so.*) chmod 0644 "$f" ;; esac
 done
 
-# Dependencies from what the binaries link. The Vulkan module's loader (libvulkan1) is only
-# recommended: without it ggml skips that module and runs on the CPU.
-required=()
-optional=()
-for f in "${elves[@]}"; do
-  case "$(basename "$f")" in
-    libggml-vulkan*.so) optional+=("$f") ;;
-    *) required+=("$f") ;;
-  esac
-done
+# Dependencies from what the binaries link. The Vulkan loader (libvulkan1), which only the Vulkan
+# module links, is only recommended: without it ggml skips that module and runs on the CPU.
 # DEBIAN/ marks the package's root, so that dpkg-shlibdeps resolves $ORIGIN and takes the private
 # libraries as the package's own.
 mkdir -p "$stage/DEBIAN" "$out/shlibdeps/debian"
 printf 'Source: quillara\n\nPackage: quillara\nArchitecture: any\n' >"$out/shlibdeps/debian/control"
-args=(-O -l"$stage/usr/lib/quillara" -dDepends "${required[@]/#/-e}")
-((${#optional[@]})) && args+=(-dRecommends "${optional[@]/#/-e}")
-substvars=$(cd "$out/shlibdeps" && dpkg-shlibdeps "${args[@]}")
-depends=$(sed -n 's/^shlibs:Depends=//p' <<<"$substvars")
-recommends=$(sed -n 's/^shlibs:Recommends=//p' <<<"$substvars")
+shlibdeps() { (cd "$out/shlibdeps" && dpkg-shlibdeps -O -l"$stage/usr/lib/quillara" "$@"); }
+depends=$(shlibdeps -xlibvulkan1 "${elves[@]/#/-e}" | sed -n 's/^shlibs:Depends=//p')
+recommends=$(shlibdeps "${elves[@]/#/-e}" | sed -n 's/^shlibs:Depends=//p' | tr ',' '\n' |
+  sed -n 's/^ *\(libvulkan1.*\)/\1/p')
 
 # What the binaries load without linking it: Qt's platform plug-ins for a Qt GUI, a speech engine
 # plug-in for Qt TextToSpeech.

@@ -243,6 +243,20 @@ TEST_F(Screens, WithoutPermissionTheAxPanelShowsUntilItIsGranted) {
     EXPECT_EQ(find<QLabel>("status")->text(), T("ko").modelReady());
 }
 
+TEST_F(Screens, WithoutAnX11SessionOnlyTheDesktopSectionIsOff) {
+    withModel();
+    trusted = false;
+    start();
+    home->setNoX11Session(true);
+    EXPECT_TRUE(shown("axPanel"));
+    EXPECT_FALSE(find<QPushButton>("axAllow")->isVisible());  // nothing to allow
+    EXPECT_FALSE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("desktop"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").modelReady());
+    QTest::keyClicks(find<QPlainTextEdit>("input"), QStringLiteral("hello"));
+    EXPECT_TRUE(translateButton()->isEnabled());
+}
+
 TEST_F(Screens, AVerifiedDownloadShowsTheReadyDialog) {
     start();
     bool celebrated = false;

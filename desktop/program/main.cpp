@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
         agent = makePlatformAgent({&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
     if (agent)
         messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(agent.get(), onLang), &executor);
-    else
-        writeLog(QStringLiteral("desktop agent: none on this platform yet"));
+    else if (platformAgentMissingReason() == QStringLiteral("x11"))
+        window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;
     // closing it then ends the program instead.
     window->setHideOnClose(tray.available());
@@ -149,8 +149,9 @@ int main(int argc, char** argv) {
 
     const int code = app.exec();
     messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
-    window.reset();
+    // The agent goes before the window, as it came after it.
     agent.reset();
+    window.reset();
     writeLog(QStringLiteral("quit"));
     return code;
 }

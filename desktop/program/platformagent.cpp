@@ -43,4 +43,6 @@ std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& con
 #endif
 }
 
+QString platformAgentMissingReason() { return {}; }
+
 }  // namespace quillara
