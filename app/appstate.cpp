@@ -1,5 +1,8 @@
 #include "app/appstate.h"
 
+#include <QDebug>
+#include <QFileInfo>
+
 #include "app/systemlang.h"
 
 namespace quillara {
@@ -41,8 +44,18 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent) {
     m_model = std::make_unique<ModelStatus>(m_plamoModel.get());
     PlamoEngine::Options engine = std::move(options.engine);
     if (!engine.modelFile) {
+        // What is wrong with a file in the model's place is written to the debug output before it
+        // is loaded; one that is not a regular file never reaches the loader (a FIFO would hang
+        // it): the engine then answers "no_model".
         const QString file = m_plamoModel->modelFile();
-        engine.modelFile = [file] { return file.toStdU16String(); };
+        const qint64 bytes = m_plamoModel->expectedBytes();
+        engine.modelFile = [file, bytes]() -> std::u16string {
+            const QString problem = plamoModelFileProblem(file, bytes);
+            if (problem.isEmpty()) return file.toStdU16String();
+            qWarning().noquote() << "[plamo] the model file" << file << "cannot be used:" << problem;
+            const QFileInfo info(file);
+            return info.exists() && !info.isFile() ? std::u16string() : file.toStdU16String();
+        };
     }
     m_engine = std::make_unique<PlamoEngine>(std::move(engine));
     m_bridge = std::make_unique<TranslationBridge>(*m_engine);

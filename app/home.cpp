@@ -288,7 +288,7 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     connect(m_messageTimer, &QTimer::timeout, m_message, &QWidget::hide);
 
     // Start: lifecycle, permission, names, pair, model, UI language, shortcuts.
-    qApp->installEventFilter(this);
+    m_input->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive) refresh();
         else if (m_shortcuts->recording() != 0) m_shortcuts->cancelRecording();
@@ -317,7 +317,7 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     rebuild();
 }
 
-Home::~Home() { qApp->removeEventFilter(this); }
+Home::~Home() = default;
 
 bool Home::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+Enter in the input field translates; Enter alone makes a new line.
@@ -369,6 +369,11 @@ void Home::onModelState(PlamoModelState s) {
         m_state.engine().keepLoaded(true);
         m_state.engine().warmUp([](PlamoReply<bool>) {});
     }
+    rebuild();
+}
+
+void Home::setNoX11Session(bool missing) {
+    m_noX11 = missing;
     rebuild();
 }
 
@@ -479,8 +484,12 @@ void Home::rebuildOutput() {
 void Home::rebuild() {
     const T t(m_state.myLang().code());
     const bool ready = m_state.model().ready();
-    m_header->rebuild(t, ready, m_trusted);
-    m_panel->setDimmed(!ready || !m_trusted);
+    // Without an X11 session only the desktop features are missing: the window's own translator
+    // needs no permission and stays usable, and the accessibility panel says why the shortcuts
+    // cannot work.
+    const bool panelUsable = m_trusted || m_noX11;
+    m_header->rebuild(t, ready, panelUsable);
+    m_panel->setDimmed(!ready || !panelUsable);
     // The first time the panel can be used, the input field takes the focus, so typing can start.
     if (!m_panel->dimmed() && !m_focusedOnce) {
         m_focusedOnce = true;
@@ -495,7 +504,7 @@ void Home::rebuild() {
     m_modelCard->setVisible(!ready);
     static_cast<ModelCard*>(m_modelCardInner)->rebuild(t);
     m_axPanel->setVisible(!m_trusted);
-    static_cast<AxPanel*>(m_axPanelInner)->rebuild(t);
+    static_cast<AxPanel*>(m_axPanelInner)->rebuild(t, m_noX11);
     // The accessibility panel is dimmed while the model is not ready.
     if (!ready && !m_axPanelInner->graphicsEffect()) {
         auto* effect = new QGraphicsOpacityEffect(m_axPanelInner);

@@ -98,6 +98,10 @@ public:
     void showDebugOutput(const QString& text);
     // Shows a message bar at the bottom of the window for a few seconds.
     void showMessage(const QString& text);
+    // The session has no X11 display: the accessibility panel explains that the global shortcuts
+    // need an X11 session instead of asking for a permission.
+    void setNoX11Session(bool missing);
+    bool noX11Session() const { return m_noX11; }
 
 signals:
     void licencesRequested();
@@ -125,6 +129,7 @@ private:
     QString m_outputLang = QStringLiteral("ja");
     bool m_busy = false;
     bool m_trusted = false;
+    bool m_noX11 = false;
     PlamoStatus m_lastStatus = PlamoStatus::checking;
     bool m_focusedOnce = false;
 

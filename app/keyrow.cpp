@@ -164,10 +164,11 @@ AxPanel::AxPanel(std::function<void()> ask, QWidget* parent) : QFrame(parent) {
     });
 }
 
-void AxPanel::rebuild(const T& t) {
-    m_title->setText(t.axTitle());
-    m_body->setPlainText(t.axNeed());
+void AxPanel::rebuild(const T& t, bool noX11) {
+    m_title->setText(noX11 ? t.axX11Title() : t.axTitle());
+    m_body->setPlainText(noX11 ? t.axX11Need() : t.axNeed());
     m_button->setText(t.axAllow());
+    m_button->setVisible(!noX11);  // nothing to allow: the session itself lacks X11
 }
 
 void AxPanel::paintEvent(QPaintEvent*) {

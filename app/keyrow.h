@@ -65,7 +65,9 @@ class AxPanel : public QFrame {
 public:
     // `ask` runs when the Allow button is pressed.
     explicit AxPanel(std::function<void()> ask, QWidget* parent = nullptr);
-    void rebuild(const T& t);
+    // `noX11`: the session has no X11 display, so the global shortcuts cannot work at all; the
+    // panel then explains that instead of asking for a permission.
+    void rebuild(const T& t, bool noX11 = false);
     QPushButton* button() const { return m_button; }
 
 protected:

@@ -10,11 +10,16 @@
 
 #include "app/theme.h"
 
+// The licence texts are a resource of this static library, which registers them only when asked.
+static void initLicenceResources() { Q_INIT_RESOURCE(licences); }
+
 namespace quillara {
 
 namespace {
 
 QString readResource(const QString& name) {
+    static const bool registered = (initLicenceResources(), true);
+    (void)registered;
     QFile f(QStringLiteral(":/licenses/") + name);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QString::fromUtf8(f.readAll());

@@ -1,15 +1,48 @@
 #include "app/photo.h"
 
+#include <QPointer>
+
+#if QUILLARA_PHOTO_SAPI
+#include "app/sapivoice.h"
+
+#include <QDebug>
+#else
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
-#include <QPointer>
 #include <QTextToSpeech>
 #include <QTimer>
 #include <QVoice>
+#endif
 
 namespace quillara {
+
+#if QUILLARA_PHOTO_SAPI
+
+// The Windows speech API and the one voice object. Lives on the Photo's worker thread, which is
+// the voice's COM apartment: the voice is created there on first use and released there.
+class PhotoSpeaker : public QObject {
+public:
+    PhotoSpeaker(Photo* photo, PhotoOptions) : m_photo(photo) {}
+
+    void speak(const QString& text, const QString& lang, const QString& gender, std::function<void(bool)> done) {
+        if (text.trimmed().isEmpty()) return done(false);
+        if (!m_voice) m_voice = std::make_unique<SapiVoice>();
+        const SapiVoice::Result result =
+            m_voice->speak(text.toStdU16String(), lang.toStdString(),
+                           gender == QLatin1String("male") ? VoiceGender::male : VoiceGender::female);
+        if (!result.voice.empty()) m_photo->setLastVoice(QString::fromStdString(result.voice));
+        if (!result.error.empty()) qWarning().noquote() << "[speech]" << QString::fromStdString(result.error);
+        done(result.started);
+    }
+
+private:
+    Photo* m_photo;
+    std::unique_ptr<SapiVoice> m_voice;
+};
+
+#else
 
 namespace {
 
@@ -149,6 +182,8 @@ private:
     bool m_waiting = false;
     std::function<void(bool)> m_done;
 };
+
+#endif
 
 Photo::Photo(PhotoOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
     m_thread.setObjectName(QStringLiteral("speech"));

@@ -1,9 +1,11 @@
 // Speech output: reads a text aloud in a voice for its language. It answers the method "speak" of
 // the channel "vesk/photo" (arguments "text", "lang", "gender"; answer true when speaking started,
-// false when no voice fits or the engine could not start), through Qt TextToSpeech.
+// false when no voice fits or the engine could not start), through Qt TextToSpeech; on Windows
+// through the system's speech API (sapivoice.h), whose voices are chosen by voicechoice.h.
 //
 // The engine runs on a thread of its own: creating it and listing its voices can take seconds
-// (speech-dispatcher is started on demand), and the UI thread must never wait for that.
+// (speech-dispatcher is started on demand), and the UI thread must never wait for that. On
+// Windows that thread is also the voice's COM apartment.
 #pragma once
 
 #include "channels/channels.h"
@@ -19,6 +21,7 @@
 
 namespace quillara {
 
+// Options of the Qt TextToSpeech engine; the Windows speech API takes none.
 struct PhotoOptions {
     // Qt TextToSpeech engine; empty: "speechd" where it exists (its espeak-ng voices reach most
     // languages), else the platform's default engine.

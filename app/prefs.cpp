@@ -37,6 +37,13 @@ std::optional<QVariant> Prefs::value(const QString& key) const {
     return m_settings->value(key);
 }
 
+void Prefs::remove(const QString& key) {
+    QTimer::singleShot(0, this, [this, key] {
+        m_settings->remove(key);
+        m_settings->sync();
+    });
+}
+
 void Prefs::write(const QString& key, QVariant value) {
     QTimer::singleShot(0, this, [this, key, value = std::move(value)] {
         m_settings->setValue(key, value);

@@ -41,6 +41,8 @@ public:
     void read(const QString& key, std::function<void(std::optional<QVariant>)> done);
     // Stores `value` from the event loop; nobody waits for it and a failure is not reported.
     void write(const QString& key, QVariant value);
+    // Removes `key` from the event loop, like write(); a missing key is fine.
+    void remove(const QString& key);
     // Reads at once; for code that runs after the store is known to be loaded (speech gender).
     std::optional<QVariant> value(const QString& key) const;
     // Writes everything still pending to disk.

@@ -21,6 +21,7 @@ namespace quillara {
 
 namespace {
 
+#if !defined(Q_OS_WIN)
 // GNOME and the desktops built on its settings: org.gnome.desktop.interface enable-animations.
 std::optional<bool> gnomeAnimationsOff() {
     const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
@@ -48,6 +49,7 @@ std::optional<bool> kdeAnimationsOff() {
     if (!factor.isValid()) return std::nullopt;
     return factor.toDouble() == 0.0;
 }
+#endif
 
 }  // namespace
 

@@ -56,9 +56,10 @@ void ShortcutsPanel::rebuild(const T& t, const QString& partner) {
 void ShortcutsPanel::refresh() {
     m_row1->rebuild(m_t, m_keys[0], m_t.jTitle(), m_t.jBody(m_partner), m_recording == 1);
     m_row2->rebuild(m_t, m_keys[1], m_t.kTitle(), m_t.kBody(keyText(m_keys[1])), m_recording == 2);
-    // One keys column for both rows, wide enough for either row's caps and for the press box.
-    const int area = std::max({KeyCaps::needed(m_keys[0], false, {}), KeyCaps::needed(m_keys[1], false, {}),
-                               KeyCaps::needed({}, true, m_t.keysPress())});
+    // One keys column for both rows, as wide as the wider row's caps, so their texts line up. The
+    // press box of a row being recorded takes the width it needs: reserving it always would squeeze
+    // the explanations in languages whose press text is long.
+    const int area = std::max(KeyCaps::needed(m_keys[0], false, {}), KeyCaps::needed(m_keys[1], false, {}));
     m_row1->caps()->setAreaWidth(area);
     m_row2->caps()->setAreaWidth(area);
     m_reset->setText(m_t.keysReset());

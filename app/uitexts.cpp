@@ -156,6 +156,18 @@ QString T::axNeed() const {
                 "back here.");
 }
 QString T::axAllow() const { return pick("손쉬운 사용 허용하기", "アクセシビリティを許可", "Allow Accessibility"); }
+QString T::axX11Title() const {
+    return pick("전역 단축키는 X11 세션에서 동작해요", "グローバルショートカットにはX11セッションが必要です",
+                "Global shortcuts need an X11 session");
+}
+QString T::axX11Need() const {
+    return pick("지금 세션에는 X11 디스플레이가 없어서 다른 앱에서 단축키와 번역 버튼을 쓸 수 없어요. X11(Xorg) 세션으로 "
+                "로그인하면 사용할 수 있어요. 이 창에서 번역하는 건 그대로 할 수 있어요.",
+                "このセッションにはX11ディスプレイがないため、他のアプリでショートカットや翻訳ボタンを使えません。"
+                "X11（Xorg）セッションでログインすると使えます。このウィンドウでの翻訳はそのまま使えます。",
+                "This session has no X11 display, so the shortcuts and translate buttons can't reach other apps. "
+                "Sign in to an X11 (Xorg) session to use them. Translating in this window works as usual.");
+}
 QString T::doneTitle() const { return pick("이제 사용할 수 있어요!", "使えるようになりました！", "You’re all set!"); }
 QString T::doneAx() const {
     return pick("마지막으로 「손쉬운 사용」을 허용하면 단축키로 다른 앱의 글을 번역할 수 있어요.",

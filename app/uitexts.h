@@ -57,6 +57,9 @@ public:
     QString axTitle() const;
     QString axNeed() const;
     QString axAllow() const;
+    // The same panel in a session without X11 (a Wayland session without XWayland's display).
+    QString axX11Title() const;
+    QString axX11Need() const;
     QString doneTitle() const;
     QString doneAx() const;
     QString start() const;

@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev
   libx11-dev libxtst-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   xvfb xdotool xauth x11-utils
+  libxrandr-dev libxext-dev libatspi2.0-dev at-spi2-core dbus dbus-x11 openbox xclip zenity xcompmgr
   mingw-w64 wine64
   g++-mingw-w64-x86-64-posix dpkg-dev patch fonts-wine
   libvulkan-dev glslc glslang-tools spirv-headers mesa-vulkan-drivers

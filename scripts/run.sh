@@ -12,7 +12,8 @@ cmake --preset release -DQUILLARA_TESTS=OFF -DQUILLARA_BENCH=OFF >&2
 # The library is opened by name at run time, so it is not a link dependency of the programs.
 cmake --build --preset release -j "$jobs" --target quillara quillara-cli lexcore >&2
 
-if [ $# -eq 0 ] && [ -t 0 ]; then
+# Text comes as arguments or through a pipe or file on standard input.
+if [ $# -eq 0 ] && ! [ -p /dev/stdin ] && ! [ -f /dev/stdin ]; then
   # No text: the desktop program. It offers the model download itself and stays in the
   # notification area when its window is closed; a second start brings the window back.
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace quillara;
 using namespace quillara::test;
 using namespace std::chrono_literals;
@@ -114,6 +116,58 @@ TEST_F(PlamoModelTest, CheckRemovesOtherModelFilesOnly) {
     waitForCheck(m);
     for (const QString& name : doomed) EXPECT_FALSE(QFile::exists(folder + name)) << name.toStdString();
     for (const QString& name : kept) EXPECT_TRUE(QFile::exists(folder + name)) << name.toStdString();
+}
+
+// A small well-formed GGUF file: one metadata pair (the alignment), one F32 tensor of 8 values.
+std::string smallGguf(std::uint64_t kvCount = 1, std::uint64_t keyLength = 17) {
+    std::string g;
+    auto num = [&g](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) g.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    g += "GGUF";
+    num(3, 4);        // version
+    num(1, 8);        // tensors
+    num(kvCount, 8);  // metadata pairs
+    num(keyLength, 8);
+    g += "general.alignment";
+    num(4, 4);  // u32
+    num(32, 4);
+    num(1, 8);
+    g += "t";
+    num(1, 4);  // dimensions
+    num(8, 8);
+    num(0, 4);  // F32
+    num(0, 8);  // offset
+    g.resize((g.size() + 31) / 32 * 32, '\0');
+    g += std::string(32, '\1');  // 8 x 4 bytes of data
+    return g;
+}
+
+// The model file diagnosis on every cut of a small GGUF file and on headers whose counts and
+// lengths lie: always an answer, quickly, and "truncated" for any file shorter than its header says.
+TEST_F(PlamoModelTest, ModelFileDiagnosisOfBrokenHeaders) {
+    const QString file = dir.filePath(QStringLiteral("m.gguf"));
+    const std::string good = smallGguf();
+    put(file, good);
+    EXPECT_EQ(plamoModelFileProblem(file), QString());
+    EXPECT_TRUE(plamoModelFileProblem(file, qint64(good.size()) + 1).contains("not the expected size"));
+    for (std::size_t n = 0; n < good.size(); ++n) {
+        put(file, good.substr(0, n));
+        const QString problem = plamoModelFileProblem(file);
+        const char* expected = n == 0 ? "empty" : n < 4 ? "not a GGUF" : "truncated";
+        EXPECT_TRUE(problem.contains(QLatin1String(expected))) << n << ": " << problem.toStdString();
+    }
+    const std::pair<const char*, std::string> lies[] = {
+        {"more pairs than the file holds", smallGguf(std::uint64_t(1) << 62)},
+        {"a key longer than the file", smallGguf(1, std::uint64_t(1) << 40)},
+        {"a key length past 2^63", smallGguf(1, ~std::uint64_t(0))},
+    };
+    for (const auto& [what, bytes] : lies) {
+        put(file, bytes);
+        EXPECT_TRUE(plamoModelFileProblem(file).contains("truncated")) << what;
+    }
+    EXPECT_EQ(plamoModelFileProblem(dir.filePath(QStringLiteral("none.gguf"))), QString())
+        << "a missing file is reported by the callers";
 }
 
 TEST_F(PlamoModelTest, FreshDownloadGoesThroughEveryState) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +23,14 @@
 #include "channels/qtexecutor.h"
 #include "app/header.h"
 #include "app/home.h"
+#include "app/licencepage.h"
+#include "app/readydialog.h"
 #include "app/namescard.h"
 #include "app/systemlang.h"
 #include "app/uitexts.h"
 #include "standincontrol.h"
+
+#include <sys/stat.h>
 
 using namespace quillara;
 using namespace quillara::testing;
@@ -222,6 +227,53 @@ TEST_F(Screens, WithoutTheModelThePanelIsDimmedAndTheCardShows) {
     EXPECT_TRUE(shown("modelCard"));
 }
 
+TEST_F(Screens, WithoutPermissionTheAxPanelShowsUntilItIsGranted) {
+    withModel();
+    trusted = false;
+    start();
+    EXPECT_TRUE(shown("axPanel"));
+    EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").axMissing());
+    // Granted in the system settings; coming back to the program asks again.
+    trusted = true;
+    home->refresh();
+    ASSERT_TRUE(waitFor([&] { return home->trusted(); }));
+    EXPECT_FALSE(shown("axPanel"));
+    EXPECT_FALSE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").modelReady());
+}
+
+TEST_F(Screens, WithoutAnX11SessionOnlyTheDesktopSectionIsOff) {
+    withModel();
+    trusted = false;
+    start();
+    home->setNoX11Session(true);
+    EXPECT_TRUE(shown("axPanel"));
+    EXPECT_FALSE(find<QPushButton>("axAllow")->isVisible());  // nothing to allow
+    EXPECT_FALSE(static_cast<Dim*>(find<QWidget>("panel"))->dimmed());
+    EXPECT_TRUE(static_cast<Dim*>(find<QWidget>("desktop"))->dimmed());
+    EXPECT_EQ(find<QLabel>("status")->text(), T("ko").modelReady());
+    QTest::keyClicks(find<QPlainTextEdit>("input"), QStringLiteral("hello"));
+    EXPECT_TRUE(translateButton()->isEnabled());
+}
+
+TEST_F(Screens, AVerifiedDownloadShowsTheReadyDialog) {
+    start();
+    bool celebrated = false;
+    QObject::connect(home.get(), &Home::celebrated, [&] { celebrated = true; });
+    state->model().force({PlamoStatus::verifying, 1});
+    QTest::qWait(10);
+    EXPECT_FALSE(celebrated);
+    state->model().force({PlamoStatus::ready, 0});
+    ASSERT_TRUE(waitFor([&] { return celebrated; }));
+    ReadyDialog* dialog = nullptr;  // not a Q_OBJECT class: found by its C++ type
+    for (QWidget* w : home->window()->findChildren<QWidget*>())
+        if (auto* d = dynamic_cast<ReadyDialog*>(w)) dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->body(), T("ko").doneMac("Ctrl+J", "Ctrl+K"));
+    EXPECT_FALSE(shown("modelCard"));
+}
+
 TEST_F(Screens, BlankInputDoesNothing) {
     withModel();
     start();
@@ -352,6 +404,17 @@ TEST_F(Screens, MenuItemsNameTheLanguageTwiceAndMarkWeakOnes) {
     EXPECT_EQ(langMenuText(T("ja"), "ar"), u("アラビア語 · العربية  ⚠"));
 }
 
+TEST(LicencePage, ListsWhatTheProgramShipsWithTheirTexts) {
+    const auto entries = licenceEntries();
+    QStringList packages;
+    for (const auto& e : entries) {
+        packages << e.package;
+        EXPECT_GT(e.text.size(), 200) << e.package.toStdString();  // the text is there, not only the name
+    }
+    EXPECT_EQ(packages, (QStringList{"PLaMo 3 Translate (Preferred Networks)", "Qt", "llama.cpp and ggml", "PCRE2"}));
+    EXPECT_TRUE(entries[0].text.contains("PLaMo Community License"));
+}
+
 TEST_F(Screens, NamesRoundTripThroughTheCardAndTheStore) {
     withModel();  // the desktop section, with the card, is dimmed without the model
     start();
@@ -399,6 +462,29 @@ TEST_F(Screens, StoredNamesWithoutExactlyOneTabAreSkipped) {
     ASSERT_TRUE(waitFor([&] { return state->names().pairs().size() == 2; }));
     EXPECT_EQ(state->names().pairs()[0], (NamePair{u("민수"), {}}));
     EXPECT_EQ(state->names().pairs()[1], (NamePair{u("ももか"), u("モモカ")}));
+}
+
+// A FIFO in the model's place never reaches the loader (which would wait on it for good): the
+// engine answers "no_model" at once.
+TEST(AppStateModelFile, AFifoInTheModelsPlaceIsNeverLoaded) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("model.gguf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    AppStateOptions o;
+    o.settingsFile = dir.filePath(QStringLiteral("Quillara.conf"));
+    o.systemLang = QStringLiteral("ko");
+    o.model.modelFile = fifo;
+    o.engine.library = QStringLiteral("quillara_standin");
+    AppState state(o);
+    std::optional<PlamoReply<bool>> reply;
+    state.engine().warmUp([&](PlamoReply<bool> r) { reply = std::move(r); });
+    QElapsedTimer t;
+    t.start();
+    while (!reply && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_FALSE(reply->ok());
+    EXPECT_EQ(plamoUnavailableReason(reply->error), "no_model");
 }
 
 }  // namespace

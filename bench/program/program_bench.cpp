@@ -96,7 +96,7 @@ void startUp(int runs) {
         p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        p.start(QUILLARA_PROGRAM, {});
+        p.start(qEnvironmentVariable("QUILLARA_PROGRAM", QStringLiteral(QUILLARA_PROGRAM)), {});
         if (!p.waitForStarted(10000)) break;
         QByteArray out;
         const bool painted = waitFor([&] {

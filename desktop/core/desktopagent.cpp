@@ -19,9 +19,11 @@ constexpr int kPollTicks = 25;          // 0.5 s of 20 ms ticks waiting for the 
 constexpr int kClipboardAttempts = 10;  // tries to open the clipboard, 10 ms apart
 constexpr int32_t kTextControl = 50020;
 constexpr int kTextPatternSearch = 8;  // elements asked for a text pattern: the one at the point and parents
-// One more than the longest text taken (cleanText's 2000), so that a longer paragraph is recognised
-// as such and selected by a triple-click instead of being translated cut short.
-constexpr int32_t kParagraphLimit = 2001;
+// How much of a paragraph is read: the longest text taken (cleanText's 2000) plus room for the
+// blanks and line break around it. A read that fills the whole limit means the paragraph goes on
+// beyond it, so it is too long to take (it is selected by a triple-click instead of being translated
+// cut short), however many of the units read were blanks.
+constexpr int32_t kParagraphLimit = 2048;
 constexpr const char* kExclusionFormat = "ExcludeClipboardContentFromMonitorProcessing";
 
 struct LangTexts {
@@ -100,6 +102,10 @@ DesktopAgent::~DesktopAgent() {
     m_platform.unregisterHotkey(1);
     m_platform.unregisterHotkey(2);
     for (uint32_t id = kTimerWaitModifiers; id <= kTimerTripleClick; ++id) m_platform.killTimer(id);
+    // A capture or replacement cut short (its translation still on the way, or the restore timer
+    // just killed) would leave the copied text or the translation in place of the user's clipboard.
+    if (m_clipboardSaved) restoreClipboard(m_saved);
+    m_clipboardSaved = false;
     if (m_hookThread) m_platform.stopHookThread();
     m_hookThread = false;
     m_platform.setMessageSink(nullptr);
@@ -486,9 +492,10 @@ void DesktopAgent::fire(int32_t id) {
 
 void DesktopAgent::showTranslation(Point anchor, const std::u16string& text) {
     m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
+    const uint32_t request = ++m_bubbleRequest;
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    requestTranslation(text, [this, alive, anchor](const OptionalText& translation) {
-        if (alive.expired()) return;
+    requestTranslation(text, [this, alive, anchor, request](const OptionalText& translation) {
+        if (alive.expired() || request != m_bubbleRequest) return;
         m_resultBubble->showText(translation ? *translation : std::u16string(textsFor(m_lang).failed), anchor,
                                  false);
     });
@@ -588,7 +595,8 @@ OptionalText DesktopAgent::uiaTextAt(Point point) {
         current = current->parent();
     }
     if (withText) {
-        if (const auto paragraph = withText->paragraphAt(point, kParagraphLimit)) {
+        const auto paragraph = withText->paragraphAt(point, kParagraphLimit);
+        if (paragraph && paragraph->size() < static_cast<size_t>(kParagraphLimit)) {
             if (auto cleaned = cleanText(*paragraph)) return cleaned;
         }
     }

@@ -167,6 +167,9 @@ private:
     bool m_recordHook = false;
     int32_t m_recordSlot = 0;
     std::optional<channels::Responder> m_pendingRecordReply;
+    // Counts the translations shown in the result bubble; only the latest one's answer is shown, so a
+    // late answer to an earlier request never replaces the newer translation.
+    uint32_t m_bubbleRequest = 0;
     bool m_automation = false;
     bool m_hookThread = false;
     // Replies that arrive after the agent is gone find this expired and do nothing.

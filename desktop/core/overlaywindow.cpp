@@ -72,19 +72,19 @@ void OverlayWindow::render() {
     const overlay::Canvas canvas{bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4};
     overlay::fillBackground(canvas, look);
     if (button) {
-        m_platform.drawText(bitmap, OverlayFont::ButtonLabel, m_scale, m_text,
+        m_platform.drawText(bitmap, OverlayFont::ButtonLabel, m_scale, m_drawnText,
                             rect(overlay::buttonLabelRect(size, m_scale)), rgb(overlay::kButtonLabel),
                             TextLayout::SingleLineVCentred);
-        if (!m_hint.empty()) {
+        if (!m_drawnHint.empty()) {
             const int32_t labelWidth =
-                m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_text, 0).width;
-            m_platform.drawText(bitmap, OverlayFont::ButtonHint, m_scale, m_hint,
+                m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_drawnText, 0).width;
+            m_platform.drawText(bitmap, OverlayFont::ButtonHint, m_scale, m_drawnHint,
                                 rect(overlay::buttonHintRect(size, m_scale, labelWidth)),
                                 rgb(overlay::kButtonHint), TextLayout::SingleLineVCentred);
         }
     } else {
         m_platform.drawText(
-            bitmap, OverlayFont::BubbleText, m_scale, m_text, rect(overlay::bubbleTextRect(size, m_scale)),
+            bitmap, OverlayFont::BubbleText, m_scale, m_drawnText, rect(overlay::bubbleTextRect(size, m_scale)),
             rgb(m_pending ? overlay::kBubbleTextPending : overlay::kBubbleTextFinal), TextLayout::WordWrap);
     }
     overlay::render(canvas, look);
@@ -93,6 +93,8 @@ void OverlayWindow::render() {
 
 void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
     m_anchor = anchor;
+    m_drawnText = m_text;
+    m_drawnHint = m_hint;
     measure(anchor);
     place(anchor, below);
     render();
@@ -103,6 +105,8 @@ void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
 
 void OverlayWindow::showText(const std::u16string& text, Point anchor, bool pending) {
     m_text = text;
+    m_drawnText = text;
+    m_drawnHint.clear();
     m_pending = pending;
     m_anchor = anchor;
     measure(anchor);

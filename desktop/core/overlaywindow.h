@@ -63,6 +63,10 @@ private:
     OverlayHandle m_window = 0;
     std::u16string m_text;
     std::u16string m_hint;
+    // The texts of the image on screen: a label set while a button is shown applies from its next
+    // show, so a hover redraw keeps the texts that the button was measured for.
+    std::u16string m_drawnText;
+    std::u16string m_drawnHint;
     bool m_pending = false;
     bool m_hovered = false;
     bool m_pressed = false;

@@ -27,7 +27,8 @@ HomeLinks channelLinks(DesktopHotkey& hotkeys, channels::Messenger& messenger, c
 channels::MethodHandler desktopHandler(PlatformAgent* agent, std::function<void(const std::string& lang)> onLang) {
     return [agent, onLang](const channels::MethodCall& call, channels::Responder respond) {
         if (call.method == "axTrusted") {
-            respond(channels::Reply::success(true));
+            // No permission to ask for; the desktop features are there exactly when the agent runs.
+            respond(channels::Reply::success(agent != nullptr));
             return;
         }
         if (call.method == "askAx") {

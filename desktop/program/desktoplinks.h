@@ -17,7 +17,8 @@ class PlatformAgent;
 HomeLinks channelLinks(DesktopHotkey& hotkeys, channels::Messenger& messenger, channels::Executor* executor);
 
 // The program's handler of `vesk/desktop`. This platform's program needs no accessibility
-// permission: "axTrusted" answers true and "askAx" null, whether or not an agent runs. "setLang"
+// permission: "axTrusted" answers whether an agent runs (false in a session without X11) and
+// "askAx" null. "setLang"
 // relabels the tray (through `onLang`) and goes on to the agent. Every other call goes to the
 // agent, or is answered "not implemented" when there is none.
 channels::MethodHandler desktopHandler(PlatformAgent* agent, std::function<void(const std::string& lang)> onLang);

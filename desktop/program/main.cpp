@@ -25,6 +25,9 @@
 #include "platformagent.h"
 #include "singleinstance.h"
 #include "tray.h"
+#ifdef Q_OS_WIN
+#include "desktop/platform/win32/win32program.h"
+#endif
 
 using namespace quillara;
 
@@ -47,6 +50,24 @@ AppStateOptions appOptions() {
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+#ifdef Q_OS_LINUX
+    // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "quillara: no display to show the window on\n");
+        return 1;
+    }
+#endif
+#ifdef Q_OS_WIN
+    // One copy per session: a second start asks the first to come forward and ends with 0.
+    desktop::win32::SingleInstanceMutex mutex;
+    if (!mutex.claim()) {
+        writeLog(QStringLiteral("second start: showed the running window"));
+        return 0;
+    }
+    desktop::win32::attachParentConsole();
+    desktop::win32::ComApartment com;
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillara"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
@@ -54,11 +75,13 @@ int main(int argc, char** argv) {
     // The toolkit's own strings stay in US English whatever the UI language.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+#ifndef Q_OS_WIN
     SingleInstance single(qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara")));
     if (!single.claim()) {
         writeLog(QStringLiteral("second start: showed the running window"));
         return 0;
     }
+#endif
     writeLog(QStringLiteral("start"));
     theme::apply(app);
 
@@ -84,13 +107,15 @@ int main(int argc, char** argv) {
         agent = makePlatformAgent({&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
     if (agent)
         messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(agent.get(), onLang), &executor);
-    else
-        writeLog(QStringLiteral("desktop agent: none on this platform yet"));
+    else if (platformAgentMissingReason() == QStringLiteral("x11"))
+        window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;
     // closing it then ends the program instead.
     window->setHideOnClose(tray.available());
 
+#ifndef Q_OS_WIN
     QObject::connect(&single, &SingleInstance::showRequested, window.get(), &MainWindow::showAndActivate);
+#endif
     QObject::connect(&tray, &Tray::openRequested, window.get(), &MainWindow::showAndActivate);
     QObject::connect(&tray, &Tray::quitRequested, window.get(), [&window] {
         window->setQuitting(true);
@@ -111,6 +136,11 @@ int main(int argc, char** argv) {
         writeLog(QStringLiteral("model %1 %2").arg(QLatin1String(plamoStatusName(s.status))).arg(int(s.progress * 100)));
     });
 
+#ifdef Q_OS_WIN
+    desktop::win32::ProgramEvents programEvents(window.get(), [&window] { window->showAndActivate(); });
+    app.installNativeEventFilter(&programEvents);
+    desktop::win32::applyTitleBarTheme(window.get());
+#endif
     // Lay out and draw the window once before it is shown, so it appears complete.
     window->ensurePolished();
     window->grab();
@@ -119,8 +149,9 @@ int main(int argc, char** argv) {
 
     const int code = app.exec();
     messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
-    window.reset();
+    // The agent goes before the window, as it came after it.
     agent.reset();
+    window.reset();
     writeLog(QStringLiteral("quit"));
     return code;
 }

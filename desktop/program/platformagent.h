@@ -31,4 +31,8 @@ struct PlatformAgentContext {
 
 std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& context);
 
+// Why makePlatformAgent gave no agent, for the accessibility panel: "x11" when the session has
+// no X11 display; empty otherwise.
+QString platformAgentMissingReason();
+
 }  // namespace quillara

@@ -297,6 +297,13 @@ public:
 
     void ensureStarted() {
         if (!h.agent) h.start();
+        m_everStarted = true;
+    }
+
+    // At the end of the input: a scenario of set-up lines only still shows the agent's start-up,
+    // but one that ended with "stop" stays stopped.
+    void startIfNeverStarted() {
+        if (!m_everStarted) ensureStarted();
     }
 
     // Prints the transcript lines that are new since the last call.
@@ -347,14 +354,18 @@ private:
 
     dt::AgentHarness h;
     size_t m_printed = 0;
+    bool m_everStarted = false;
     int m_errors = 0;
 };
 
 int runAgent(const std::vector<std::string>& args) {
     if (!args.empty()) {
-        std::cerr << "usage: quillara-cli agent < scenario.jsonl\n"
-                     "Runs the desktop agent on a scripted desktop; see docs/agent-scenarios.md.\n";
-        return args[0] == "-h" || args[0] == "--help" ? 0 : 2;
+        // Asked-for help goes to standard output; a wrong argument gets it on standard error.
+        const bool help = args[0] == "-h" || args[0] == "--help";
+        (help ? std::cout : std::cerr) << "usage: quillara-cli agent < scenario.jsonl\n"
+                                          "Runs the desktop agent on a scripted desktop; see "
+                                          "docs/agent-scenarios.md.\n";
+        return help ? 0 : 2;
     }
     std::ios::sync_with_stdio(false);
     Scenario scenario;
@@ -372,7 +383,7 @@ int runAgent(const std::vector<std::string>& args) {
         }
         scenario.flush();
     }
-    scenario.ensureStarted();
+    scenario.startIfNeverStarted();
     scenario.flush();
     return scenario.errors() == 0 ? 0 : 1;
 }

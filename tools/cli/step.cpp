@@ -50,6 +50,13 @@ std::string escapeRawBom(std::string line) {
     static const std::string kBom = "\xEF\xBB\xBF";
     if (line.compare(0, kBom.size(), kBom) == 0) line.erase(0, kBom.size());
     for (std::size_t at = 0; (at = line.find(kBom, at)) != std::string::npos;) {
+        // After an unpaired backslash the character is an (invalid) escape: left as it came.
+        std::size_t backslashes = 0;
+        while (backslashes < at && line[at - 1 - backslashes] == '\\') ++backslashes;
+        if (backslashes % 2 == 1) {
+            at += kBom.size();
+            continue;
+        }
         line.replace(at, kBom.size(), "\\ufeff");
         at += 6;
     }

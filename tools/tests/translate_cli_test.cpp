@@ -234,6 +234,20 @@ TEST(TranslateCli, OptionsAndHelp) {
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_TRUE(run.out.startsWith("usage: quillara-cli")) << run.out.toStdString();
     }
+    // Every command the program lists explains itself.
+    const QStringList listed = cli({"--help"}).out.section("commands:\n", 1).split('\n');
+    int commands = 0;
+    for (const QString& line : listed) {
+        const QString command = line.trimmed().section(' ', 0, 0);
+        if (!line.startsWith("  ") || command.isEmpty()) continue;
+        ++commands;
+        for (const char* flag : {"--help", "-h"}) {
+            const CliRun run = cli({command, flag});
+            EXPECT_EQ(run.status, 0) << command.toStdString() << " " << flag;
+            EXPECT_TRUE(run.out.startsWith("usage: quillara-cli " + command)) << run.out.toStdString();
+        }
+    }
+    EXPECT_GE(commands, 4);
     const CliRun translateHelp = cli({"translate", "--help"});
     EXPECT_TRUE(translateHelp.out.contains("exit status: 0 translated")) << "the exit codes are documented";
     EXPECT_TRUE(translateHelp.out.contains("\\n")) << "and how line breaks are written";

@@ -22,16 +22,21 @@ namespace quillara::wine {
 class Background {
 public:
     explicit Background(QProcess* p) : m_p(p) {}
-    // Waits at most `timeoutMs` for an output line that matches `pattern`; lines already read
-    // count too (from the last match on). Returns the line, or an empty string on time-out.
+    // Waits at most `timeoutMs` for an output line after the last matched one that matches
+    // `pattern`. Returns the line, or an empty string on time-out (and the next wait starts from the
+    // same place).
     QString waitFor(const QString& pattern, int timeoutMs = 15000) {
         const QRegularExpression re(pattern);
         QElapsedTimer clock;
         clock.start();
+        qsizetype i = m_next;
         for (;;) {
-            while (m_next < m_lines.size()) {
-                const QString line = m_lines[m_next++];
-                if (re.match(line).hasMatch()) return line;
+            while (i < m_lines.size()) {
+                const QString line = m_lines[i++];
+                if (re.match(line).hasMatch()) {
+                    m_next = i;
+                    return line;
+                }
             }
             if (clock.elapsed() > timeoutMs) return {};
             if (!m_p->waitForReadyRead(50)) QThread::msleep(10);

@@ -42,10 +42,11 @@ inline QProcessEnvironment environment() {
     return env;
 }
 
-// A file of the Windows folder ("quillara-cli.exe"), an absolute path, or a program of Wine's
-// own ("notepad", "reg").
+// A file of the Windows folder ("quillara-cli.exe"), an absolute Linux or Windows path, or a
+// program of Wine's own ("notepad", "reg").
 inline QString programPath(const QString& program) {
     if (!program.contains('.') && !program.contains('/')) return program;
+    if (program.size() > 2 && program[1] == ':') return program;
     return QDir(windowsDir()).filePath(program);
 }
 
@@ -54,6 +55,8 @@ public:
     Session() = default;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+    // Waits for the session's Windows programs to end, then ends the Wine server too, so that
+    // the next session never meets a server that is just shutting down.
     ~Session() {
         QProcess wait;
         wait.setProcessEnvironment(environment());
@@ -61,8 +64,12 @@ public:
         if (!wait.waitForFinished(30000)) {
             wait.kill();
             wait.waitForFinished(5000);
-            QProcess::execute(QStringLiteral(QUILLARA_WINESERVER), {QStringLiteral("-k")});
         }
+        QProcess kill;
+        kill.setProcessEnvironment(environment());
+        kill.start(QStringLiteral(QUILLARA_WINESERVER), {QStringLiteral("-k")});
+        if (!kill.waitForFinished(10000)) kill.kill();
+        kill.waitForFinished(5000);
     }
 
     // Runs `program` (a file of the Windows folder) with the arguments and standard input; waits at

@@ -186,6 +186,28 @@ TEST_F(CaptureFixture, TranslationHeldOnClipboardFor400ms) {
     EXPECT_EQ(timeOf("clipboard text \"mine\", marker", 0) - pasted, 400);
 }
 
+// Quitting in the middle of a replacement gives the user's clipboard back.
+TEST_F(CaptureFixture, TearDownDuringAReplacementRestoresTheClipboard) {
+    const struct {
+        const char* when;
+        uint32_t after;  // ms after the shortcut
+    } cases[] = {{"waiting for the translation", 100}, {"translation on the clipboard", 560}};
+    for (const auto& c : cases) {
+        AgentHarness fresh;
+        fresh.platform.userCopies(u"mine");
+        fresh.platform.app.text = u"annyeong";
+        fresh.answers[u"annyeong"] = {TranslatorAnswer::Text, u"hello", "", 500};
+        fresh.start();
+        fresh.platform.userHotkey(1);
+        fresh.platform.advance(c.after);
+        ASSERT_TRUE(fresh.agent->busy()) << c.when;
+        EXPECT_NE(fresh.platform.clipboardTextNow(), u"mine") << c.when;
+        fresh.stop();
+        fresh.platform.advance(1000);
+        EXPECT_EQ(fresh.platform.clipboardTextNow(), u"mine") << c.when;
+    }
+}
+
 TEST_F(CaptureFixture, ShortcutWhileBusyIsIgnoredSilently) {
     h.platform.app.text = u"annyeong";
     h.answers[u"annyeong"] = {TranslatorAnswer::Text, u"hello", "", 2000};

@@ -125,6 +125,26 @@ TEST_F(TapFixture, SelectionButtonClickTranslatesTheSelectionAtItsAnchor) {
     EXPECT_TRUE(h.agent->resultBubble().visible());
 }
 
+// Answers may come back in any order (a cached text answers at once): the bubble keeps showing the
+// translation of the text asked for last.
+TEST_F(TapFixture, LateAnswerToAnEarlierRequestDoesNotReplaceTheBubble) {
+    start();
+    h.answers[u"first"] = {testing::TranslatorAnswer::Text, u"slow answer", "", 500};
+    h.answers[u"second"] = {testing::TranslatorAnswer::Text, u"quick answer", "", 100};
+    h.platform.app.selection = u"first";
+    h.platform.placePointer({300, 300});
+    h.platform.userHotkey(2);
+    h.platform.advance(100);
+    h.platform.app.selection = u"second";
+    h.platform.placePointer({700, 500});
+    h.platform.userHotkey(2);
+    h.platform.advance(1000);
+    EXPECT_TRUE(has("show ResultBubble \"quick answer\" at 708,512 size 360x42"));
+    EXPECT_FALSE(has("show ResultBubble \"slow answer\" at 308,312 size 360x42"));
+    EXPECT_EQ(h.agent->resultBubble().text(), u"quick answer");
+    EXPECT_EQ(h.agent->resultBubble().anchor(), (Point{700, 500}));
+}
+
 TEST_F(TapFixture, ButtonPressMoveOutReleaseRunsNothingAndHoverLightens) {
     start();
     drag({400, 300}, {600, 300});
@@ -265,6 +285,13 @@ TEST_F(TapFixture, ParagraphLongerThan2000UnitsIsNotCutShort) {
         {std::u16string(2000, u'x') + u"\r\n", 2000},  // a full paragraph with its line end
         {u"\r\n" + std::u16string(1999, u'x'), 1999},
         {std::u16string(2001, u'x'), std::nullopt},  // goes to the triple-click
+        // Longer than 2000 after trimming, but the first 2001 units trim to 2000 or fewer: the part
+        // read is not the whole paragraph, so it is not taken.
+        {u" " + std::u16string(2001, u'x') + u" ", std::nullopt},
+        {std::u16string(2000, u'x') + u" yyy", std::nullopt},
+        {std::u16string(1990, u'x') + std::u16string(100, u' ') + u"z", std::nullopt},
+        {std::u16string(100000, u'x'), std::nullopt},
+        {std::u16string(40, u'\n') + std::u16string(2000, u'x') + std::u16string(7, u' '), 2000},
     };
     for (const auto& c : cases) {
         paragraph->paragraph = c.text;
@@ -371,6 +398,24 @@ TEST_F(TapFixture, SetLangRelabels) {
     h.call("setLang", channels::Map{{"lang", channels::Value("ko")}});
     EXPECT_EQ(h.agent->typingButton().text(), u"번역하기");
     EXPECT_EQ(h.agent->hoverButton().text(), u"번역 보기");
+}
+
+// A button shown before the language changes keeps its texts (and the size measured for them) when
+// the pointer moving onto it redraws it; the new label comes with its next show.
+TEST_F(TapFixture, RelabelWhileShownAppliesAtTheNextShow) {
+    start();
+    drag({400, 300}, {600, 300});
+    const auto* button = h.platform.overlay("SelectionButton");
+    ASSERT_EQ(button->texts, std::vector<std::string>{"Translate"});
+    h.call("setLang", channels::Map{{"lang", channels::Value("ko")}});
+    h.platform.userMove({button->position.x + 5, button->position.y + 5});
+    ASSERT_TRUE(h.agent->selectionButton().hovered());
+    EXPECT_EQ(h.platform.transcript.back().kind, "redraw");
+    EXPECT_EQ(h.platform.transcript.back().texts, std::vector<std::string>{"Translate"});
+    EXPECT_EQ(h.agent->selectionButton().size(), (Size{91, 28}));
+    h.platform.userDown({50, 50});
+    drag({400, 300}, {600, 300});
+    EXPECT_EQ(h.platform.overlay("SelectionButton")->texts, std::vector<std::string>{"번역"});
 }
 
 TEST_F(TapFixture, FailedTranslationShowsTheFailureText) {

@@ -1,4 +1,5 @@
 // Keys, pointer, windows, caret, monitors and synthetic input.
+#include <string>
 #include <vector>
 
 #include "desktop/platform/win32/win32state.h"
@@ -72,14 +73,30 @@ bool Win32Platform::belongsToThisProgram(WindowId window) {
     return process == GetCurrentProcessId();
 }
 
-// The shared I-beam's handle is the same in every process on Windows; where it is not (Wine hands
-// each process its own copy), a cursor showing the I-beam's very picture counts as the I-beam.
+// The shared I-beam's handle is the same in every process on Windows. Where it is not (Wine hands
+// each process its own copy of the system cursors), a cursor with the I-beam's very picture counts;
+// and where the other process's copy cannot even be read (Wine again), the cursor counts when the
+// window under the pointer is a standard edit control showing its own cursor (its class cursor, or
+// none: the control then sets the I-beam itself), which is the system's I-beam.
 bool Win32Platform::cursorIsTextCursor() {
     CURSORINFO info{};
     info.cbSize = sizeof info;
     if (!GetCursorInfo(&info) || !(info.flags & CURSOR_SHOWING) || !info.hCursor) return false;
     HCURSOR ibeam = LoadCursorW(nullptr, IDC_IBEAM);
-    return info.hCursor == ibeam || sameCursorImage(info.hCursor, ibeam);
+    if (info.hCursor == ibeam || sameCursorImage(info.hCursor, ibeam)) return true;
+    ICONINFO unreadable{};
+    if (GetIconInfo(info.hCursor, &unreadable)) {
+        if (unreadable.hbmMask) DeleteObject(unreadable.hbmMask);
+        if (unreadable.hbmColor) DeleteObject(unreadable.hbmColor);
+        return false;
+    }
+    HWND window = WindowFromPoint(info.ptScreenPos);
+    wchar_t cls[32] = {};
+    if (!window || !GetClassNameW(window, cls, 32)) return false;
+    const std::wstring name = cls;
+    const bool editControl = name == L"Edit" || name == L"RichEdit20W" || name == L"RICHEDIT50W";
+    const ULONG_PTR classCursor = GetClassLongPtrW(window, GCLP_HCURSOR);
+    return editControl && (classCursor == 0 || classCursor == reinterpret_cast<ULONG_PTR>(info.hCursor));
 }
 
 std::optional<Rect> Win32Platform::caretRect() {

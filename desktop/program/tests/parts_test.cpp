@@ -12,7 +12,11 @@
 
 #include <thread>
 
+#include "app/appstate.h"
+#include "app/desktophotkey.h"
 #include "channels/channels.h"
+#include "channels/qtexecutor.h"
+#include "mainwindow.h"
 #include "desktoplinks.h"
 #include "log.h"
 #include "singleinstance.h"
@@ -107,7 +111,8 @@ TEST(DesktopHandler, WithoutAnAgentTheProgramAnswersWhatItCan) {
         EXPECT_TRUE(got.has_value());
         return got.value_or(channels::Reply::error("test", "no answer"));
     };
-    EXPECT_EQ(call("axTrusted").value, channels::Value(true));
+    // No agent: the desktop features are not there, so there is no permission to report.
+    EXPECT_EQ(call("axTrusted").value, channels::Value(false));
     EXPECT_EQ(call("askAx").kind, channels::Reply::Kind::Success);
     EXPECT_EQ(call("setLang", channels::Map{{"lang", "ja"}}).kind, channels::Reply::Kind::Success);
     EXPECT_EQ(call("setLang", channels::Map{{"lang", ""}}).kind, channels::Reply::Kind::Success);
@@ -116,6 +121,33 @@ TEST(DesktopHandler, WithoutAnAgentTheProgramAnswersWhatItCan) {
     EXPECT_EQ(call("hotkeys").kind, channels::Reply::Kind::NotImplemented);
     EXPECT_EQ(call("recordHotkey", channels::Map{{"id", int32_t(1)}}).kind, channels::Reply::Kind::NotImplemented);
     EXPECT_EQ(call("noSuchMethod").kind, channels::Reply::Kind::NotImplemented);
+}
+
+TEST(MainWindow, ClosingHidesItAndOpeningBringsItBack) {
+    QTemporaryDir dir;
+    AppStateOptions o;
+    o.settingsFile = dir.filePath("Quillara.conf");
+    o.systemLang = "en";
+    o.model.modelFile = dir.filePath("model.gguf");
+    AppState state(o);
+    QObject context;
+    channels::QtExecutor executor(&context);
+    channels::Messenger messenger;
+    messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, {}), &executor);
+    DesktopHotkey hotkey(messenger, &executor);
+    HomeLinks links;
+    links.hotkey = &hotkey;
+    MainWindow window(state, links);
+    EXPECT_EQ(window.windowTitle(), "Quillara");
+    EXPECT_EQ(window.size(), QSize(560, 760));
+    EXPECT_EQ(window.minimumSize(), QSize(520, 560));
+    window.showAndActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    window.showAndActivate();
+    EXPECT_TRUE(window.isVisible());
+    messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
 }
 
 }  // namespace

@@ -138,6 +138,17 @@ TEST_F(Program, ASecondStartShowsTheFirstAndExitsWithZero) {
     EXPECT_EQ(program.state(), QProcess::Running);
 }
 
+TEST_F(Program, WithoutADisplayTheWindowCannotBeCreatedAndTheExitCodeIsOne) {
+    QProcessEnvironment none = env;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) none.remove(name);
+    QProcess p;
+    p.setProcessEnvironment(none);
+    p.start(QUILLARA_PROGRAM, {});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -13,6 +13,8 @@
 //   clipboard-put TEXT [--dib]   puts TEXT (and with --dib also a 2x2 picture) on the clipboard
 //   clipboard-dump       prints "format NAME" for each format, then "text: ..." when there is text
 //   hold-hotkey MODS VK SECONDS  registers the hotkey for SECONDS, prints "held" or "failed N"
+//   cursor               prints whether the backend sees the system's text cursor now
+//   overlays             prints "overlay x,y wxh" for each visible overlay window of any process
 //
 // Standard output is flushed after every line, so the tests can wait on the markers.
 #ifndef UNICODE
@@ -53,12 +55,17 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
+// A shortcut list (a list of name lists) as "Ctrl+J,Ctrl+K".
 std::string text(const channels::Value& list) {
     std::string out;
     if (!list.isList()) return out;
-    for (const auto& v : list.asList()) {
+    for (const auto& names : list.asList()) {
         if (!out.empty()) out += ",";
-        out += v.isString() ? v.asString() : "?";
+        if (names.isString()) out += names.asString();
+        if (!names.isList()) continue;
+        std::string joined;
+        for (const auto& n : names.asList()) joined += (joined.empty() ? "" : "+") + (n.isString() ? n.asString() : "?");
+        out += joined;
     }
     return out;
 }
@@ -247,6 +254,52 @@ int holdHotkey(UINT mods, UINT vk, DWORD seconds) {
     return 0;
 }
 
+// The visible overlay windows of every process, one "overlay x,y wxh" line each.
+int overlays() {
+    EnumWindows(
+        [](HWND window, LPARAM) -> BOOL {
+            wchar_t cls[64];
+            if (GetClassNameW(window, cls, 64) && std::wstring(cls) == L"QuillaraOverlay" && IsWindowVisible(window)) {
+                RECT r;
+                GetWindowRect(window, &r);
+                say("overlay " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                    std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+            }
+            return TRUE;
+        },
+        0);
+    return 0;
+}
+
+// Whether the backend sees the system's text cursor right now, with the raw handles.
+int cursor() {
+    Win32Platform platform(nullptr);
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+    GetCursorInfo(&info);
+    char line[128];
+    std::snprintf(line, sizeof line, "cursor %p ibeam %p showing %d text %d", static_cast<void*>(info.hCursor),
+                  static_cast<void*>(LoadCursorW(nullptr, IDC_IBEAM)), (info.flags & CURSOR_SHOWING) ? 1 : 0,
+                  platform.cursorIsTextCursor() ? 1 : 0);
+    say(line);
+    ICONINFO a{}, b{};
+    const BOOL ga = GetIconInfo(info.hCursor, &a), gb = GetIconInfo(LoadCursorW(nullptr, IDC_IBEAM), &b);
+    BITMAP ba{}, bb{};
+    if (ga && a.hbmMask) GetObjectW(a.hbmMask, sizeof ba, &ba);
+    if (gb && b.hbmMask) GetObjectW(b.hbmMask, sizeof bb, &bb);
+    std::snprintf(line, sizeof line, "iconinfo %d %lu,%lu %ldx%ld color %d / %d %lu,%lu %ldx%ld color %d", ga, a.xHotspot,
+                  a.yHotspot, ba.bmWidth, ba.bmHeight, a.hbmColor != nullptr, gb, b.xHotspot, b.yHotspot, bb.bmWidth,
+                  bb.bmHeight, b.hbmColor != nullptr);
+    say(line);
+    HWND under = WindowFromPoint(info.ptScreenPos);
+    wchar_t cls[64] = {};
+    GetClassNameW(under, cls, 64);
+    std::snprintf(line, sizeof line, "under %s class cursor %p", utf8(cls).c_str(),
+                  reinterpret_cast<void*>(GetClassLongPtrW(under, GCLP_HCURSOR)));
+    say(line);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -259,6 +312,8 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"clipboard-put" && !args.empty())
         return clipboardPut(args[0], args.size() > 1 && args[1] == L"--dib");
     if (command == L"clipboard-dump") return clipboardDump();
+    if (command == L"cursor") return cursor();
+    if (command == L"overlays") return overlays();
     if (command == L"hold-hotkey" && args.size() == 3)
         return holdHotkey(std::wcstoul(args[0].c_str(), nullptr, 0), std::wcstoul(args[1].c_str(), nullptr, 0),
                           std::wcstoul(args[2].c_str(), nullptr, 10));

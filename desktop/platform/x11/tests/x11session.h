@@ -1,0 +1,96 @@
+// The X11 end-to-end tests' world: an Xvfb of their own, the real `quillara` and other X clients
+// in their own processes, and a harness connection that acts as the user (XTest) and looks at the
+// screen (windows, pixels, the bell, the clipboard through xclip). Every wait is bounded.
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+typedef struct _XDisplay Display;
+
+namespace quillara::x11test {
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+};
+
+// Waits until `done` holds, checking every 10 ms, for at most `timeoutMs`; true when it held.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs);
+
+class X11Session {
+public:
+    // Starts Xvfb (1280 x 800, 24-bit) with `dpi` in Xft.dpi when not 0; a new settings folder whose
+    // preferences hold `myLang` and `partnerLang`.
+    explicit X11Session(int dpi = 0, const QString& myLang = "ko", const QString& partnerLang = "ja");
+    ~X11Session();
+
+    bool ok() const { return m_display != nullptr; }
+    Display* display() const { return m_display; }
+    QString displayName() const { return m_displayName; }
+    QProcessEnvironment env() const;
+    QString dir() const { return m_dir.path(); }
+
+    // Processes (all stopped when the session ends).
+    QProcess* start(const QString& program, const QStringList& args, const QString& name);
+    bool startQuillara();
+    QString log() const;
+    bool waitLog(const QString& line, int timeoutMs);
+    int logCount(const QString& line) const;
+    // Our test application; `state()` reads what it holds.
+    bool startTestApp(const QString& label, const QString& line, const QString& multi);
+    std::map<QString, QString> state() const;
+    QString field(const QString& name) const;
+    Geometry widget(const QString& name) const;
+    // A session bus with the accessibility bus on it (for AT-SPI); false when it cannot start.
+    bool startAccessibilityBus();
+
+    // The user's hands (XTest on the harness connection).
+    void move(int x, int y);
+    void button(int button, bool down);
+    void click(int x, int y, int count = 1);
+    void drag(int x0, int y0, int x1, int y1);
+    void chord(const QStringList& keys);  // e.g. {"Control_L", "k"}
+    void type(const QString& asciiText);
+    // Holds a key grab on the root window, as another program with that shortcut does.
+    bool grabKey(const char* keysym, unsigned int modifiers);
+
+    // The screen.
+    unsigned long findWindow(const QString& name) const;
+    // The title of the window the window manager names active.
+    QString activeWindowName() const;
+    Geometry geometry(unsigned long window) const;
+    bool viewable(const QString& overlay) const;
+    Geometry overlay(const QString& overlay) const;
+    // Pixels of a screen rectangle as 0xRRGGBB.
+    std::vector<uint32_t> pixels(const Geometry& g) const;
+    bool savePng(const Geometry& g, const QString& file) const;
+    // Bell notifications seen so far.
+    int bells();
+
+    // The CLIPBOARD through xclip: an owner process holding `bytes` as `target`; the bytes of a target.
+    bool ownClipboard(const QByteArray& bytes, const QString& target = "UTF8_STRING");
+    std::optional<QByteArray> readClipboard(const QString& target = "UTF8_STRING") const;
+
+private:
+    QTemporaryDir m_dir;
+    pid_t m_xvfb = 0;
+    QString m_displayName;
+    Display* m_display = nullptr;
+    int m_xkbEvent = 0;
+    int m_bells = 0;
+    std::map<QString, std::unique_ptr<QProcess>> m_processes;
+    QString m_stateFile;
+    QString m_busAddress;
+    QProcess* m_quillara = nullptr;
+};
+
+}  // namespace quillara::x11test

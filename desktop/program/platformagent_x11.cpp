@@ -1,0 +1,83 @@
+// The agent seam on Linux: the desktop agent on the X11 backend when the session has an X
+// display (an X11 session, or XWayland for X11 applications); no agent otherwise.
+#include <QSettings>
+#include <QString>
+
+#include "app/prefs.h"
+#include "desktop/core/desktopagent.h"
+#include "desktop/platform/x11/x11platform.h"
+#include "platformagent.h"
+
+namespace quillara {
+
+namespace {
+
+class X11Agent : public PlatformAgent {
+public:
+    explicit X11Agent(const PlatformAgentContext& context)
+        : m_log(context.log),
+          m_platform(std::make_unique<desktop::x11::X11Platform>(services())) {}
+
+    bool start(const PlatformAgentContext& context) {
+        if (!m_platform->open()) return false;
+        m_agent = std::make_unique<desktop::DesktopAgent>(*m_platform, *context.messenger, context.executor);
+        return true;
+    }
+
+    // The agent goes first (its tear-down stops the hook thread, ungrabs the keys and destroys the
+    // overlays), then the X connection.
+    ~X11Agent() override {
+        m_agent.reset();
+        m_platform.reset();
+    }
+
+    void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
+        m_agent->handleDesktopCall(call, std::move(respond));
+    }
+
+private:
+    desktop::x11::X11Services services() {
+        desktop::x11::X11Services s;
+        s.readSetting = [this](std::string_view name) -> std::optional<uint32_t> {
+            const auto value = m_prefs.value(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+            if (!value) return std::nullopt;
+            bool ok = false;
+            const uint v = value->toUInt(&ok);
+            if (!ok) return std::nullopt;
+            return v;
+        };
+        s.writeSetting = [this](std::string_view name, uint32_t value) {
+            m_prefs.write(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), value);
+        };
+        s.deleteSetting = [this](std::string_view name) {
+            m_prefs.remove(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        };
+        s.log = [this](std::string_view line) {
+            if (m_log) m_log(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+        };
+        return s;
+    }
+
+    std::function<void(const QString&)> m_log;
+    Prefs m_prefs;
+    std::unique_ptr<desktop::x11::X11Platform> m_platform;
+    std::unique_ptr<desktop::DesktopAgent> m_agent;
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& context) {
+    auto agent = std::make_unique<X11Agent>(context);
+    if (!agent->start(context)) {
+        if (context.log) context.log(QStringLiteral("desktop agent: no X11 display, global shortcuts off"));
+        return nullptr;
+    }
+    if (context.log) context.log(QStringLiteral("desktop agent: x11"));
+    return agent;
+}
+
+QString platformAgentMissingReason() {
+    return qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("x11") : QString();
+}
+
+}  // namespace quillara
