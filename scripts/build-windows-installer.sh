@@ -22,6 +22,7 @@ if (($# == 0)); then
   cmake --install build/windows >&2
   src=$root/build/windows/Quillara
   out=$root/build/windows/dist
+  mkdir -p "$out"
 elif (($# == 2)); then
   src=$(cd "$1" && pwd)
   mkdir -p "$2"
