@@ -31,6 +31,7 @@
 #include "app/namescard.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
+#include "app/widgets.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -320,6 +321,13 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
 Home::~Home() = default;
 
 bool Home::eventFilter(QObject* watched, QEvent* event) {
+    // A new width wraps the text into a different number of lines; the field lays its text out
+    // again in its own handling of the resize, so the lines are counted after it.
+    if (watched == m_input && event->type() == QEvent::Resize) {
+        auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width())
+            QMetaObject::invokeMethod(this, &Home::fitInput, Qt::QueuedConnection);
+    }
     // Ctrl+Enter in the input field translates; Enter alone makes a new line.
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -355,10 +363,8 @@ QString Home::messageText() const { return m_message->isVisible() ? m_message->t
 
 void Home::fitInput() {
     // Between 3 and 8 visible lines; longer text scrolls inside the field.
-    const int lines = std::clamp(int(m_input->document()->size().height()), 3, 8);
-    const int line = QFontMetrics(m_input->font()).lineSpacing();
     const int frame = 2 * 2 + 2 * 8 + int(m_input->document()->documentMargin() * 2);
-    m_input->setFixedHeight(lines * line + frame);
+    m_input->setFixedHeight(textLinesHeight(*m_input, 3, 8) + frame);
 }
 
 void Home::onModelState(PlamoModelState s) {

@@ -105,9 +105,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<PlatformAgent> agent = debugAgent();
     if (!agent)
         agent = makePlatformAgent({&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
-    if (agent)
+    if (agent) {
         messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(agent.get(), onLang), &executor);
-    else if (platformAgentMissingReason() == QStringLiteral("x11"))
+        // The home screen sent the UI language while only the program's own handler was there; the
+        // agent, built after the window, hears it again for its buttons and bubble.
+        hotkeys.setLang(state.myLang().code().toStdU16String());
+    } else if (platformAgentMissingReason() == QStringLiteral("x11"))
         window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;
     // closing it then ends the program instead.

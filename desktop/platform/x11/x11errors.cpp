@@ -6,6 +6,9 @@
 #include <mutex>
 #include <string>
 #include <unistd.h>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace quillara::desktop::x11 {
 
@@ -14,6 +17,7 @@ namespace {
 // One trap at a time per process; traps are only used on the UI thread (the hook thread makes no
 // request that can fail).
 std::atomic<int> g_caught{0};
+std::atomic<int> g_watchedFd{-1};  // the connection whose loss is logged at exit
 
 int trapHandler(Display*, XErrorEvent* event) {
     int expected = 0;
@@ -40,11 +44,15 @@ std::function<void(std::string_view)>& lostLog() {
     return log;
 }
 
-int ioErrorHandler(Display*) {
+void loggedLost() {
     static std::once_flag once;
     std::call_once(once, [] {
         if (lostLog()) lostLog()("x11: connection to the X server lost");
     });
+}
+
+int ioErrorHandler(Display*) {
+    loggedLost();
     // Xlib cannot recover from a lost connection; end without running destructors that would talk
     // to the dead server from two threads.
     _exit(1);
@@ -71,14 +79,31 @@ X11ErrorTrap::~X11ErrorTrap() {
     XSetErrorHandler(reinterpret_cast<XErrorHandler>(m_previous));
 }
 
+void connectionClosing() { g_watchedFd = -1; }
+
 void ignoreStrayErrors(std::function<void(std::string_view)> log) {
     strayLog() = std::move(log);
     XSetErrorHandler(strayHandler);
 }
 
-void onConnectionLost(std::function<void(std::string_view)> log) {
+void onConnectionLost(std::function<void(std::string_view)> log, Display* dpy) {
     lostLog() = std::move(log);
     XSetIOErrorHandler(ioErrorHandler);
+    // Qt's own connection may notice first and end the process with exit(); the line is written
+    // then too, when our connection turns out to be closed by the server.
+    g_watchedFd = ConnectionNumber(dpy);
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        std::atexit([] {
+            const int fd = g_watchedFd;
+            if (fd < 0) return;
+            pollfd p{fd, POLLIN, 0};
+            char byte;
+            if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR) ||
+                                       recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0))
+                loggedLost();
+        });
+    });
 }
 
 }  // namespace quillara::desktop::x11

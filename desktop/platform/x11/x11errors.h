@@ -27,8 +27,12 @@ private:
 };
 
 // When the X server goes away, Xlib cannot go on: `log` writes the line "x11: connection to the
-// X server lost" and the process ends at once with exit code 1 (no hang, no crash report).
-void onConnectionLost(std::function<void(std::string_view)> log);
+// X server lost" and the process ends at once with exit code 1 (no hang, no crash report). The
+// line is also written when another connection of the process (Qt's) ends it first and `dpy`'s
+// connection turns out to be closed.
+void onConnectionLost(std::function<void(std::string_view)> log, Display* dpy);
+// We close that connection ourselves: nothing to report at exit.
+void connectionClosing();
 
 }  // namespace quillara::desktop::x11
 

@@ -26,6 +26,12 @@ int64_t nowMs() {
 // echo cannot make later input of another XTest client count as ours.
 constexpr int64_t kOwnInputWindowMs = 1000;
 
+// A moving pointer sends a raw event every few milliseconds (125 to 1000 a second). The thread reads
+// them in batches at most this often, so a moving pointer costs a few dozen wake-ups a second on
+// each thread instead of hundreds; presses wait at most this long, and a rest of the pointer is
+// still seen well within the agent's 50 ms.
+constexpr int kMotionBatchMs = 40;
+
 bool isCommandKeysym(KeySym sym) {
     return sym == XK_Control_L || sym == XK_Control_R || sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L ||
            sym == XK_Meta_R || sym == XK_Super_L || sym == XK_Super_R;
@@ -123,6 +129,7 @@ void X11HookThread::run() {
     bool commandKeys[256] = {};  // Ctrl, Alt or Super keys held down, by key code
     pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
     for (;;) {
+        bool moved = false;
         while (XPending(dpy) > 0) {
             XEvent ev;
             XNextEvent(dpy, &ev);
@@ -163,11 +170,17 @@ void X11HookThread::run() {
                 case XI_RawMotion:
                     // The pointer moved by a device (a warp is not a device event and never arrives).
                     post = hookMouse(HookMouse::Move, {}, false);
+                    moved = true;
                     break;
                 default: break;
             }
             XFreeEventData(dpy, &ev.xcookie);
             if (post.post) m_post(post.message, post.wParam, post.lParam, time);
+        }
+        if (moved) {
+            pollfd wake{m_wake[0], POLLIN, 0};
+            if (poll(&wake, 1, kMotionBatchMs) > 0) return;
+            continue;
         }
         if (poll(fds, 2, -1) < 0) continue;
         if (fds[1].revents & POLLIN) return;

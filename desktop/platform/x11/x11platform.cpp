@@ -10,6 +10,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 
 // Xlib's event names clash with Qt's event types used below.
@@ -68,7 +69,10 @@ X11Platform::~X11Platform() {
     m_overlays.reset();
     m_clipboard.reset();
     m_context.reset();  // timers and the notifier
-    if (m_dpy) XCloseDisplay(m_dpy);
+    if (m_dpy) {
+        connectionClosing();
+        XCloseDisplay(m_dpy);
+    }
 }
 
 bool X11Platform::open() {
@@ -80,11 +84,16 @@ bool X11Platform::open() {
         if (log) log(line);
     };
     ignoreStrayErrors(logLine);
-    onConnectionLost(logLine);
+    onConnectionLost(logLine, m_dpy);
     m_root = DefaultRootWindow(m_dpy);
     // Held shortcut keys repeat as presses without releases, so a held combination is told apart.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(m_dpy, True, &detectable);
+    // Root property and screen layout changes make the cached monitor figures stale.
+    XSelectInput(m_dpy, m_root, PropertyChangeMask);
+    int randrError = 0;
+    if (XRRQueryExtension(m_dpy, &m_randrEvent, &randrError))
+        XRRSelectInput(m_dpy, m_root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     m_context = std::make_unique<QObject>();
     m_clipboard = std::make_unique<X11Clipboard>(m_dpy, *this);
     m_overlays = std::make_unique<X11Overlays>(m_dpy, *this);
@@ -118,6 +127,15 @@ void X11Platform::pumpEvents() {
 }
 
 void X11Platform::handleEvent(XEvent& event) {
+    if (event.type == PropertyNotify && event.xproperty.window == m_root) {
+        m_screen.reset();
+        return;
+    }
+    if (m_randrEvent && (event.type == m_randrEvent + RRScreenChangeNotify || event.type == m_randrEvent + RRNotify)) {
+        XRRUpdateConfiguration(&event);
+        m_screen.reset();
+        return;
+    }
     if (m_clipboard && m_clipboard->handleEvent(event)) return;
     if (m_overlays && m_overlays->handleEvent(event)) return;
     handleHotkeyEvent(event);

@@ -111,7 +111,7 @@ public:
     // agent (at most kHookCatchUpMs later). The overlays' own button events wait for this, so the
     // agent sees a click's desktop-wide notice before the overlay's (the order Windows gives).
     void afterHookNotices(uint32_t time, std::function<void()> run);
-    static constexpr int kHookCatchUpMs = 60;
+    static constexpr int kHookCatchUpMs = 100;
     // The process id a window (or the client window inside its frame) names; 0 when unknown.
     long windowPid(WindowId window);
 
@@ -144,6 +144,12 @@ private:
     std::unique_ptr<AtspiClient> m_atspi;
     std::unique_ptr<std::vector<XEvent>> m_deferred;
     QObject* m_recordFilter = nullptr;
+    // Monitors, Xft.dpi and the work area, read once and again after the server reports a change
+    // (a root property or the screen layout), so a pointer move asks the server nothing more.
+    struct ScreenInfo;
+    const ScreenInfo& screenInfo();
+    std::shared_ptr<ScreenInfo> m_screen;
+    int m_randrEvent = 0;
     uint32_t m_hookTime = 0;  // server time of the last hook notice handed to the agent
     struct Waiting {
         uint32_t time;

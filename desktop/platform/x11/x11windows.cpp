@@ -76,8 +76,7 @@ std::vector<Monitor> monitors(Display* dpy) {
 }
 
 // The monitor that holds `p`, or the nearest one.
-Monitor nearestMonitor(Display* dpy, Point p) {
-    const std::vector<Monitor> all = monitors(dpy);
+Monitor nearestMonitor(const std::vector<Monitor>& all, Point p) {
     long best = LONG_MAX;
     Monitor nearest = all.front();
     for (const Monitor& m : all) {
@@ -172,10 +171,31 @@ bool X11Platform::cursorIsTextCursor() {
     return text;
 }
 
+struct X11Platform::ScreenInfo {
+    std::vector<Monitor> monitors;
+    double xftDpi = 0;
+    std::vector<long> workAreas;
+    long desktop = 0;
+};
+
+const X11Platform::ScreenInfo& X11Platform::screenInfo() {
+    if (!m_screen) {
+        auto info = std::make_shared<ScreenInfo>();
+        info->monitors = monitors(m_dpy);
+        info->xftDpi = xftDpi(m_dpy);
+        info->workAreas = longsProperty(m_dpy, m_root, "_NET_WORKAREA", XA_CARDINAL);
+        const auto desktop = longsProperty(m_dpy, m_root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+        info->desktop = desktop.empty() ? 0 : desktop[0];
+        m_screen = std::move(info);
+    }
+    return *m_screen;
+}
+
 double X11Platform::dpiScale(Point p) {
-    double dpi = xftDpi(m_dpy);
+    const ScreenInfo& info = screenInfo();
+    double dpi = info.xftDpi;
     if (dpi <= 0) {
-        const Monitor m = nearestMonitor(m_dpy, p);
+        const Monitor m = nearestMonitor(info.monitors, p);
         const int width = m.bounds.right - m.bounds.left;
         dpi = m.mmWidth > 0 ? width * 25.4 / m.mmWidth : 96.0;
     }
@@ -185,11 +205,11 @@ double X11Platform::dpiScale(Point p) {
 }
 
 std::optional<Rect> X11Platform::workArea(Point p) {
-    const Monitor m = nearestMonitor(m_dpy, p);
+    const ScreenInfo& info = screenInfo();
+    const Monitor m = nearestMonitor(info.monitors, p);
     Rect area = m.bounds;
-    const auto desktop = longsProperty(m_dpy, m_root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
-    const auto areas = longsProperty(m_dpy, m_root, "_NET_WORKAREA", XA_CARDINAL);
-    const size_t index = desktop.empty() ? 0 : static_cast<size_t>(desktop[0]) * 4;
+    const size_t index = static_cast<size_t>(info.desktop) * 4;
+    const auto& areas = info.workAreas;
     if (areas.size() >= index + 4) {
         // The window manager's work area spans every monitor; keep the part on this one.
         const Rect work{static_cast<int32_t>(areas[index]), static_cast<int32_t>(areas[index + 1]),

@@ -5,6 +5,7 @@
 //
 // Usage: quillara-x11-testapp STATE_FILE [LABEL_TEXT [LINE_TEXT [MULTI_TEXT]]]
 #include <QApplication>
+#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Quillara test application"));
-    window.setGeometry(680, 60, 520, 400);  // beside the main window (10, 10, 560 x 760)
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    window.setGeometry(qRound(1000 / ratio), qRound(60 / ratio), qRound(520 / ratio), qRound(400 / ratio));  
     auto* layout = new QVBoxLayout(&window);
     auto* line = new QLineEdit(&window);
     line->setObjectName(QStringLiteral("line"));
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     label->setObjectName(QStringLiteral("label"));
     // A selectable label shows the text cursor, as labels of chat and mail applications do.
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setCursor(Qt::IBeamCursor);
     QFont big = label->font();
     big.setPixelSize(22);
     label->setFont(big);
@@ -49,10 +52,12 @@ int main(int argc, char** argv) {
         out += "line=" + line->text().toUtf8().toHex() + "\n";
         out += "multi=" + multi->toPlainText().toUtf8().toHex() + "\n";
         // Where the widgets are on the screen, for the test to point at them.
+        // In screen pixels: Qt's own coordinates are scaled when Xft.dpi asks for it.
         auto geo = [](QWidget* w) {
+            const qreal r = w->devicePixelRatioF();
             const QPoint p = w->mapToGlobal(QPoint(0, 0));
-            return QByteArray::number(p.x()) + "," + QByteArray::number(p.y()) + "," + QByteArray::number(w->width()) +
-                   "," + QByteArray::number(w->height());
+            auto n = [r](int v) { return QByteArray::number(qRound(v * r)); };
+            return n(p.x()) + "," + n(p.y()) + "," + n(w->width()) + "," + n(w->height());
         };
         out += "lineGeo=" + geo(line) + "\n";
         out += "multiGeo=" + geo(multi) + "\n";
@@ -72,7 +77,6 @@ int main(int argc, char** argv) {
     window.show();
     window.activateWindow();
     line->setFocus();
-    // The first state once the window is on the screen at its place.
     // The window manager may move the window after it appears: the places are kept up to date.
     QTimer* places = new QTimer(&window);
     QObject::connect(places, &QTimer::timeout, &window, [&] {

@@ -5,11 +5,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "x11session.h"
 
@@ -96,7 +100,7 @@ protected:
             const InkCount c = ink(session->pixels(g));
             ADD_FAILURE() << "bubble " << g.x << "," << g.y << " " << g.width << "x" << g.height << " viewable "
                           << g.viewable << " dark " << c.dark << " grey " << c.grey;
-            session->savePng({0, 0, 1280, 800, true}, QDir::temp().filePath("quillara-bubble-failure.png"));
+            session->savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, QDir::temp().filePath("quillara-bubble-failure.png"));
         }
         return shown;
     }
@@ -132,7 +136,7 @@ TEST_F(X11Desktop, Shortcut2OverASelectedSentenceShowsItsTranslationInTheBubbleA
     // The user's clipboard is back.
     EXPECT_TRUE(waitUntil([&] { return session->readClipboard() == QByteArray("the user's text"); }, 3000));
     // A click elsewhere hides the bubble.
-    session->click(1200, 700);
+    session->click(300, 1000);  // the desktop below the windows
     EXPECT_TRUE(waitUntil([&] { return !session->viewable("ResultBubble"); }, 3000));
 }
 
@@ -180,7 +184,7 @@ TEST_F(X11Desktop, ADragShowsTheSelectionButtonWhoseClickShowsTheBubble) {
     session->drag(multi.x + 6, multi.y + 12, releaseX, releaseY);
     ASSERT_TRUE(waitUntil([&] { return session->viewable("SelectionButton"); }, 5000)) << session->log().toStdString();
     const Geometry button = session->overlay("SelectionButton");
-    EXPECT_EQ(button.x, std::min(releaseX + 8, 1280 - 4 - button.width));
+    EXPECT_EQ(button.x, std::min(releaseX + 8, quillara::x11test::kScreenWidth - 4 - button.width));
     EXPECT_EQ(button.y, releaseY + 12);
     EXPECT_EQ(button.height, 28);
     EXPECT_FALSE(session->viewable("HoverButton"));
@@ -233,6 +237,183 @@ TEST_F(X11Desktop, Shortcut1InAGtkEntryOfAnotherToolkit) {
     ASSERT_TRUE(zenity->waitForFinished(10000));
     EXPECT_EQ(QString::fromUtf8(zenity->readAllStandardOutput()).trimmed(), expected);
 }
+
+TEST_F(X11Desktop, AClipboardOwnerThatNeverAnswersDoesNotStopTheCapture) {
+    startBoth({}, kSentence);
+    ASSERT_TRUE(session->ownClipboardAndHang());
+    clickInto("multi", 30, 12);
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+        session->chord({"Control_L", "a"});
+        selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
+    }
+    ASSERT_TRUE(selected);
+    QElapsedTimer clock;
+    clock.start();
+    session->chord({"Control_L", "k"});
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("ResultBubble"); }, 5000)) << session->log().toStdString();
+    // For the report: the hung owner's share is one bounded wait (the save), the rest is the copy.
+    std::printf("shortcut 2 to bubble with a hung clipboard owner: %lld ms\n", static_cast<long long>(clock.elapsed()));
+    EXPECT_TRUE(bubbleShowsFinalText());
+}
+
+TEST_F(X11Desktop, RestingOnAStaticLabelOffersItsTranslationThroughAccessibility) {
+    ASSERT_TRUE(session->startAccessibilityBus()) << "no accessibility bus";
+    startBoth();
+    EXPECT_FALSE(session->log().contains("uia unavailable"));
+    const Geometry label = session->widget("label");
+    session->move(label.x + 40, label.y + label.height / 2);
+    session->move(label.x + 41, label.y + label.height / 2);
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("HoverButton"); }, 5000)) << session->log().toStdString();
+    const Geometry button = session->overlay("HoverButton");
+    EXPECT_EQ(button.x, label.x + 41 + 8);
+    session->click(button.x + 12, button.y + 14);
+    // The label's name comes through accessibility: no triple-click, no clipboard.
+    ASSERT_TRUE(session->waitLog("hover text via uia len=" + QString::number(kSentence.size()), 5000))
+        << session->log().toStdString();
+    EXPECT_TRUE(bubbleShowsFinalText());
+    EXPECT_FALSE(session->log().contains("triple-click"));
+}
+
+TEST_F(X11Desktop, TheXServerGoingAwayEndsTheProgramWithALogLine) {
+    startBoth({}, kSentence);
+    QProcess* program = session->process("quillara");
+    ASSERT_TRUE(program);
+    session->killServer();
+    ASSERT_TRUE(program->waitForFinished(10000)) << "the program hangs without its X server";
+    EXPECT_TRUE(session->log().contains("x11: connection to the X server lost")) << session->log().toStdString();
+}
+
+// Figures for the report, printed, never asserted (QUILLARA_X11_MEASURE=1; skipped otherwise):
+// shortcut 2 to the bubble being mapped, the agent's CPU while the pointer moves for 10 s, and
+// memory and windows before and after 10 000 shortcut presses and pointer moves.
+TEST_F(X11Desktop, Measure) {
+    if (!qEnvironmentVariableIsSet("QUILLARA_X11_MEASURE")) GTEST_SKIP() << "QUILLARA_X11_MEASURE is not set";
+    startBoth({}, kSentence);
+    QProcess* program = session->process("quillara");
+    const qint64 pid = program->processId();
+    clickInto("multi", 30, 12);
+    session->chord({"Control_L", "a"});
+    waitUntil([&] { return session->field("selected") == kSentence; }, 3000);
+    // Shortcut 2 released -> bubble mapped, five times (the first loads the model).
+    for (int i = 0; i < 5; ++i) {
+        session->move(1100 + i, 300);
+        QElapsedTimer clock;
+        clock.start();
+        session->chord({"Control_L", "k"});
+        waitUntil([&] { return session->viewable("ResultBubble"); }, 5000);
+        std::printf("shortcut 2 -> bubble mapped: %lld ms\n", static_cast<long long>(clock.elapsed()));
+        session->click(1800, 1050);
+        waitUntil([&] { return !session->viewable("ResultBubble"); }, 3000);
+        clickInto("multi", 30, 12);
+        session->chord({"Control_L", "a"});
+        waitUntil([&] { return session->field("selected") == kSentence; }, 3000);
+    }
+    auto cpuTicks = [pid] {
+        QFile f(QString("/proc/%1/stat").arg(pid));
+        f.open(QIODevice::ReadOnly);
+        const QList<QByteArray> fields = f.readAll().split(' ');
+        return fields.value(13).toLongLong() + fields.value(14).toLongLong();
+    };
+    // 10 s of continuous pointer motion over the desktop.
+    const long long before = cpuTicks();
+    QElapsedTimer moving;
+    moving.start();
+    for (int i = 0; moving.elapsed() < 10000; ++i) {
+        session->move(1200 + (i % 400), 600 + (i % 50));
+        QThread::msleep(4);
+    }
+    const long long ticks = cpuTicks() - before;
+    std::printf("agent CPU while the pointer moves for 10 s: %.2f %% of one core\n",
+                100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 10.0);
+    // 10 000 shortcut presses and pointer moves.
+    const long rssBefore = X11Session::rssKiB(pid);
+    const int windowsBefore = session->topLevelWindows();
+    for (int i = 0; i < 10000; ++i) {
+        session->move(1200 + (i % 300), 500 + (i % 40));
+        session->chord({"Control_L", i % 2 ? "k" : "j"});
+    }
+    waitUntil([&] { return false; }, 5000);  // let the last captures time out
+    session->click(1800, 1050);
+    waitUntil([&] { return false; }, 2000);
+    std::printf("10000 presses: RSS %ld KiB -> %ld KiB, top-level windows %d -> %d, program running %d\n", rssBefore,
+                X11Session::rssKiB(pid), windowsBefore, session->topLevelWindows(),
+                program->state() == QProcess::Running);
+}
+
+// Pictures of the three buttons and the bubble for each UI language at scale 1 and 1.5, for a
+// person to look at: set QUILLARA_SCREENSHOTS to a folder (skipped otherwise).
+class X11Screenshots : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(X11Screenshots, ButtonsAndBubble) {
+    const QString dir = qEnvironmentVariable("QUILLARA_SCREENSHOTS");
+    if (dir.isEmpty()) GTEST_SKIP() << "QUILLARA_SCREENSHOTS is not set";
+    QDir().mkpath(dir);
+    const QString lang = std::get<0>(GetParam());
+    const int dpi = std::get<1>(GetParam());
+    const QString prefix = QDir(dir).filePath(lang + (dpi == 96 ? "-1x-" : "-1.5x-"));
+    X11Session session(dpi, lang, lang == "ja" ? "ko" : "ja");
+    ASSERT_TRUE(session.ok());
+    const QString sentence = lang == "ja" ? QString::fromUtf8("오늘 뭐 해? 같이 게임하자") : kSentence;
+    ASSERT_TRUE(session.startTestApp(sentence, {}, sentence));
+    ASSERT_TRUE(session.startQuillara());
+    waitUntil([&] { return session.activeWindowName() == "Quillara"; }, 5000);
+    const Geometry multi = session.widget("multi");
+    for (int i = 0; i < 5 && session.activeWindowName() != "Quillara test application"; ++i) {
+        session.click(multi.x + 20, multi.y + 20);
+        waitUntil([&] { return session.activeWindowName() == "Quillara test application"; }, 1000);
+    }
+    auto shoot = [&](const QString& overlay, const QString& name) {
+        const Geometry g = session.overlay(overlay);
+        if (!g.viewable) session.savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, prefix + "failed-" + name + ".png");
+        ASSERT_TRUE(g.viewable) << overlay.toStdString();
+        const int m = 24;
+        EXPECT_TRUE(session.savePng({g.x - m, g.y - m, g.width + 2 * m, g.height + 2 * m, true}, prefix + name + ".png"));
+    };
+    // The bubble: shortcut 2 over the selected sentence .
+    session.click(multi.x + 200, multi.y + 150);
+    for (int attempt = 0; attempt < 3 && session.field("selected") != sentence; ++attempt) {
+        session.chord({"Control_L", "a"});
+        waitUntil([&] { return session.field("selected") == sentence; }, 1500);
+    }
+    session.move(multi.x + 40, multi.y + 60);
+    for (int attempt = 0; attempt < 3 && !session.viewable("ResultBubble"); ++attempt) {
+        session.chord({"Control_L", "k"});
+        waitUntil([&] { return session.viewable("ResultBubble"); }, 2500);
+    }
+    ASSERT_TRUE(session.viewable("ResultBubble")) << session.log().toStdString() << "selected: "
+                                                   << session.field("selected").toStdString();
+    shoot("ResultBubble", "bubble-first");
+    ASSERT_TRUE(waitUntil([&] { return ink(session.pixels(session.overlay("ResultBubble"))).dark > 20; }, 15000));
+    shoot("ResultBubble", "bubble");
+    session.savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, prefix + "screen.png");
+    session.click(1800, 1050);  // the desktop: hides the bubble
+    ASSERT_TRUE(waitUntil([&] { return !session.viewable("ResultBubble"); }, 3000));
+    // Selection button: a drag let go past the field's edge.
+    session.drag(multi.x + 6, multi.y + 12, multi.x + multi.width + 5, multi.y + 14);
+    waitUntil([&] { return session.viewable("SelectionButton"); }, 5000);
+    shoot("SelectionButton", "selection");
+    // Hover button: resting on the label.
+    const Geometry label = session.widget("label");
+    session.click(multi.x + multi.width + 5, label.y - 2);  // the window's margin: hides the button
+    ASSERT_TRUE(waitUntil([&] { return !session.viewable("SelectionButton"); }, 3000));
+    session.move(label.x + 30, label.y + label.height / 2);
+    session.move(label.x + 31, label.y + label.height / 2);
+    waitUntil([&] { return session.viewable("HoverButton"); }, 5000);
+    shoot("HoverButton", "hover");
+    // Typing button: a pause in typing.
+    const Geometry line = session.widget("line");
+    session.click(line.x + 10, line.y + line.height / 2);
+    session.type("hello");
+    ASSERT_TRUE(waitUntil([&] { return session.viewable("TypingButton"); }, 5000));
+    shoot("TypingButton", "typing");
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndScales, X11Screenshots,
+                         ::testing::Combine(::testing::Values("ko", "ja", "en"), ::testing::Values(96, 144)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 

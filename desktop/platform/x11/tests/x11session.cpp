@@ -44,7 +44,7 @@ X11Session::X11Session(int dpi, const QString& myLang, const QString& partnerLan
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-dpi",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-dpi",
                "96", static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -126,6 +126,15 @@ X11Session::~X11Session() {
         kill(m_xvfb, SIGKILL);
         waitpid(m_xvfb, nullptr, 0);
     }
+}
+
+void X11Session::killServer() {
+    if (m_xvfb <= 0) return;
+    kill(m_xvfb, SIGKILL);
+    waitpid(m_xvfb, nullptr, 0);
+    m_xvfb = 0;
+    // The harness connection is dead as well; Xlib must not be asked anything on it again.
+    m_display = nullptr;
 }
 
 QProcessEnvironment X11Session::env() const {
@@ -385,6 +394,34 @@ std::optional<QByteArray> X11Session::readClipboard(const QString& target) const
     }
     if (p.exitCode() != 0) return std::nullopt;
     return p.readAllStandardOutput();
+}
+
+}  // namespace quillara::x11test
+
+namespace quillara::x11test {
+
+bool X11Session::ownClipboardAndHang() {
+    const Window w = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+    XSetSelectionOwner(m_display, clipboard, w, CurrentTime);
+    XSync(m_display, False);
+    return XGetSelectionOwner(m_display, clipboard) == w;
+}
+
+long X11Session::rssKiB(qint64 pid) {
+    QFile f(QString("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+int X11Session::topLevelWindows() const {
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count);
+    if (children) XFree(children);
+    return static_cast<int>(count);
 }
 
 }  // namespace quillara::x11test

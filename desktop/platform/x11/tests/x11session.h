@@ -18,6 +18,8 @@ typedef struct _XDisplay Display;
 
 namespace quillara::x11test {
 
+inline constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
     bool viewable = false;
@@ -28,12 +30,18 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
 class X11Session {
 public:
-    // Starts Xvfb (1280 x 800, 24-bit) with `dpi` in Xft.dpi when not 0; a new settings folder whose
+    // Starts Xvfb (kScreenWidth x kScreenHeight, 24-bit) with `dpi` in Xft.dpi when not 0; a new settings folder whose
     // preferences hold `myLang` and `partnerLang`.
     explicit X11Session(int dpi = 0, const QString& myLang = "ko", const QString& partnerLang = "ja");
     ~X11Session();
 
     bool ok() const { return m_display != nullptr; }
+    // Ends the X server at once (SIGKILL), as a crash of the server would; the harness connection goes too.
+    void killServer();
+    QProcess* process(const QString& name) const {
+        const auto it = m_processes.find(name);
+        return it == m_processes.end() ? nullptr : it->second.get();
+    }
     Display* display() const { return m_display; }
     QString displayName() const { return m_displayName; }
     QProcessEnvironment env() const;
@@ -79,6 +87,12 @@ public:
     // The CLIPBOARD through xclip: an owner process holding `bytes` as `target`; the bytes of a target.
     bool ownClipboard(const QByteArray& bytes, const QString& target = "UTF8_STRING");
     std::optional<QByteArray> readClipboard(const QString& target = "UTF8_STRING") const;
+    // Takes the CLIPBOARD for a window of the harness that never answers a request (a hung owner).
+    bool ownClipboardAndHang();
+    // Resident memory of a process in KiB; 0 when unknown.
+    static long rssKiB(qint64 pid);
+    // How many windows hang directly under the root window.
+    int topLevelWindows() const;
 
 private:
     QTemporaryDir m_dir;
