@@ -7,6 +7,11 @@
 # of its own and patched there with scripts/patches/llama-windows/*.patch (each patch's first line
 # says why it is needed).
 #
+#   build-llama-windows.sh [--package]
+# --package: the build the installer ships: the CPU backend as loadable modules, one per CPU
+# generation, the best one for the user's CPU chosen at run time (GGML_BACKEND_DL and
+# GGML_CPU_ALL_VARIANTS) instead of one build for named features.
+#
 # Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -20,11 +25,21 @@ version=$llama_version
 # AVX2 with FMA, F16C and BMI2 (x86-64-v3, every x64 CPU since 2013-2015). Without them the
 # backend would have no SIMD at all.
 cpu_features=(-DGGML_AVX=ON -DGGML_AVX2=ON -DGGML_FMA=ON -DGGML_F16C=ON -DGGML_BMI2=ON
-  -DGGML_AVX512=OFF -DGGML_AVX_VNNI=OFF)
+  -DGGML_AVX512=OFF -DGGML_AVX_VNNI=OFF -DGGML_BACKEND_DL=OFF)
+cpu_name=cpu-mingw-x86_64-v3
+case "${1:-}" in
+  --package)
+    cpu_features=(-DGGML_BACKEND_DL=ON -DGGML_CPU_ALL_VARIANTS=ON)
+    cpu_name=pkg-mingw-x86_64
+    ;;
+  "") ;;
+  *) echo "build-llama-windows.sh: unknown option $1" >&2; exit 2 ;;
+esac
 patches=("$here"/patches/llama-windows/*.patch)
+[ "$cpu_name" = pkg-mingw-x86_64 ] && patches+=("$here"/patches/llama-windows-package/*.patch)
 # The patches are part of the cache key: a changed patch builds a new tree.
 key=$(cat "${patches[@]}" | sha256sum | cut -c1-8)
-variant="cpu-mingw-x86_64-v3-$key"
+variant="$cpu_name-$key"
 prefix="$cache/llama-$version-$variant"
 
 log() { echo "build-llama-windows: $*" >&2; }
@@ -42,7 +57,6 @@ cmake -S "$src" -B "$build" -G Ninja \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DBUILD_SHARED_LIBS=ON \
   -DGGML_NATIVE=OFF "${cpu_features[@]}" \
-  -DGGML_BACKEND_DL=OFF \
   -DGGML_OPENMP=OFF \
   -DLLAMA_CURL=OFF \
   -DLLAMA_OPENSSL=OFF \
