@@ -92,7 +92,10 @@ constexpr NamedFallback kNamedFallbacks[] = {{QLocale::Chinese, "Chinese (Mandar
 // The engine and the one text in flight. Lives on the Photo's worker thread.
 class PhotoSpeaker : public QObject {
 public:
-    PhotoSpeaker(Photo* photo, PhotoOptions options) : m_photo(photo), m_options(std::move(options)) {
+    // The start timer is a child, so that it moves to the worker thread with the speaker and runs
+    // there.
+    PhotoSpeaker(Photo* photo, PhotoOptions options)
+        : m_photo(photo), m_options(std::move(options)), m_startTimer(this) {
         m_startTimer.setSingleShot(true);
         connect(&m_startTimer, &QTimer::timeout, this, [this] { finish(false); });
     }

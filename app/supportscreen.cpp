@@ -205,7 +205,7 @@ public:
             const int frame = 2 * 2 + 2 * 8 + int(m_edit->document()->documentMargin() * 2);
             m_edit->setMinimumHeight(6 * line + frame);
             m_edit->setMaximumHeight(12 * line + frame);
-            connect(m_edit, &QPlainTextEdit::textChanged, this, [this, line, frame] {
+            connect(m_edit, &QPlainTextEdit::textChanged, this, [this, frame] {
                 // Enforce the limit on typing and pasting alike.
                 const QString text = m_edit->toPlainText();
                 if (text.size() > m_max) {
@@ -218,8 +218,7 @@ public:
                     m_edit->setTextCursor(c);
                 }
                 // Grow with the text from 6 to 12 lines; longer text scrolls inside.
-                const int lines = std::clamp(int(m_edit->document()->size().height()), 6, 12);
-                m_edit->setFixedHeight(lines * line + frame);
+                m_edit->setFixedHeight(textLinesHeight(*m_edit, 6, 12) + frame);
                 updateCounter();
             });
             m_edit->setFixedHeight(6 * line + frame);

@@ -57,11 +57,13 @@ QPalette palette() {
 
 QString styleSheet() {
     // Qt style sheets take whole-pixel border widths: the 1.5-pixel focus border is drawn 2 wide.
+    // Fields take their text colour from the palette: a style sheet `color` would also turn the
+    // hint into that colour at half opacity instead of the palette's secondary colour.
     QString s = QStringLiteral(R"(
 QToolTip { color: white; background: %TEXT%; border: none; padding: 4px 8px; border-radius: 4px; }
 QFrame[ql="card"] { background: white; border: 1px solid %LINE%; border-radius: 14px; }
 QPlainTextEdit[ql="field"], QTextEdit[ql="field"], QLineEdit[ql="field"] {
-  background: white; color: %TEXT%; border: 1px solid %OUTLINE%; border-radius: 12px; padding: 8px 10px;
+  background: white; border: 1px solid %OUTLINE%; border-radius: 12px; padding: 8px 10px;
   selection-background-color: %PRIMARY%; }
 QPlainTextEdit[ql="field"]:focus, QTextEdit[ql="field"]:focus, QLineEdit[ql="field"]:focus {
   border: 2px solid %PRIMARY%; padding: 7px 9px; }

@@ -2,8 +2,13 @@
 
 #include "app/theme.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include <cmath>
 
 namespace quillara {
 
@@ -36,6 +41,20 @@ void Paragraph::render() {
     setText(QStringLiteral("<div style=\"line-height:%1%; color:%2;\"%3>%4</div>")
                 .arg(int(m_lineHeight * 100))
                 .arg(m_color.name(), m_centered ? QStringLiteral(" align=\"center\"") : QString(), body));
+}
+
+int textLinesHeight(QPlainTextEdit& edit, int minLines, int maxLines) {
+    QAbstractTextDocumentLayout* layout = edit.document()->documentLayout();
+    int lines = 0;
+    qreal height = 0;
+    for (QTextBlock b = edit.document()->firstBlock(); b.isValid() && lines < maxLines; b = b.next()) {
+        layout->blockBoundingRect(b);  // lays the paragraph out when it is not yet
+        const QTextLayout* text = b.layout();
+        for (int i = 0; i < text->lineCount() && lines < maxLines; ++i, ++lines)
+            height += text->lineAt(i).height() + std::max<qreal>(0, text->lineAt(i).leading());
+    }
+    if (lines < minLines) height += (minLines - lines) * QFontMetrics(edit.font()).lineSpacing();
+    return int(std::ceil(height));
 }
 
 LinearProgress::LinearProgress(QWidget* parent, int height) : QWidget(parent) {

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QPlainTextEdit;
+
 namespace quillara {
 
 // A word-wrapped text block drawn with `lineHeight` (1.5: one and a half times the font's height).
@@ -26,6 +28,13 @@ private:
     QColor m_color;
     bool m_centered = false;
 };
+
+// The height of the first `maxLines` laid-out lines of `edit`'s text, at least `minLines` lines of
+// its font: the height a field needs to show its text without scrolling, up to `maxLines`. Lines
+// are measured as laid out (text in a fallback font, such as Hangul or kana, has taller lines than
+// the field's own font), and paragraphs the field has not laid out yet (after a paste of several)
+// are laid out first.
+int textLinesHeight(QPlainTextEdit& edit, int minLines, int maxLines);
 
 // A thin rounded bar: filled to `value` (0 to 1), or, when indeterminate, a running segment.
 class LinearProgress : public QWidget {

@@ -5,8 +5,12 @@ if(WIN32)
   # Windows: the MinGW cross build of scripts/build-llama-windows.sh, or on Windows itself a
   # llama.cpp installation named by LLAMA_PREFIX.
   if(CMAKE_CROSSCOMPILING)
+    set(_llama_windows_args)
+    if(QUILLARA_LLAMA_PACKAGE)
+      list(APPEND _llama_windows_args --package)
+    endif()
     execute_process(
-      COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-llama-windows.sh
+      COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-llama-windows.sh ${_llama_windows_args}
       OUTPUT_VARIABLE _llama_out
       RESULT_VARIABLE _llama_rc
       OUTPUT_STRIP_TRAILING_WHITESPACE)

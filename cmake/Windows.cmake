@@ -32,6 +32,11 @@ endif()
 # llama.cpp and ggml, the MinGW runtime) and Qt's plug-ins (platform, styles, TLS, image formats).
 function(quillara_deploy_windows)
   install(TARGETS ${ARGN} RUNTIME DESTINATION . LIBRARY DESTINATION . ARCHIVE EXCLUDE_FROM_ALL)
+  # ggml's backend modules (a package build's CPU variants) are loaded at run time, not imported.
+  file(GLOB _ggml_modules ${LLAMA_PREFIX}/bin/ggml-cpu-*.dll ${LLAMA_PREFIX}/bin/ggml-vulkan*.dll)
+  if(_ggml_modules)
+    install(FILES ${_ggml_modules} DESTINATION .)
+  endif()
   get_filename_component(_cxx_dir ${CMAKE_CXX_COMPILER} DIRECTORY)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
     OUTPUT_VARIABLE _libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -15,6 +15,18 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
 // llama_batch_init, llama_batch_free and llama_decode are marked deprecated in this llama.cpp in
 // favour of its extended batch API; they remain the plain, fully supported path for token batches
 // with explicit positions and sequence ids, which is all this library needs.
@@ -51,6 +63,45 @@ std::filesystem::path reportFolder() {
     }
 #endif
     return {};
+}
+
+// The folder this library was loaded from, where ggml's backend modules ship; empty when it cannot
+// be told.
+std::filesystem::path ownFolder() {
+    static const char anchor = 0;
+#ifdef _WIN32
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&anchor), &self)) {
+        return {};
+    }
+    std::wstring name(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(self, name.data(), static_cast<DWORD>(name.size()));
+    if (n == 0 || n >= name.size()) return {};
+    name.resize(n);
+    return std::filesystem::path(name).parent_path();
+#else
+    Dl_info info{};
+    if (dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr) return {};
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::canonical(info.dli_fname, ec);
+    if (ec) return {};
+    return file.parent_path();
+#endif
+}
+
+// Registers ggml's backend modules (CPU variants, GPU backends) from this library's own folder.
+// ggml_backend_load_all() would also load any libggml-*.so (ggml-*.dll) found in the current
+// working directory, so that a file left in whatever folder the program was started from would
+// run inside it.
+void loadBackends() {
+    const std::filesystem::path folder = ownFolder();
+    if (folder.empty()) {
+        ggml_backend_load_all();
+        return;
+    }
+    const std::u8string utf8 = folder.u8string();
+    ggml_backend_load_all_from_path(reinterpret_cast<const char*>(utf8.c_str()));
 }
 
 // Lists every backend device llama.cpp registered, then the layer count of this load, truncating
@@ -328,7 +379,7 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
 
         if (!g_backendsInitialised) {
             g_backendsInitialised = true;
-            ggml_backend_load_all();
+            loadBackends();
             writeDeviceReport(n_gpu_layers);
         }
         llama_backend_init();

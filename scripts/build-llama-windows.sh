@@ -7,42 +7,43 @@
 # of its own and patched there with scripts/patches/llama-windows/*.patch (each patch's first line
 # says why it is needed).
 #
+#   build-llama-windows.sh [--package]
+# --package: the build the installer ships: the CPU backend as loadable modules, one per CPU
+# generation, the best one for the user's CPU chosen at run time (GGML_BACKEND_DL and
+# GGML_CPU_ALL_VARIANTS) instead of one build for named features.
+#
 # Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib/cache.sh
+. "$here/lib/cache.sh"
 # shellcheck source=lib/llama-source.sh
 . "$here/lib/llama-source.sh"
 version=$llama_version
-
-cache=${QUILLARA_CACHE:-$HOME/.cache/quillara}
-jobs=${QUILLARA_JOBS:-$(nproc)}
 
 # A cross build cannot detect the user's CPU, so the CPU backend is built for named features:
 # AVX2 with FMA, F16C and BMI2 (x86-64-v3, every x64 CPU since 2013-2015). Without them the
 # backend would have no SIMD at all.
 cpu_features=(-DGGML_AVX=ON -DGGML_AVX2=ON -DGGML_FMA=ON -DGGML_F16C=ON -DGGML_BMI2=ON
-  -DGGML_AVX512=OFF -DGGML_AVX_VNNI=OFF)
+  -DGGML_AVX512=OFF -DGGML_AVX_VNNI=OFF -DGGML_BACKEND_DL=OFF)
+cpu_name=cpu-mingw-x86_64-v3
+case "${1:-}" in
+  --package)
+    cpu_features=(-DGGML_BACKEND_DL=ON -DGGML_CPU_ALL_VARIANTS=ON)
+    cpu_name=pkg-mingw-x86_64
+    ;;
+  "") ;;
+  *) echo "build-llama-windows.sh: unknown option $1" >&2; exit 2 ;;
+esac
 patches=("$here"/patches/llama-windows/*.patch)
+[ "$cpu_name" = pkg-mingw-x86_64 ] && patches+=("$here"/patches/llama-windows-package/*.patch)
 # The patches are part of the cache key: a changed patch builds a new tree.
 key=$(cat "${patches[@]}" | sha256sum | cut -c1-8)
-variant="cpu-mingw-x86_64-v3-$key"
+variant="$cpu_name-$key"
 prefix="$cache/llama-$version-$variant"
 
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
 log() { echo "build-llama-windows: $*" >&2; }
-
-# One build per cache folder at a time: a second configure of the same folder would corrupt it.
-mkdir -p "$cache/.locks"
-exec 9>"$cache/.locks/$(basename "$prefix")"
-flock 9
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
+cache_claim "$prefix"
 
 src="$cache/llama-$version-src-$variant"
 llama_fetch_source "$cache" "$src" "${patches[@]}"
@@ -56,7 +57,6 @@ cmake -S "$src" -B "$build" -G Ninja \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DBUILD_SHARED_LIBS=ON \
   -DGGML_NATIVE=OFF "${cpu_features[@]}" \
-  -DGGML_BACKEND_DL=OFF \
   -DGGML_OPENMP=OFF \
   -DLLAMA_CURL=OFF \
   -DLLAMA_OPENSSL=OFF \
@@ -67,8 +67,4 @@ cmake -S "$src" -B "$build" -G Ninja \
   -DLLAMA_BUILD_APP=OFF \
   -DLLAMA_BUILD_TOOLS=OFF \
   -DLLAMA_BUILD_COMMON=OFF >&2
-cmake --build "$build" -j "$jobs" >&2
-cmake --install "$build" >&2
-touch "$prefix/.complete"
-log "installed into $prefix"
-echo "$prefix"
+cache_install build-llama-windows "$build" "$prefix"

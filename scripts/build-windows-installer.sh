@@ -3,7 +3,9 @@
 # folder, and prints the installer's path as the last line of standard output.
 #
 #   build-windows-installer.sh                    configures, builds and installs the `windows`
-#                                                 preset first (build/windows/Quillara)
+#                                                 preset first (build/windows/Quillara), with
+#                                                 llama.cpp's CPU code for any x86-64 CPU
+#                                                 (QUILLARA_LLAMA_PACKAGE)
 #   build-windows-installer.sh WINDOWS_DIR OUT_DIR  packages an installed folder into OUT_DIR
 #
 # Output: OUT_DIR/Quillara-<version>-setup.exe and OUT_DIR/Quillara-<version>-windows-x64.zip
@@ -14,11 +16,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if (($# == 0)); then
   cd "$root"
   scripts/install-deps.sh >&2
-  cmake --preset windows >&2
+  cmake --preset windows -DQUILLARA_LLAMA_PACKAGE=ON >&2
   cmake --build --preset windows -j "${QUILLARA_JOBS:-$(nproc)}" >&2
+  rm -rf build/windows/Quillara
   cmake --install build/windows >&2
   src=$root/build/windows/Quillara
   out=$root/build/windows/dist
+  mkdir -p "$out"
 elif (($# == 2)); then
   src=$(cd "$1" && pwd)
   mkdir -p "$2"

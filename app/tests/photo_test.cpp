@@ -21,6 +21,13 @@
 using namespace quillara;
 using namespace quillara::test;
 
+#if defined(__SANITIZE_ADDRESS__)
+// libspeechd parses the engine's voice list (thousands of lines) with strstr from each line to the
+// end; AddressSanitizer's strstr check measures the whole rest every time, which turns starting the
+// engine from seconds into many minutes. Its other checks stay on.
+extern "C" const char* __asan_default_options() { return "intercept_strstr=0"; }
+#endif
+
 namespace {
 
 // speech-dispatcher on its own socket, with ALSA as its only output and ALSA's default device a
@@ -155,4 +162,14 @@ TEST_F(PhotoTest, TheStoredGenderChoosesTheVoice) {
     EXPECT_TRUE(female.startsWith("German")) << female.toStdString();
     EXPECT_TRUE(male.startsWith("German")) << male.toStdString();
     EXPECT_NE(female, male);
+}
+
+// The start bound is kept on the speech thread: a text that has not started speaking within it
+// answers false (here the bound is shorter than any engine takes to start).
+TEST_F(PhotoTest, SpeakingThatHasNotStartedWithinTheBoundAnswersFalse) {
+    Photo photo(PhotoOptions{QString(), std::chrono::milliseconds(1)});
+    photo.install(messenger, &executor);
+    auto answer = speak("Guten Tag", "de", "female");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, channels::Value(false));
 }

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,15 +21,17 @@
 
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
-#include "channels/qtexecutor.h"
 #include "app/header.h"
 #include "app/home.h"
 #include "app/licencepage.h"
-#include "app/readydialog.h"
 #include "app/namescard.h"
+#include "app/readydialog.h"
 #include "app/systemlang.h"
+#include "app/theme.h"
 #include "app/uitexts.h"
+#include "channels/qtexecutor.h"
 #include "standincontrol.h"
+#include "testengine.h"
 
 #include <sys/stat.h>
 
@@ -74,11 +77,7 @@ protected:
     QString modelFile() const { return dir.filePath(QStringLiteral("model.gguf")); }
 
     // Writes a one-byte model file, so the model counts as ready and the stand-in "loads" it.
-    void withModel() {
-        QFile f(modelFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
+    void withModel() { writeStandInModel(modelFile()); }
 
     void start(QString systemLang = QStringLiteral("ko")) {
         AppStateOptions o;
@@ -87,11 +86,7 @@ protected:
         o.model.modelFile = modelFile();
         o.model.bytes = 1;
         o.engine.library = QStringLiteral("quillara_standin");
-        o.engine.readAsset = [](const std::string& name) -> std::optional<std::string> {
-            if (name == "assets/plamo/glossary.tsv" || name == "assets/plamo/glossary_ko_ja.tsv") return "# none\n";
-            if (name == "assets/plamo/ko_slang_norm.tsv") return "";
-            return std::nullopt;
-        };
+        o.engine.readAsset = emptyTables;
         state = std::make_unique<AppState>(o);
         // The desktop end: answers the permission question, notes the language, knows no shortcuts.
         messenger.setHandler(DesktopHotkey::kChannel, [this](const channels::MethodCall& call, channels::Responder respond) {
@@ -227,6 +222,50 @@ TEST_F(Screens, WithoutTheModelThePanelIsDimmedAndTheCardShows) {
     EXPECT_TRUE(shown("modelCard"));
 }
 
+// The colour a user sees in the input field: the darkest pixel of what the field draws.
+TEST_F(Screens, TheInputShowsItsHintInTheSecondaryColourAndTypedTextInTheMainOne) {
+    // The program's look for this test only; the other tests of this program run without it.
+    struct Look {
+        QPalette palette = QApplication::palette();
+        QFont font = QApplication::font();
+        QString sheet = qApp->styleSheet();
+        ~Look() {
+            qApp->setStyleSheet(sheet);
+            QApplication::setPalette(palette);
+            QApplication::setFont(font);
+        }
+    } restore;
+    theme::apply(*qApp);
+    withModel();
+    start();
+    auto darkest = [&] {
+        const QImage image = input()->grab().toImage();
+        QColor best = Qt::white;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() / 2; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() + c.green() + c.blue() < best.red() + best.green() + best.blue()) best = c;
+            }
+        return best;
+    };
+    // Within a few steps of `want` in every channel: small glyphs may have no fully covered pixel.
+    auto near = [](const QColor& got, const QColor& want) {
+        return std::abs(got.red() - want.red()) <= 8 && std::abs(got.green() - want.green()) <= 8 &&
+               std::abs(got.blue() - want.blue()) <= 8;
+    };
+    struct Row { const char* typed; QColor colour; };
+    const Row rows[] = {{"", theme::secondary()}, {"hello", theme::text()}};
+    input()->setCursorWidth(0);  // the text cursor is drawn in black
+    for (const Row& r : rows) {
+        input()->clear();
+        type(input(), u(r.typed));
+        input()->clearFocus();  // the focused border is drawn in the primary colour
+        QTest::qWait(10);
+        const QColor got = darkest();
+        EXPECT_TRUE(near(got, r.colour)) << r.typed << ": " << got.name().toStdString();
+    }
+}
+
 TEST_F(Screens, WithoutPermissionTheAxPanelShowsUntilItIsGranted) {
     withModel();
     trusted = false;
@@ -272,6 +311,49 @@ TEST_F(Screens, AVerifiedDownloadShowsTheReadyDialog) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->body(), T("ko").doneMac("Ctrl+J", "Ctrl+K"));
     EXPECT_FALSE(shown("modelCard"));
+}
+
+// The input field grows with its text from 3 to 8 lines and scrolls beyond, whether the text is
+// typed or pasted in several paragraphs at once, and follows a change of the window's width.
+TEST_F(Screens, TheInputShowsThreeToEightLinesOfWhatIsInIt) {
+    withModel();
+    start();
+    auto paste = [&](const QString& text) {
+        input()->clear();
+        input()->setFocus();
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(input(), Qt::Key_V, Qt::ControlModifier);
+        QTest::qWait(10);
+    };
+    const int line = QFontMetrics(input()->font()).lineSpacing();
+    const int frame = input()->height() - 3 * line;  // the empty field shows three lines
+    auto shownLines = [&] { return (input()->height() - frame) / line; };
+    // Everything is in view, or the field has reached its eight lines and scrolls.
+    auto allInViewOrFull = [&] { return input()->verticalScrollBar()->maximum() == 0 || shownLines() == 8; };
+    const QString paragraph = QString(u("word ")).repeated(20).trimmed();  // wraps over two lines or more
+
+    struct Row { QString text; int least, most; bool scrolls; };
+    const Row rows[] = {
+        {u("one line"), 3, 3, false},
+        {u("1\n2\n3\n4\n5"), 5, 5, false},
+        {paragraph + u("\n") + paragraph, 4, 8, false},
+        {u("가나다라마바사아자차카타파하").repeated(12), 4, 8, false},  // taller lines of a fallback font
+        {u("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12"), 8, 8, true},
+    };
+    for (const Row& r : rows) {
+        paste(r.text);
+        EXPECT_GE(shownLines(), r.least) << r.text.toStdString();
+        EXPECT_LE(shownLines(), r.most) << r.text.toStdString();
+        EXPECT_TRUE(allInViewOrFull()) << r.text.toStdString();
+        EXPECT_EQ(input()->verticalScrollBar()->maximum() > 0, r.scrolls) << r.text.toStdString();
+    }
+    // A narrower window wraps the paragraphs into more lines; the field grows with them.
+    paste(paragraph + u("\n") + paragraph);
+    const int wide = shownLines();
+    home->resize(380, 760);
+    QTest::qWait(20);
+    EXPECT_GT(shownLines(), wide);
+    EXPECT_TRUE(allInViewOrFull());
 }
 
 TEST_F(Screens, BlankInputDoesNothing) {

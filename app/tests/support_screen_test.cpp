@@ -5,9 +5,12 @@
 #include "servicerunner.h"
 #include "supportstore.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -98,6 +101,15 @@ TEST(SupportScreen, ValidatesOnSendAndSendsNothingInvalid) {
     EXPECT_EQ(screen.subjectField()->text().size(), 100);
     screen.messageField()->setPlainText(QString(3100, 'y'));
     EXPECT_EQ(screen.messageField()->toPlainText().size(), 3000);
+    // The message field grows to show up to 12 lines whole: pasted paragraphs of Hangul, whose
+    // lines are taller than the field font's, show without scrolling.
+    screen.messageField()->clear();
+    screen.messageField()->setFocus();
+    QApplication::clipboard()->setText(QString::fromUtf8("가나다라마바사아자차카타파하 ").repeated(6) + "\n\n" +
+                                       QString::fromUtf8("가나다라마바사아자차카타파하 ").repeated(6));
+    QTest::keyClick(screen.messageField(), Qt::Key_V, Qt::ControlModifier);
+    QTest::qWait(10);
+    EXPECT_EQ(screen.messageField()->verticalScrollBar()->maximum(), 0);
 }
 
 TEST(SupportScreen, SendsToTheServiceAndShowsEachOutcome) {

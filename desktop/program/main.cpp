@@ -112,8 +112,7 @@ int main(int argc, char** argv) {
         hotkeys.setLang(state.myLang().code().toStdU16String());
         // Likewise the first "axTrusted" was answered without an agent; ask again.
         window->home()->refresh();
-    }
-    else if (platformAgentMissingReason() == QStringLiteral("x11"))
+    } else if (platformAgentMissingReason() == QStringLiteral("x11"))
         window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;
     // closing it then ends the program instead.

@@ -54,6 +54,9 @@ PlamoEngine::PlamoEngine(Options options) : m_options(std::move(options)), m_lib
 
 PlamoEngine::~PlamoEngine() {
     if (m_worker.joinable()) m_worker.join();
+    // The library holds one model for the whole process: release it with the engine that loaded it,
+    // so that its memory goes and a later engine loads its own model file.
+    if (m_loaded) m_lib.unload();
 }
 
 std::optional<std::string> PlamoEngine::readBuiltInAsset(const std::string& name) {

@@ -177,6 +177,15 @@ TEST_F(EngineTest, IdleUnloadAndItsCancellation) {
     EXPECT_TRUE(e->isLoaded());
 }
 
+TEST_F(EngineTest, DestroyingTheEngineUnloadsTheModel) {
+    auto e = make();
+    ASSERT_TRUE(translate(*e, u"a", u"fr", u"en").ok());
+    ASSERT_TRUE(e->isLoaded());
+    EXPECT_EQ(standin.calls().find("unload"), std::string::npos);
+    e.reset();
+    EXPECT_NE(standin.calls().find("unload"), std::string::npos) << standin.calls();
+}
+
 TEST_F(EngineTest, KeepLoadedSuppressesTheIdleUnload) {
     auto e = make(500ms);
     std::optional<PlamoReply<bool>> warm;
