@@ -33,6 +33,11 @@ function(quillara_add_test name)
   if(T_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
+  # Desktop tests drive real windows with timed user input (double-click times, typing pauses);
+  # they run alone so that a loaded machine cannot stretch those timings.
+  if(T_LABEL STREQUAL "desktop")
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

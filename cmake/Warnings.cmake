@@ -7,9 +7,11 @@ else()
   target_compile_options(quillara_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC 12's optimiser reports impossible overlaps and sizes inside std::basic_string at -O2/-O3
-    # (false positives in libstdc++ code, not ours).
-    target_compile_options(quillara_warnings INTERFACE -Wno-restrict -Wno-stringop-overflow -Wno-array-bounds)
+    # GCC 12's optimiser reports impossible overlaps and sizes inside std::basic_string, and
+    # uninitialised std::map headers inside a std::variant being moved, at -O2/-O3 (false positives
+    # in libstdc++ code, not ours). They stay warnings, so a real one is still seen.
+    target_compile_options(quillara_warnings INTERFACE -Wno-restrict -Wno-stringop-overflow -Wno-array-bounds
+      -Wno-error=maybe-uninitialized)
   endif()
 endif()
 
