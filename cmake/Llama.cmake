@@ -1,6 +1,7 @@
 # Finds (building it once per machine if needed) llama.cpp and ggml, and exposes them as the
 # imported targets `llama::llama` and `llama::common` plus the variables LLAMA_PREFIX and
 # LLAMA_BENCH (path of llama-bench) and LLAMA_QUANTIZE (path of llama-quantize).
+include(CachedBuild)
 if(WIN32)
   # Windows: the MinGW cross build of scripts/build-llama-windows.sh, or on Windows itself a
   # llama.cpp installation named by LLAMA_PREFIX.
@@ -9,15 +10,7 @@ if(WIN32)
     if(QUILLARA_LLAMA_PACKAGE)
       list(APPEND _llama_windows_args --package)
     endif()
-    execute_process(
-      COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-llama-windows.sh ${_llama_windows_args}
-      OUTPUT_VARIABLE _llama_out
-      RESULT_VARIABLE _llama_rc
-      OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT _llama_rc EQUAL 0)
-      message(FATAL_ERROR "building llama.cpp for Windows failed (scripts/build-llama-windows.sh)")
-    endif()
-    string(REGEX REPLACE ".*\n" "" LLAMA_PREFIX "${_llama_out}")
+    quillara_cached_build(LLAMA_PREFIX "llama.cpp for Windows" build-llama-windows.sh ${_llama_windows_args})
   elseif(NOT LLAMA_PREFIX)
     message(FATAL_ERROR "set LLAMA_PREFIX to a llama.cpp installation (built with BUILD_SHARED_LIBS=ON)")
   endif()
@@ -48,15 +41,7 @@ endif()
 if(QUILLARA_LLAMA_VULKAN)
   list(APPEND _llama_args --vulkan)
 endif()
-execute_process(
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-llama.sh ${_llama_args}
-  OUTPUT_VARIABLE _llama_out
-  RESULT_VARIABLE _llama_rc
-  OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT _llama_rc EQUAL 0)
-  message(FATAL_ERROR "building llama.cpp failed (scripts/build-llama.sh)")
-endif()
-string(REGEX REPLACE ".*\n" "" LLAMA_PREFIX "${_llama_out}")
+quillara_cached_build(LLAMA_PREFIX llama.cpp build-llama.sh ${_llama_args})
 message(STATUS "llama.cpp: ${LLAMA_PREFIX}")
 
 # The cache keeps everything that runs or loads in lib/ (see the script).

@@ -1,7 +1,9 @@
 # quillara_add_test(<name> LABEL <unit|model|desktop|wine> SOURCES <files...> [LIBS <targets...>]
-#                   [QT] [ENV <VAR=value...>] [FIXTURES <fixture...>])
+#                   [QT | QT_MAIN <core|widgets>] [ENV <VAR=value...>] [FIXTURES <fixture...>])
 # Adds a GoogleTest program whose tests ctest lists one by one, each carrying the label.
 # QT: the program has its own main() (Qt Test or a QCoreApplication around GoogleTest).
+# QT_MAIN: main() is tools/testing/qttestmain.cpp: GoogleTest inside a QCoreApplication (core) or
+#   a QApplication on the offscreen platform (widgets).
 # FIXTURES: ctest fixtures every test needs (e.g. `testmodel`, which writes ${QUILLARA_TEST_MODEL}).
 include(CTest)
 if(QUILLARA_TESTS)
@@ -13,13 +15,22 @@ function(quillara_add_test name)
   if(NOT QUILLARA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "QT" "LABEL" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "QT" "LABEL;QT_MAIN" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
   if(NOT T_LABEL)
     message(FATAL_ERROR "quillara_add_test(${name}): LABEL is required")
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock quillara_warnings)
-  if(NOT T_QT)
+  if(T_QT_MAIN STREQUAL "widgets")
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/testing/qttestmain.cpp)
+    target_compile_definitions(${name} PRIVATE QUILLARA_TEST_WIDGETS)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  elseif(T_QT_MAIN STREQUAL "core")
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/testing/qttestmain.cpp)
+    target_link_libraries(${name} PRIVATE Qt6::Core)
+  elseif(T_QT_MAIN)
+    message(FATAL_ERROR "quillara_add_test(${name}): QT_MAIN is core or widgets, not ${T_QT_MAIN}")
+  elseif(NOT T_QT)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_compile_definitions(${name} PRIVATE QUILLARA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -2,17 +2,10 @@
 # PCRE2 come from the cached builds of scripts/build-qt-windows.sh and scripts/build-pcre2-windows.sh
 # (made once per machine); on Windows itself they come from CMAKE_PREFIX_PATH (see README).
 # Also provides quillara_deploy_windows(), the install step that lays out a folder that runs as it is.
+include(CachedBuild)
 if(CMAKE_CROSSCOMPILING)
   foreach(_dep qt pcre2)
-    execute_process(
-      COMMAND ${CMAKE_SOURCE_DIR}/scripts/build-${_dep}-windows.sh
-      OUTPUT_VARIABLE _out
-      RESULT_VARIABLE _rc
-      OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT _rc EQUAL 0)
-      message(FATAL_ERROR "building ${_dep} for Windows failed (scripts/build-${_dep}-windows.sh)")
-    endif()
-    string(REGEX REPLACE ".*\n" "" _prefix "${_out}")
+    quillara_cached_build(_prefix "${_dep} for Windows" build-${_dep}-windows.sh)
     string(TOUPPER ${_dep} _DEP)
     set(QUILLARA_${_DEP}_WINDOWS_PREFIX ${_prefix})
     message(STATUS "${_dep} for Windows: ${_prefix}")

@@ -45,9 +45,3 @@ TEST(BridgeOnLexcore, RepeatIsAnsweredWithoutTheLibrary) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

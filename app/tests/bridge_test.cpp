@@ -125,9 +125,3 @@ TEST_F(BridgeTest, AFullCacheIsEmptiedBeforeNewResults) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -69,9 +69,3 @@ TEST(ScreenTranslateOnLexcore, TranslateCallsGoThroughTheModel) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -29,6 +29,7 @@
 #include "app/desktophotkey.h"
 #include "app/home.h"
 #include "channels/qtexecutor.h"
+#include "tools/testing/privatexvfb.h"
 
 using namespace quillara;
 
@@ -50,19 +51,6 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-QString startXvfb(QProcess& xvfb) {
-    for (int n = 300 + int(getpid() % 300), tries = 0; tries < 20; ++n, ++tries) {
-        const QString sock = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-        if (QFile::exists(sock)) continue;
-        xvfb.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (waitFor([&] { return QFile::exists(sock) || xvfb.state() == QProcess::NotRunning; }, 10000) &&
-            xvfb.state() == QProcess::Running)
-            return QStringLiteral(":%1").arg(n);
-        xvfb.waitForFinished(2000);
-    }
-    return {};
-}
-
 long rssKiB(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -73,7 +61,7 @@ long rssKiB(qint64 pid) {
 
 void startUp(int runs) {
     QProcess xvfb;
-    const QString display = startXvfb(xvfb);
+    const QString display = testing::startPrivateXvfb(xvfb, 300 + int(getpid() % 300));
     if (display.isEmpty()) {
         std::printf("start-up: no Xvfb display\n");
         return;

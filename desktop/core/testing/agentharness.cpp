@@ -102,6 +102,18 @@ void AgentHarness::stop() {
     platform.settle();
 }
 
+std::vector<std::string> AgentHarness::since(size_t at) const {
+    std::vector<std::string> out;
+    for (size_t i = at; i < platform.transcript.size(); ++i) out.push_back(platform.transcript[i].line());
+    return out;
+}
+
+long AgentHarness::timeOf(const std::string& line, size_t at) const {
+    for (size_t i = at; i < platform.transcript.size(); ++i)
+        if (platform.transcript[i].line() == line) return static_cast<long>(platform.transcript[i].time);
+    return -1;
+}
+
 void AgentHarness::call(const std::string& method, channels::Value argument) {
     platform.note("call", method + " " + formatValue(argument));
     messenger.invoke(

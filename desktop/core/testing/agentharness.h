@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "channels/channels.h"
 #include "desktop/core/desktopagent.h"
@@ -49,6 +50,14 @@ public:
     void stop();
     // The application logic calls `vesk/desktop`; the reply goes into the transcript.
     void call(const std::string& method, channels::Value argument = {});
+
+    // Reading the transcript: mark() is where it ends now, since(at) the entry lines (without
+    // times) from `at` on, timeOf the time of the first entry equal to `line` from `at` on (-1 when
+    // there is none).
+    size_t mark() const { return platform.transcript.size(); }
+    std::vector<std::string> since(size_t at) const;
+    long timeOf(const std::string& line, size_t at = 0) const;
+    bool has(const std::string& line, size_t at = 0) const { return timeOf(line, at) >= 0; }
 
 private:
     void answerTranslate(const channels::MethodCall& call, channels::Responder respond);

@@ -21,35 +21,22 @@ struct CaptureFixture : ::testing::Test {
         h.start();
         h.call("setLang", channels::Map{{"lang", channels::Value("en")}});
     }
-    size_t mark() const { return h.platform.transcript.size(); }
-    std::vector<std::string> since(size_t at) const {
-        auto all = h.platform.lines();
-        return {all.begin() + static_cast<long>(at), all.end()};
-    }
-    // The time of the first transcript line equal to `line` after `at`, or -1.
-    long timeOf(const std::string& line, size_t at = 0) const {
-        for (size_t i = at; i < h.platform.transcript.size(); ++i)
-            if (h.platform.transcript[i].line() == line)
-                return static_cast<long>(h.platform.transcript[i].time);
-        return -1;
-    }
-    bool has(const std::string& line, size_t at = 0) const { return timeOf(line, at) >= 0; }
 };
 
 TEST_F(CaptureFixture, Shortcut2ShowsTheTranslationAndRestoresTheClipboard) {
     h.platform.app.selection = u"Hello there";
     h.platform.placePointer({300, 400});
-    const size_t at = mark();
+    const size_t at = h.mark();
     h.platform.userHotkey(2);
     h.platform.advance(1000);
-    EXPECT_EQ(since(at), (std::vector<std::string>{
-                             "log fire 2 busy=0",
-                             "keys Ctrl+C",
-                             "clipboard text \"mine\", marker",
-                             "show ResultBubble \"Translating\xE2\x80\xA6\" at 308,412 size 360x42",
-                             R"(translate translate {"text":"Hello there"})",
-                             "show ResultBubble \"tr:Hello there\" at 308,412 size 360x42",
-                         }));
+    EXPECT_EQ(h.since(at), (std::vector<std::string>{
+                               "log fire 2 busy=0",
+                               "keys Ctrl+C",
+                               "clipboard text \"mine\", marker",
+                               "show ResultBubble \"Translating\xE2\x80\xA6\" at 308,412 size 360x42",
+                               R"(translate translate {"text":"Hello there"})",
+                               "show ResultBubble \"tr:Hello there\" at 308,412 size 360x42",
+                           }));
     EXPECT_FALSE(h.agent->busy());
     // Clicking anywhere outside the program hides the bubble.
     h.platform.userDown({50, 50});
@@ -62,7 +49,7 @@ TEST_F(CaptureFixture, ModifiersHeldThreeSecondsCopyAfter75Ticks) {
     const long start = h.platform.now();
     h.platform.userHotkey(2);
     h.platform.advance(3000);
-    EXPECT_EQ(timeOf("keys Ctrl+C") - start, 75 * 20);
+    EXPECT_EQ(h.timeOf("keys Ctrl+C") - start, 75 * 20);
 }
 
 TEST_F(CaptureFixture, ReleasingTheModifierCopiesAtTheNextTick) {
@@ -73,7 +60,7 @@ TEST_F(CaptureFixture, ReleasingTheModifierCopiesAtTheNextTick) {
     h.platform.advance(100);
     h.platform.keysHeld.clear();
     h.platform.advance(100);
-    EXPECT_EQ(timeOf("keys Ctrl+C") - start, 120);
+    EXPECT_EQ(h.timeOf("keys Ctrl+C") - start, 120);
 }
 
 TEST_F(CaptureFixture, NothingUsableSelectedBeepsAndRestores) {
@@ -84,15 +71,15 @@ TEST_F(CaptureFixture, NothingUsableSelectedBeepsAndRestores) {
     for (const auto& c : cases) {
         h.platform.app.selection = c.selection;
         h.platform.app.answersCopy = c.answersCopy;
-        const size_t at = mark();
+        const size_t at = h.mark();
         const long start = h.platform.now();
         h.platform.userHotkey(2);
         h.platform.advance(1000);
-        const auto lines = since(at);
-        EXPECT_TRUE(has("beep", at));
+        const auto lines = h.since(at);
+        EXPECT_TRUE(h.has("beep", at));
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "beep"), 1);
         if (c.selection.empty() || !c.answersCopy) {
-            EXPECT_EQ(timeOf("beep", at) - start, 25 * 20);
+            EXPECT_EQ(h.timeOf("beep", at) - start, 25 * 20);
         }
         EXPECT_FALSE(h.agent->resultBubble().visible());
         EXPECT_EQ(h.platform.clipboardTextNow(), u"mine");
@@ -104,7 +91,7 @@ TEST_F(CaptureFixture, BlanksAroundWordsAreKept) {
     h.platform.app.selection = u"  two words\n";
     h.platform.userHotkey(2);
     h.platform.advance(100);
-    EXPECT_TRUE(has(R"(translate translate {"text":"  two words\n"})"));
+    EXPECT_TRUE(h.has(R"(translate translate {"text":"  two words\n"})"));
 }
 
 TEST_F(CaptureFixture, ClipboardLockedForSavingLeavesTheCopy) {
@@ -162,9 +149,9 @@ TEST_F(CaptureFixture, ReplaceFlows) {
         h.platform.app.text = c.typed;
         h.platform.app.selection.clear();
         h.platform.userHotkey(1);
-        const size_t at = mark();
+        const size_t at = h.mark();
         h.platform.advance(1000);
-        auto lines = since(at);
+        auto lines = h.since(at);
         ASSERT_GE(lines.size(), 1u) << c.name;
         EXPECT_EQ(lines, c.expected) << c.name;
         EXPECT_EQ(h.platform.app.text, c.fieldAfter) << c.name;
@@ -178,12 +165,12 @@ TEST_F(CaptureFixture, TranslationHeldOnClipboardFor400ms) {
     h.answers[u"annyeong"] = {TranslatorAnswer::Text, u"hello", "", 0};
     h.platform.userHotkey(1);
     h.platform.advance(60);
-    const long pasted = timeOf("keys Ctrl+V");
+    const long pasted = h.timeOf("keys Ctrl+V");
     ASSERT_GE(pasted, 0);
     EXPECT_EQ(h.platform.clipboardTextNow(), u"hello");
     EXPECT_TRUE(h.agent->busy());
     h.platform.advance(1000);
-    EXPECT_EQ(timeOf("clipboard text \"mine\", marker", 0) - pasted, 400);
+    EXPECT_EQ(h.timeOf("clipboard text \"mine\", marker", 0) - pasted, 400);
 }
 
 // Quitting in the middle of a replacement gives the user's clipboard back.
@@ -213,11 +200,11 @@ TEST_F(CaptureFixture, ShortcutWhileBusyIsIgnoredSilently) {
     h.answers[u"annyeong"] = {TranslatorAnswer::Text, u"hello", "", 2000};
     h.platform.userHotkey(1);
     h.platform.advance(500);
-    const size_t at = mark();
+    const size_t at = h.mark();
     h.platform.userHotkey(1);
     h.platform.userHotkey(2);
     h.platform.advance(100);
-    EXPECT_EQ(since(at), (std::vector<std::string>{"log fire 1 busy=1", "log fire 2 busy=1"}));
+    EXPECT_EQ(h.since(at), (std::vector<std::string>{"log fire 1 busy=1", "log fire 2 busy=1"}));
     h.platform.advance(3000);
     EXPECT_EQ(h.platform.app.text, u"hello");
 }
@@ -250,7 +237,7 @@ TEST_F(CaptureFixture, HugeClipboardKeepsItsTextOnly) {
     h.platform.app.selection = u"word";
     h.platform.userHotkey(2);
     h.platform.advance(1000);
-    EXPECT_TRUE(has("log clipboard saved as text only (67108874 bytes)"));
+    EXPECT_TRUE(h.has("log clipboard saved as text only (67108874 bytes)"));
     ASSERT_EQ(h.platform.clipboard.size(), 2u);
     EXPECT_EQ(h.platform.clipboardTextNow(), u"mine");
 }

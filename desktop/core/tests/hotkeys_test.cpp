@@ -26,11 +26,6 @@ struct HotkeyFixture : ::testing::Test {
         h.platform.userKey(key);
         for (int32_t m : modifiers) h.platform.keysHeld.erase(m);
     }
-    size_t mark() const { return h.platform.transcript.size(); }
-    std::vector<std::string> since(size_t at) const {
-        auto all = h.platform.lines();
-        return {all.begin() + static_cast<long>(at), all.end()};
-    }
     int count(const std::vector<std::string>& lines, const std::string& line) const {
         return static_cast<int>(std::count(lines.begin(), lines.end(), line));
     }
@@ -75,11 +70,10 @@ TEST_F(HotkeyFixture, RecordingRefusesOrAcceptsCombinations) {
         fresh.start();
         fresh.call("recordHotkey", channels::Map{{"id", channels::Value(c.id)}});
         EXPECT_FALSE(fresh.platform.hotkeyRegistered(1)) << "shortcuts are off while recording";
-        const size_t at = fresh.platform.transcript.size();
+        const size_t at = fresh.mark();
         for (int32_t m : c.modifiers) fresh.platform.keysHeld.insert(m);
         fresh.platform.userKey(c.key);
-        auto lines = fresh.platform.lines();
-        lines.erase(lines.begin(), lines.begin() + static_cast<long>(at));
+        const auto lines = fresh.since(at);
         const std::string label = std::to_string(c.id) + ":" + std::to_string(c.key);
         if (!c.accepted) {
             EXPECT_EQ(lines, std::vector<std::string>{"beep"}) << label;
@@ -99,16 +93,16 @@ TEST_F(HotkeyFixture, RecordingRefusesOrAcceptsCombinations) {
 TEST_F(HotkeyFixture, AltQForShortcut2IsStored) {
     h.start();
     h.call("recordHotkey", channels::Map{{"id", channels::Value(2)}});
-    const size_t at = mark();
+    const size_t at = h.mark();
     type({kAlt}, 0x51);
-    EXPECT_EQ(since(at), (std::vector<std::string>{
-                             "hotkey register 1 Ctrl+J",
-                             "hotkey register 2 Alt+Q",
-                             "setting write hotkey2Vk=81",
-                             "setting write hotkey2Mods=1",
-                             "hook record off",
-                             R"(reply recordHotkey success [["Ctrl","J"],["Alt","Q"]])",
-                         }));
+    EXPECT_EQ(h.since(at), (std::vector<std::string>{
+                               "hotkey register 1 Ctrl+J",
+                               "hotkey register 2 Alt+Q",
+                               "setting write hotkey2Vk=81",
+                               "setting write hotkey2Mods=1",
+                               "hook record off",
+                               R"(reply recordHotkey success [["Ctrl","J"],["Alt","Q"]])",
+                           }));
     // The next start reads the stored combination.
     h.stop();
     h.start();
@@ -132,19 +126,19 @@ TEST_F(HotkeyFixture, CombinationOwnedByAnotherProgramBringsTheOldOneBack) {
     h.platform.takenHotkeys.insert({1, 0x51});
     h.start();
     h.call("recordHotkey", channels::Map{{"id", channels::Value(2)}});
-    const size_t at = mark();
+    const size_t at = h.mark();
     type({kAlt}, 0x51);
-    EXPECT_EQ(since(at), (std::vector<std::string>{
-                             "hotkey register 1 Ctrl+J",
-                             "hotkey register 2 Alt+Q taken",
-                             "log hotkey 2 taken 1409",
-                             "hotkey unregister 1",
-                             "hotkey register 1 Ctrl+J",
-                             "hotkey register 2 Ctrl+K",
-                             "beep",
-                             "hook record off",
-                             "reply recordHotkey success " + kDefaultList,
-                         }));
+    EXPECT_EQ(h.since(at), (std::vector<std::string>{
+                               "hotkey register 1 Ctrl+J",
+                               "hotkey register 2 Alt+Q taken",
+                               "log hotkey 2 taken 1409",
+                               "hotkey unregister 1",
+                               "hotkey register 1 Ctrl+J",
+                               "hotkey register 2 Ctrl+K",
+                               "beep",
+                               "hook record off",
+                               "reply recordHotkey success " + kDefaultList,
+                           }));
     EXPECT_TRUE(h.platform.settings.empty());
 }
 

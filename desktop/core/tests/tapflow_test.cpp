@@ -23,15 +23,6 @@ struct TapFixture : ::testing::Test {
         h.start();
         h.call("setLang", channels::Map{{"lang", channels::Value("en")}});
     }
-    size_t mark() const { return h.platform.transcript.size(); }
-    std::vector<std::string> since(size_t at) const {
-        auto all = h.platform.lines();
-        return {all.begin() + static_cast<long>(at), all.end()};
-    }
-    bool has(const std::string& line, size_t at = 0) const {
-        const auto lines = since(at);
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
     void click(Point p) {
         h.platform.userDown(p);
         h.platform.userUp(p);
@@ -71,13 +62,13 @@ TEST_F(TapFixture, DragLengthAgainstTheScaledThreshold) {
 TEST_F(TapFixture, SelectionButtonAfterDragGoesAwayAfter2500ms) {
     start();
     drag({400, 300}, {600, 300});
-    const size_t at = mark();
+    const size_t at = h.mark();
     EXPECT_EQ(h.platform.transcript.back().line(),
               "show SelectionButton \"Translate\" at 608,312 size 91x28");
     h.platform.advance(2499);
     EXPECT_TRUE(h.agent->selectionButton().visible());
     h.platform.advance(1);
-    EXPECT_EQ(since(at), std::vector<std::string>{"hide SelectionButton"});
+    EXPECT_EQ(h.since(at), std::vector<std::string>{"hide SelectionButton"});
 }
 
 TEST_F(TapFixture, ClickCounting) {
@@ -117,7 +108,7 @@ TEST_F(TapFixture, SelectionButtonClickTranslatesTheSelectionAtItsAnchor) {
     click(inside);
     h.platform.advance(100);
     EXPECT_FALSE(h.agent->selectionButton().visible());
-    EXPECT_TRUE(has("show ResultBubble \"tr:selected words\" at 608,312 size 360x42"));
+    EXPECT_TRUE(h.has("show ResultBubble \"tr:selected words\" at 608,312 size 360x42"));
     EXPECT_EQ(h.platform.clipboardTextNow(), u"mine");
     // Clicking the bubble itself changes nothing.
     const auto* bubble = h.platform.overlay("ResultBubble");
@@ -139,8 +130,8 @@ TEST_F(TapFixture, LateAnswerToAnEarlierRequestDoesNotReplaceTheBubble) {
     h.platform.placePointer({700, 500});
     h.platform.userHotkey(2);
     h.platform.advance(1000);
-    EXPECT_TRUE(has("show ResultBubble \"quick answer\" at 708,512 size 360x42"));
-    EXPECT_FALSE(has("show ResultBubble \"slow answer\" at 308,312 size 360x42"));
+    EXPECT_TRUE(h.has("show ResultBubble \"quick answer\" at 708,512 size 360x42"));
+    EXPECT_FALSE(h.has("show ResultBubble \"slow answer\" at 308,312 size 360x42"));
     EXPECT_EQ(h.agent->resultBubble().text(), u"quick answer");
     EXPECT_EQ(h.agent->resultBubble().anchor(), (Point{700, 500}));
 }
@@ -150,7 +141,7 @@ TEST_F(TapFixture, ButtonPressMoveOutReleaseRunsNothingAndHoverLightens) {
     drag({400, 300}, {600, 300});
     const auto* button = h.platform.overlay("SelectionButton");
     const Point inside{button->position.x + 5, button->position.y + 5};
-    const size_t at = mark();
+    const size_t at = h.mark();
     h.platform.userMove(inside);
     EXPECT_TRUE(h.agent->selectionButton().hovered());
     EXPECT_EQ(h.platform.transcript.back().fill, "#335296");
@@ -160,7 +151,7 @@ TEST_F(TapFixture, ButtonPressMoveOutReleaseRunsNothingAndHoverLightens) {
     EXPECT_EQ(h.platform.transcript.back().fill, "#27407a");
     h.platform.userUp({50, 50});
     h.platform.advance(100);
-    for (const auto& line : since(at)) EXPECT_EQ(line.find("keys"), std::string::npos) << line;
+    for (const auto& line : h.since(at)) EXPECT_EQ(line.find("keys"), std::string::npos) << line;
 }
 
 TEST_F(TapFixture, HoverButtonRestsAndMoves) {
@@ -168,12 +159,12 @@ TEST_F(TapFixture, HoverButtonRestsAndMoves) {
     start();
     rest({500, 500});
     EXPECT_EQ(h.platform.transcript.back().line(), "show HoverButton \"Translate\" at 508,512 size 91x28");
-    const size_t at = mark();
+    const size_t at = h.mark();
     rest({550, 500});  // 50 px: the button stays where it is
-    EXPECT_TRUE(since(at).empty());
+    EXPECT_TRUE(h.since(at).empty());
     rest({570, 500});  // 70 px from its anchor: hidden, shown again at the new resting place
-    EXPECT_EQ(since(at), (std::vector<std::string>{"hide HoverButton",
-                                                   "show HoverButton \"Translate\" at 578,512 size 91x28"}));
+    EXPECT_EQ(h.since(at), (std::vector<std::string>{
+                               "hide HoverButton", "show HoverButton \"Translate\" at 578,512 size 91x28"}));
 }
 
 TEST_F(TapFixture, HoverNeedsTheTextCursorAndAnotherField) {
@@ -230,13 +221,12 @@ TEST_F(TapFixture, HoverTextThroughAccessibility) {
         fresh.platform.advance(60);
         const auto* button = fresh.platform.overlay("HoverButton");
         ASSERT_TRUE(button && button->visible) << c.name;
-        const size_t at = fresh.platform.transcript.size();
+        const size_t at = fresh.mark();
         const Point inside{button->position.x + 3, button->position.y + 3};
         fresh.platform.userDown(inside);
         fresh.platform.userUp(inside);
         fresh.platform.advance(500);
-        auto lines = fresh.platform.lines();
-        lines.erase(lines.begin(), lines.begin() + static_cast<long>(at));
+        const auto lines = fresh.since(at);
         ASSERT_FALSE(lines.empty()) << c.name;
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.expected), lines.end()) << c.name;
         if (!c.bubble.empty()) {
@@ -261,7 +251,7 @@ TEST_F(TapFixture, LongParagraphsGoToTheTripleClick) {
     start();
     EXPECT_EQ(h.agent->uiaTextAt({10, 10}), std::nullopt);
     h.agent->hoverTranslate({10, 10});
-    EXPECT_TRUE(has("log hover text via triple-click"));
+    EXPECT_TRUE(h.has("log hover text via triple-click"));
     // Without accessibility every hover text is selected by a triple-click.
     AgentHarness bare;
     bare.platform.accessibilityWorks = false;
@@ -315,7 +305,7 @@ TEST_F(TapFixture, TypingPauseShowsTheTypingButtonAtTheFieldsCorner) {
     // the field's right edge less 12, above the field's top edge.
     EXPECT_EQ(h.platform.transcript.back().line(),
               "show TypingButton \"Translate\" \"Ctrl+J\" at 561,566 size 135x28");
-    EXPECT_TRUE(has("log typeButton at 553,600"));
+    EXPECT_TRUE(h.has("log typeButton at 553,600"));
     EXPECT_EQ(static_cast<long>(h.platform.transcript.back().time) - begin, 1500);
     // A key hides it; it comes back 1.5 s after the last key.
     type("a");
@@ -376,12 +366,12 @@ TEST_F(TapFixture, TypingButtonWithoutAccessibleFieldUsesTheCaretOrThePointer) {
     h.platform.caret = Rect{300, 200, 302, 218};
     type("x");
     h.platform.advance(1500);
-    EXPECT_TRUE(has("log typeButton at 300,200"));
+    EXPECT_TRUE(h.has("log typeButton at 300,200"));
     h.platform.caret.reset();
     h.platform.placePointer({800, 800});
     type("y");
     h.platform.advance(1500);
-    EXPECT_TRUE(has("log typeButton at mouse"));
+    EXPECT_TRUE(h.has("log typeButton at mouse"));
     EXPECT_EQ(h.agent->typingButton().anchor(), (Point{800, 800}));
 }
 
@@ -451,7 +441,7 @@ TEST(HookFilters, CoalesceMovesDropInjectedInputAndPassModifiers) {
 TEST_F(TapFixture, WithoutTheMouseHookNoSelectionButton) {
     h.platform.hookMouseWorks = false;
     start();
-    EXPECT_TRUE(has("log hooks failed 5"));
+    EXPECT_TRUE(h.has("log hooks failed 5"));
     drag({400, 300}, {600, 300});
     EXPECT_FALSE(h.agent->selectionButton().visible());
     h.platform.app.selection = u"still works";
@@ -468,9 +458,9 @@ TEST_F(TapFixture, TearDownWhileATranslationRuns) {
     h.platform.advance(100);
     ASSERT_TRUE(h.agent->busy());
     h.stop();
-    const size_t at = mark();
+    const size_t at = h.mark();
     h.platform.advance(1000);  // the reply arrives for an agent that is gone
-    EXPECT_TRUE(since(at).empty());
+    EXPECT_TRUE(h.since(at).empty());
     EXPECT_EQ(h.platform.app.text, u"typed");
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "overlay/overlay.h"
@@ -108,17 +109,23 @@ Image draw(Look look, Size size, int32_t padding = 0) {
     return img;
 }
 
+// One pixel a drawn overlay must have, BGRA premultiplied.
+struct PixelCase {
+    const char* name;
+    int i, j;
+    Pixel expected;
+};
+
+void expectPixels(const Image& img, std::span<const PixelCase> cases) {
+    for (const PixelCase& c : cases) EXPECT_EQ(img.at(c.i, c.j), c.expected) << c.name;
+}
+
 }  // namespace
 
 TEST(OverlayRender, ButtonIsAPillWithAntialiasedEnds) {
     const Image b = draw({Kind::Button, 1.0}, {100, 28});
     const Pixel clear{0, 0, 0, 0}, fill{122, 64, 39, 255};
-    struct Case {
-        const char* name;
-        int i, j;
-        Pixel expected;
-    };
-    const Case cases[] = {
+    const PixelCase cases[] = {
         {"top-left corner", 0, 0, clear},
         {"bottom-right corner", 99, 27, clear},
         {"outside the end cap", 2, 4, clear},
@@ -130,7 +137,7 @@ TEST(OverlayRender, ButtonIsAPillWithAntialiasedEnds) {
         {"on the cap's curve, mirrored", 96, 23, {42, 22, 13, 87}},
         {"inside the cap's curve", 2, 6, {94, 49, 30, 196}},
     };
-    for (const Case& c : cases) EXPECT_EQ(b.at(c.i, c.j), c.expected) << c.name;
+    expectPixels(b, cases);
 
     const Image hovered = draw({Kind::Button, 1.0, true}, {100, 28});
     EXPECT_EQ(hovered.at(50, 14), (Pixel{150, 82, 51, 255}));
@@ -147,12 +154,7 @@ TEST(OverlayRender, BubbleCornersBorderAndDot) {
     const Image b = draw({Kind::Bubble, 1.0}, {360, 42});
     const Pixel clear{0, 0, 0, 0}, white{255, 255, 255, 255}, border{222, 207, 201, 255},
         accent{122, 64, 39, 255};
-    struct Case {
-        const char* name;
-        int i, j;
-        Pixel expected;
-    };
-    const Case cases[] = {
+    const PixelCase cases[] = {
         {"top-left corner", 0, 0, clear},
         {"bottom-right corner", 359, 41, clear},
         {"inside the corner radius", 2, 2, clear},
@@ -166,7 +168,7 @@ TEST(OverlayRender, BubbleCornersBorderAndDot) {
         {"dot edge", 19, 21, {129, 73, 50, 255}},
         {"beside the dot", 21, 21, white},
     };
-    for (const Case& c : cases) EXPECT_EQ(b.at(c.i, c.j), c.expected) << c.name;
+    expectPixels(b, cases);
 
     const Image big = draw({Kind::Bubble, 1.5}, {540, 63});
     EXPECT_EQ(big.at(4, 4), clear);

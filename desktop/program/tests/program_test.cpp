@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include "tools/testing/privatexvfb.h"
+
 namespace {
 
 // Waits (bounded) for `done`, keeping the event loop running.
@@ -62,20 +64,8 @@ protected:
     }
 
     void startXvfb() {
-        // A display number nobody uses: the first whose server comes up.
-        for (int n = 200 + int(getpid() % 300), tries = 0; tries < 20; ++n, ++tries) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) continue;
-            xvfb.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-            if (!xvfb.waitForStarted(5000)) break;
-            if (waitFor([&] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                                     xvfb.state() == QProcess::NotRunning; }, 10000) &&
-                xvfb.state() == QProcess::Running) {
-                display = QStringLiteral(":%1").arg(n);
-                return;
-            }
-            xvfb.waitForFinished(2000);
-        }
-        FAIL() << "no Xvfb display could be started";
+        display = quillara::testing::startPrivateXvfb(xvfb, 200 + int(getpid() % 300));
+        if (display.isEmpty()) FAIL() << "no Xvfb display could be started";
     }
 
     QString log() const {
@@ -150,9 +140,3 @@ TEST_F(Program, WithoutADisplayTheWindowCannotBeCreatedAndTheExitCodeIsOne) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -265,9 +265,3 @@ TEST_F(EngineTest, BuiltInTablesAreCompiledIn) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
