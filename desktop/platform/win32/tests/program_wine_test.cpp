@@ -50,6 +50,19 @@ QByteArray logText() {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A screenshot into `file` once Wine has drawn the main window's content: the window is mapped a
+// moment before its pixels arrive, so it waits (at most 10 s) until the window's area (at the
+// screen's top left) is mostly light.
+bool screenshotOfTheDrawnWindow(const QString& file) {
+    return eventually([&] {
+        if (!Desktop::screenshot(file)) return false;
+        QProcess mean;
+        mean.start(QStringLiteral("convert"), {file, "-crop", "500x600+20+60", "-format", "%[fx:mean]", "info:"});
+        if (!mean.waitForFinished(10000)) mean.kill();
+        return QString::fromUtf8(mean.readAllStandardOutput()).toDouble() > 0.5;
+    });
+}
+
 QString linuxTranslation(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(QUILLARA_CLI), QStringList{"translate", "--model", kModel} + args);
@@ -105,7 +118,7 @@ protected:
 
 TEST_F(ProgramOnWine, StartsWritesItsLogAndASecondStartEndsAtOnce) {
     program();
-    EXPECT_TRUE(Desktop::screenshot(kShots + "/program-en.png"));
+    EXPECT_TRUE(screenshotOfTheDrawnWindow(kShots + "/program-en.png"));
     EXPECT_TRUE(eventually([] { return logText().contains(" start\r\n"); })) << logText().toStdString();
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d start\r\n")
                     .match(QString::fromUtf8(logText()))
@@ -116,18 +129,18 @@ TEST_F(ProgramOnWine, StartsWritesItsLogAndASecondStartEndsAtOnce) {
     EXPECT_TRUE(eventually([] { return logText().contains("second start: showed the running window\r\n"); }));
 }
 
-// Disabled: under Wine 8 the program with a Korean or Japanese UI language sometimes shows its
-// first frame after a second or two and sometimes not within a minute (the screen stays empty);
-// the English start is steady. Not yet understood, so these stay out of the default run; run them
-// with --gtest_also_run_disabled_tests.
-TEST_F(ProgramOnWine, DISABLED_TheMainWindowSpeaksKorean) {
-    program(QStringLiteral("ko"));
-    EXPECT_TRUE(Desktop::screenshot(kShots + "/program-ko.png"));
+// The Korean and Japanese screens are drawn by the CJK interface fonts Windows has (the prefix maps
+// them to Noto Sans CJK).
+TEST_F(ProgramOnWine, TheMainWindowSpeaksKorean) {
+    Background& p = program(QStringLiteral("ko"));
+    EXPECT_TRUE(screenshotOfTheDrawnWindow(kShots + "/program-ko.png"));
+    EXPECT_EQ(p.process()->state(), QProcess::Running) << "quillara.exe ended while drawing its first frame";
 }
 
-TEST_F(ProgramOnWine, DISABLED_TheMainWindowSpeaksJapanese) {
-    program(QStringLiteral("ja"));
-    EXPECT_TRUE(Desktop::screenshot(kShots + "/program-ja.png"));
+TEST_F(ProgramOnWine, TheMainWindowSpeaksJapanese) {
+    Background& p = program(QStringLiteral("ja"));
+    EXPECT_TRUE(screenshotOfTheDrawnWindow(kShots + "/program-ja.png"));
+    EXPECT_EQ(p.process()->state(), QProcess::Running) << "quillara.exe ended while drawing its first frame";
 }
 
 TEST_F(ProgramOnWine, Shortcut2ShowsTheTranslationOfNotepadsSelectionInTheBubble) {
