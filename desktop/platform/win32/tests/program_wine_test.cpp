@@ -129,6 +129,44 @@ TEST_F(ProgramOnWine, StartsWritesItsLogAndASecondStartEndsAtOnce) {
     EXPECT_TRUE(eventually([] { return logText().contains("second start: showed the running window\r\n"); }));
 }
 
+// The visible X windows named `name`.
+QStringList windowsNamed(const QString& name) {
+    return Desktop::xdotool({"search", "--onlyvisible", "--name", name}).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(ProgramOnWine, TheTrayMenuQuitsTheProgramAndTheLogSaysSo) {
+    Background& p = program();
+    // Wine's own tray window sits at the screen's top left, under the program's main window.
+    const QString tray = Desktop::waitForWindow(QStringLiteral("^Wine System Tray$"));
+    ASSERT_FALSE(tray.isEmpty());
+    const QStringList before = windowsNamed(QStringLiteral("^Quillara$"));
+    QString menu;
+    // The raise and the click come from two X connections: when the click reached the main window
+    // instead, raise and click again.
+    for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt) {
+        Desktop::xdotool({"windowraise", tray});
+        Desktop::xdotool({"mousemove", "--window", tray, "13", "31", "click", "3"});
+        eventually([&] {
+            for (const QString& w : windowsNamed(QStringLiteral("^Quillara$")))
+                if (!before.contains(w)) menu = w;
+            return !menu.isEmpty();
+        }, 3000);
+    }
+    ASSERT_FALSE(menu.isEmpty()) << "no tray menu";
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/program-tray-menu.png"));
+    // Two items, Open and Quit, one above the other: Quit is the lower half's middle.
+    const QString geometry = Desktop::xdotool({"getwindowgeometry", "--shell", menu});
+    const int width = QRegularExpression("WIDTH=(\\d+)").match(geometry).captured(1).toInt();
+    const int height = QRegularExpression("HEIGHT=(\\d+)").match(geometry).captured(1).toInt();
+    ASSERT_GT(height, 0) << geometry.toStdString();
+    Desktop::xdotool({"mousemove", "--window", menu, QString::number(width / 2), QString::number(height * 3 / 4),
+                      "click", "1"});
+    EXPECT_TRUE(p.process()->waitForFinished(15000)) << "the program did not end";
+    EXPECT_EQ(p.process()->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.process()->exitCode(), 0);
+    EXPECT_TRUE(eventually([] { return logText().endsWith(" quit\r\n"); })) << logText().toStdString();
+}
+
 // The Korean and Japanese screens are drawn by the CJK interface fonts Windows has (the prefix maps
 // them to Noto Sans CJK).
 TEST_F(ProgramOnWine, TheMainWindowSpeaksKorean) {
