@@ -3,6 +3,11 @@
 #   wine-prefix.sh DIR
 # - Tahoma from Debian's fonts-wine: without it Qt's default dialog font resolves to a math font in
 #   which line edits draw no text at all;
+# - the CJK interface fonts every Windows 10+ has (Yu Gothic UI, Meiryo UI, Malgun Gothic), as Wine
+#   font replacements by Noto Sans CJK of the Linux font folders: the program names them for
+#   Japanese and Korean text. Without them Qt's fallback search under Wine reaches the Linux folders'
+#   Noto Color Emoji, whose cmap table Wine's GDI does not give out, and quillara.exe crashes in
+#   QWindowsFontEngine::getCMap on its first Japanese or Korean frame;
 # - the X11 driver does not manage windows ("Managed"="N"): otherwise hiding a titled window blocks
 #   for 2 s and xdotool loses the focus.
 # Environment: QUILLARA_WINE (default /usr/lib/wine/wine64, where Debian's wine64 puts its loader).
@@ -19,6 +24,9 @@ timeout 120 "$wine" wineboot -i >/dev/null 2>&1
 fonts=$dir/drive_c/windows/Fonts
 mkdir -p "$fonts"
 cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$fonts/"
+for r in "Yu Gothic UI=Noto Sans CJK JP" "Meiryo UI=Noto Sans CJK JP" "Malgun Gothic=Noto Sans CJK KR"; do
+  timeout 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${r%%=*}" /t REG_SZ /d "${r#*=}" /f >/dev/null 2>&1
+done
 timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 timeout 60 "$wineserver" -w || "$wineserver" -k
 echo "wine prefix ready: $dir"

@@ -71,12 +71,18 @@ HookStart Win32Platform::startHookThread() {
         // "Ready" is signalled from inside the loop: only once the thread pumps messages do the
         // hooks see input; signalling right after installing loses the first events now and then.
         PostThreadMessageW(GetCurrentThreadId(), kMsgHookThreadReady, 0, 0);
+        // The starter's mutex, condition and flag live on its stack only until it has seen "ready":
+        // after signalling, the thread must not touch them again.
+        bool signalled = false;
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
             if (msg.message == kMsgHookThreadReady && msg.hwnd == nullptr) {
-                std::lock_guard lock(mutex);
-                ready = true;
-                cv.notify_all();
+                if (!signalled) {
+                    signalled = true;
+                    std::lock_guard lock(mutex);
+                    ready = true;
+                    cv.notify_all();
+                }
                 continue;
             }
             TranslateMessage(&msg);
@@ -85,9 +91,11 @@ HookStart Win32Platform::startHookThread() {
         if (mouse) UnhookWindowsHookEx(mouse);
         if (keyboard) UnhookWindowsHookEx(keyboard);
         // A loop that ends before its first message still releases the starter.
-        std::lock_guard lock(mutex);
-        ready = true;
-        cv.notify_all();
+        if (!signalled) {
+            std::lock_guard lock(mutex);
+            ready = true;
+            cv.notify_all();
+        }
     });
     std::unique_lock lock(mutex);
     cv.wait(lock, [&] { return ready; });

@@ -50,6 +50,19 @@ QByteArray logText() {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A screenshot into `file` once Wine has drawn the main window's content: the window is mapped a
+// moment before its pixels arrive, so it waits (at most 10 s) until the window's area (at the
+// screen's top left) is mostly light.
+bool screenshotOfTheDrawnWindow(const QString& file) {
+    return eventually([&] {
+        if (!Desktop::screenshot(file)) return false;
+        QProcess mean;
+        mean.start(QStringLiteral("convert"), {file, "-crop", "500x600+20+60", "-format", "%[fx:mean]", "info:"});
+        if (!mean.waitForFinished(10000)) mean.kill();
+        return QString::fromUtf8(mean.readAllStandardOutput()).toDouble() > 0.5;
+    });
+}
+
 QString linuxTranslation(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(QUILLARA_CLI), QStringList{"translate", "--model", kModel} + args);
@@ -105,7 +118,7 @@ protected:
 
 TEST_F(ProgramOnWine, StartsWritesItsLogAndASecondStartEndsAtOnce) {
     program();
-    EXPECT_TRUE(Desktop::screenshot(kShots + "/program-en.png"));
+    EXPECT_TRUE(screenshotOfTheDrawnWindow(kShots + "/program-en.png"));
     EXPECT_TRUE(eventually([] { return logText().contains(" start\r\n"); })) << logText().toStdString();
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d start\r\n")
                     .match(QString::fromUtf8(logText()))
@@ -116,18 +129,56 @@ TEST_F(ProgramOnWine, StartsWritesItsLogAndASecondStartEndsAtOnce) {
     EXPECT_TRUE(eventually([] { return logText().contains("second start: showed the running window\r\n"); }));
 }
 
-// Disabled: under Wine 8 the program with a Korean or Japanese UI language sometimes shows its
-// first frame after a second or two and sometimes not within a minute (the screen stays empty);
-// the English start is steady. Not yet understood, so these stay out of the default run; run them
-// with --gtest_also_run_disabled_tests.
-TEST_F(ProgramOnWine, DISABLED_TheMainWindowSpeaksKorean) {
-    program(QStringLiteral("ko"));
-    EXPECT_TRUE(Desktop::screenshot(kShots + "/program-ko.png"));
+// The visible X windows named `name`.
+QStringList windowsNamed(const QString& name) {
+    return Desktop::xdotool({"search", "--onlyvisible", "--name", name}).split('\n', Qt::SkipEmptyParts);
 }
 
-TEST_F(ProgramOnWine, DISABLED_TheMainWindowSpeaksJapanese) {
-    program(QStringLiteral("ja"));
-    EXPECT_TRUE(Desktop::screenshot(kShots + "/program-ja.png"));
+TEST_F(ProgramOnWine, TheTrayMenuQuitsTheProgramAndTheLogSaysSo) {
+    Background& p = program();
+    // Wine's own tray window sits at the screen's top left, under the program's main window.
+    const QString tray = Desktop::waitForWindow(QStringLiteral("^Wine System Tray$"));
+    ASSERT_FALSE(tray.isEmpty());
+    const QStringList before = windowsNamed(QStringLiteral("^Quillara$"));
+    QString menu;
+    // The raise and the click come from two X connections: when the click reached the main window
+    // instead, raise and click again.
+    for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt) {
+        Desktop::xdotool({"windowraise", tray});
+        Desktop::xdotool({"mousemove", "--window", tray, "13", "31", "click", "3"});
+        eventually([&] {
+            for (const QString& w : windowsNamed(QStringLiteral("^Quillara$")))
+                if (!before.contains(w)) menu = w;
+            return !menu.isEmpty();
+        }, 3000);
+    }
+    ASSERT_FALSE(menu.isEmpty()) << "no tray menu";
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/program-tray-menu.png"));
+    // Two items, Open and Quit, one above the other: Quit is the lower half's middle.
+    const QString geometry = Desktop::xdotool({"getwindowgeometry", "--shell", menu});
+    const int width = QRegularExpression("WIDTH=(\\d+)").match(geometry).captured(1).toInt();
+    const int height = QRegularExpression("HEIGHT=(\\d+)").match(geometry).captured(1).toInt();
+    ASSERT_GT(height, 0) << geometry.toStdString();
+    Desktop::xdotool({"mousemove", "--window", menu, QString::number(width / 2), QString::number(height * 3 / 4),
+                      "click", "1"});
+    EXPECT_TRUE(p.process()->waitForFinished(15000)) << "the program did not end";
+    EXPECT_EQ(p.process()->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.process()->exitCode(), 0);
+    EXPECT_TRUE(eventually([] { return logText().endsWith(" quit\r\n"); })) << logText().toStdString();
+}
+
+// The Korean and Japanese screens are drawn by the CJK interface fonts Windows has (the prefix maps
+// them to Noto Sans CJK).
+TEST_F(ProgramOnWine, TheMainWindowSpeaksKorean) {
+    Background& p = program(QStringLiteral("ko"));
+    EXPECT_TRUE(screenshotOfTheDrawnWindow(kShots + "/program-ko.png"));
+    EXPECT_EQ(p.process()->state(), QProcess::Running) << "quillara.exe ended while drawing its first frame";
+}
+
+TEST_F(ProgramOnWine, TheMainWindowSpeaksJapanese) {
+    Background& p = program(QStringLiteral("ja"));
+    EXPECT_TRUE(screenshotOfTheDrawnWindow(kShots + "/program-ja.png"));
+    EXPECT_EQ(p.process()->state(), QProcess::Running) << "quillara.exe ended while drawing its first frame";
 }
 
 TEST_F(ProgramOnWine, Shortcut2ShowsTheTranslationOfNotepadsSelectionInTheBubble) {
