@@ -352,6 +352,7 @@ void Home::refresh() {
         if (!self) return;
         // No answer, or an error, counts as no permission.
         self->m_trusted = r.ok() && *r.value;
+        self->m_trustedAnswered = true;
         self->rebuild();
     });
 }

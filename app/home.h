@@ -82,6 +82,8 @@ public:
     // State, for the program, tests and screenshots.
     bool busy() const { return m_busy; }
     bool trusted() const { return m_trusted; }
+    // The desktop side has answered the permission question at least once.
+    bool trustedAnswered() const { return m_trustedAnswered; }
     std::optional<QString> output() const { return m_output; }
     QString outputLang() const { return m_outputLang; }
     const KeyList& keys() const;
@@ -130,6 +132,7 @@ private:
     bool m_busy = false;
     bool m_trusted = false;
     bool m_noX11 = false;
+    bool m_trustedAnswered = false;
     PlamoStatus m_lastStatus = PlamoStatus::checking;
     bool m_focusedOnce = false;
 

@@ -146,6 +146,12 @@ int main(int argc, char** argv) {
     app.installNativeEventFilter(&programEvents);
     desktop::win32::applyTitleBarTheme(window.get());
 #endif
+    // The permission answer comes back through the channel; waiting briefly for it keeps the first
+    // frame from showing the accessibility warning that the answer would take away again.
+    QElapsedTimer waited;
+    waited.start();
+    while (!window->home()->trustedAnswered() && waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     // Lay out and draw the window once before it is shown, so it appears complete.
     window->ensurePolished();
     window->grab();
