@@ -10,6 +10,7 @@
 #include "app/appstate.h"
 #include "app/icons.h"
 #include "app/languages.h"
+#include "app/qtext.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
 
@@ -18,10 +19,9 @@ namespace quillara {
 namespace {
 
 QString nativeName(const QString& code) {
-    const Lang* row = langByCode(std::u16string_view(reinterpret_cast<const char16_t*>(code.utf16()),
-                                                     static_cast<std::size_t>(code.size())));
+    const Lang* row = langByCode(u16view(code));
     if (!row) return {};
-    return QString(reinterpret_cast<const QChar*>(row->nativeName.data()), qsizetype(row->nativeName.size()));
+    return toQString(row->nativeName);
 }
 
 // One line of text, cut with an ellipsis when it does not fit.

@@ -7,7 +7,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,17 +17,18 @@
 #include <QVBoxLayout>
 
 #include "app/appstate.h"
-#include "app/header.h"
 #include "app/desktophotkey.h"
+#include "app/header.h"
 #include "app/icons.h"
 #include "app/keyrow.h"
+#include "app/languages.h"
 #include "app/modelcard.h"
+#include "app/namescard.h"
+#include "app/qtext.h"
 #include "app/readydialog.h"
 #include "app/serviceapi.h"
 #include "app/shortcutspanel.h"
 #include "app/supportscreen.h"
-#include "app/languages.h"
-#include "app/namescard.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
 #include "app/widgets.h"
@@ -37,14 +37,6 @@
 namespace quillara {
 
 namespace {
-
-std::u16string_view view(const QString& s) {
-    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
-}
-
-QString fromU16(const std::u16string& s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
 
 // An item with `gap` logical pixels of space above it; hiding the wrapper hides both.
 QWidget* gapped(QWidget* item, int gap, QWidget* parent) {
@@ -62,36 +54,6 @@ QFrame* divider(QWidget* parent) {
     f->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(theme::css(theme::line())));
     return f;
 }
-
-// An 18 x 18 turning arc: the busy Translate button.
-class Spinner : public QWidget {
-public:
-    explicit Spinner(QWidget* parent) : QWidget(parent) {
-        setFixedSize(18, 18);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_timer.setInterval(16);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 12) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent*) override { m_timer.start(); }
-    void hideEvent(QHideEvent*) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(Qt::white, 2.2);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        p.drawArc(QRectF(2, 2, 14, 14), -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
 
 QToolButton* iconButton(const QIcon& icon, const char* name, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -190,7 +152,7 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     m_translate->setCursor(Qt::PointingHandCursor);
     m_translate->setMinimumWidth(96);
     connect(m_translate, &QPushButton::clicked, this, &Home::translate);
-    m_spinner = new Spinner(m_translate);
+    m_spinner = new BusySpinner(m_translate);
     m_spinner->hide();
     buttonRow->addWidget(m_translate);
     panel->addLayout(buttonRow);
@@ -407,7 +369,7 @@ const KeyList& Home::keys() const { return m_shortcuts->keys(); }
 int Home::recording() const { return m_shortcuts->recording(); }
 
 void Home::translate() {
-    const QString text = fromU16(text::trim(view(m_input->toPlainText())));
+    const QString text = toQString(text::trim(u16view(m_input->toPlainText())));
     if (text.isEmpty() || m_busy) return;
     setBusy(true);
     QPointer<Home> self(this);
@@ -415,8 +377,9 @@ void Home::translate() {
         if (!self) return;
         if (r.ok()) {
             const QString my = self->m_state.myLang().code();
-            self->m_outputLang = writtenIn(view(text), view(my)) ? self->m_state.partnerLang().code() : my;
-            self->m_output = fromU16(*r.value);
+            self->m_outputLang =
+                writtenIn(u16view(text), u16view(my)) ? self->m_state.partnerLang().code() : my;
+            self->m_output = toQString(*r.value);
         } else {
             qDebug().noquote() << "[translate]" << QString::fromStdString(plamoErrorText(r.error));
             self->m_output = QStringLiteral("⚠️ ") + T(self->m_state.myLang().code()).translateFailed();

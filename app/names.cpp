@@ -3,18 +3,11 @@
 #include <QRegularExpression>
 
 #include "app/prefs.h"
+#include "app/qtext.h"
 
 namespace quillara {
 
 namespace {
-
-std::u16string_view view(const QString& s) {
-    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
-}
-
-QString fromU16(const std::u16string& s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
 
 bool hasHangulSyllable(const QString& s) {
     for (QChar c : s)
@@ -38,7 +31,9 @@ QString squeeze(const QString& s) {
 
 Names::Names(Prefs& prefs, Push push, QObject* parent) : QObject(parent), m_prefs(prefs), m_push(std::move(push)) {}
 
-std::vector<NameEntry> Names::entries(const NamePair& pair) { return nameEntries(view(pair.name), view(pair.other)); }
+std::vector<NameEntry> Names::entries(const NamePair& pair) {
+    return nameEntries(u16view(pair.name), u16view(pair.other));
+}
 
 void Names::build() {
     if (m_built) return;
@@ -96,7 +91,7 @@ QStringList derivedSpellings(const NamePair& pair) {
     const bool hangul = hasHangulSyllable(pair.name);
     QStringList out;
     for (const NameEntry& e : Names::entries(pair)) {
-        const QString s = fromU16(hangul ? e.first : e.second);
+        const QString s = toQString(hangul ? e.first : e.second);
         if (!out.contains(s)) out << s;
     }
     return out;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "app/languages.h"
+#include "app/qtext.h"
 #include "app/systemlang.h"
 
 namespace quillara {
@@ -18,10 +19,6 @@ std::unique_ptr<QSettings> openSettings(const QString& file) {
         return std::make_unique<QSettings>(QDir(dir).filePath(QStringLiteral("Quillara.conf")), QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillara"),
                                        QStringLiteral("Quillara"));
-}
-
-QString fromU16(const std::u16string& s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
 }
 
 }  // namespace
@@ -84,20 +81,19 @@ const QStringList& weakLangs() {
 bool isWeakLang(const QString& code) { return weakLangs().contains(code); }
 
 bool isLangCode(const QString& code) {
-    return langByCode(std::u16string_view(reinterpret_cast<const char16_t*>(code.utf16()),
-                                          static_cast<std::size_t>(code.size()))) != nullptr;
+    return langByCode(u16view(code)) != nullptr;
 }
 
 QStringList langs() {
     QStringList out;
-    for (const auto& code : langCodes()) out << fromU16(code);
+    for (const auto& code : langCodes()) out << toQString(code);
     return out;
 }
 
 QString systemLangFromQt() {
     std::vector<std::string> locales;
     for (const QString& name : QLocale::system().uiLanguages()) locales.push_back(name.toStdString());
-    return fromU16(systemLang(locales));
+    return toQString(systemLang(locales));
 }
 
 }  // namespace quillara

@@ -1,6 +1,7 @@
 #include "app/uitexts.h"
 
 #include "app/languages.h"
+#include "app/qtext.h"
 
 namespace quillara {
 
@@ -10,10 +11,6 @@ T::Set setFor(const QString& code) {
     if (code == QLatin1String("ko")) return T::Set::ko;
     if (code == QLatin1String("ja")) return T::Set::ja;
     return T::Set::en;
-}
-
-QString fromView(std::u16string_view v) {
-    return QString(reinterpret_cast<const QChar*>(v.data()), static_cast<qsizetype>(v.size()));
 }
 
 }  // namespace
@@ -30,15 +27,17 @@ QString T::pick(const char* ko, const char* ja, const char* en) const {
 }
 
 QString T::langName(const QString& code) const {
-    const Lang* row = langByCode(std::u16string_view(reinterpret_cast<const char16_t*>(code.utf16()),
-                                                     static_cast<std::size_t>(code.size())));
+    const Lang* row = langByCode(u16view(code));
     if (!row) row = langByCode(u"ko");
     switch (m_set) {
-    case Set::ko: return fromView(row->koreanName);
-    case Set::ja: return fromView(row->japaneseName);
-    case Set::en: break;
+        case Set::ko:
+            return toQString(row->koreanName);
+        case Set::ja:
+            return toQString(row->japaneseName);
+        case Set::en:
+            break;
     }
-    return fromView(row->englishName);
+    return toQString(row->englishName);
 }
 
 QString T::mine() const { return langName(m_lang); }

@@ -15,12 +15,11 @@
 # Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib/cache.sh
+. "$here/lib/cache.sh"
 # shellcheck source=lib/llama-source.sh
 . "$here/lib/llama-source.sh"
 version=$llama_version
-
-cache=${QUILLARA_CACHE:-$HOME/.cache/quillara}
-jobs=${QUILLARA_JOBS:-$(nproc)}
 
 # A cross build cannot detect the user's CPU, so the CPU backend is built for named features:
 # AVX2 with FMA, F16C and BMI2 (x86-64-v3, every x64 CPU since 2013-2015). Without them the
@@ -43,21 +42,8 @@ key=$(cat "${patches[@]}" | sha256sum | cut -c1-8)
 variant="$cpu_name-$key"
 prefix="$cache/llama-$version-$variant"
 
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
 log() { echo "build-llama-windows: $*" >&2; }
-
-# One build per cache folder at a time: a second configure of the same folder would corrupt it.
-mkdir -p "$cache/.locks"
-exec 9>"$cache/.locks/$(basename "$prefix")"
-flock 9
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
+cache_claim "$prefix"
 
 src="$cache/llama-$version-src-$variant"
 llama_fetch_source "$cache" "$src" "${patches[@]}"
@@ -81,8 +67,4 @@ cmake -S "$src" -B "$build" -G Ninja \
   -DLLAMA_BUILD_APP=OFF \
   -DLLAMA_BUILD_TOOLS=OFF \
   -DLLAMA_BUILD_COMMON=OFF >&2
-cmake --build "$build" -j "$jobs" >&2
-cmake --install "$build" >&2
-touch "$prefix/.complete"
-log "installed into $prefix"
-echo "$prefix"
+cache_install build-llama-windows "$build" "$prefix"

@@ -19,11 +19,13 @@
 # Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores),
 # QUILLARA_CUDA_ARCHITECTURES (with --cuda; default 75;86;89;120: Turing to Blackwell).
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib/cache.sh
+. "$here/lib/cache.sh"
 # shellcheck source=lib/llama-source.sh
-. "$(dirname "${BASH_SOURCE[0]}")/lib/llama-source.sh"
+. "$here/lib/llama-source.sh"
 version=$llama_version
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 package=false
 cuda=OFF
 vulkan=OFF
@@ -35,9 +37,6 @@ for arg in "$@"; do
     *) echo "build-llama.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
-
-cache=${QUILLARA_CACHE:-$HOME/.cache/quillara}
-jobs=${QUILLARA_JOBS:-$(nproc)}
 
 cuda_archs=${QUILLARA_CUDA_ARCHITECTURES:-75;86;89;120}
 config=(
@@ -84,21 +83,8 @@ fi
 key=$({ echo "$cpu_key"; printf '%s\n' "${config[@]}"; cat "${patches[@]}" /dev/null; } | sha256sum | cut -c1-8)
 prefix="$cache/llama-$version-$variant-$key"
 
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
 log() { echo "build-llama: $*" >&2; }
-
-# One build per cache folder at a time: a second configure of the same folder would corrupt it.
-mkdir -p "$cache/.locks"
-exec 9>"$cache/.locks/$(basename "$prefix")"
-flock 9
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
+cache_claim "$prefix"
 
 # The unpatched tree is shared by every build; a patched one gets a folder of its own.
 work="$cache/llama-$version-src"
@@ -109,10 +95,5 @@ llama_fetch_source "$cache" "$work" "${patches[@]}"
 
 build="$cache/llama-$version-build-$variant-$key"
 log "building llama.cpp ($variant) with $jobs jobs"
-start=$SECONDS
 cmake -S "$work" -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX="$prefix" "${config[@]}" >&2
-cmake --build "$build" -j "$jobs" >&2
-cmake --install "$build" >&2
-touch "$prefix/.complete"
-log "installed into $prefix in $((SECONDS - start)) s"
-echo "$prefix"
+cache_install build-llama "$build" "$prefix"

@@ -9,31 +9,18 @@
 # Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib/cache.sh
+. "$here/lib/cache.sh"
 # shellcheck source=lib/debian-source.sh
 . "$here/lib/debian-source.sh"
 
 version=10.42
 debian_version=10.42-1
 
-cache=${QUILLARA_CACHE:-$HOME/.cache/quillara}
-jobs=${QUILLARA_JOBS:-$(nproc)}
 prefix="$cache/pcre2-$debian_version-mingw-x86_64"
 
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
 log() { echo "build-pcre2-windows: $*" >&2; }
-
-# One build per cache folder at a time: a second configure of the same folder would corrupt it.
-mkdir -p "$cache/.locks"
-exec 9>"$cache/.locks/$(basename "$prefix")"
-flock 9
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
+cache_claim "$prefix"
 
 dsc=$(debian_fetch_source "$cache" pcre2 "$debian_version")
 src="$cache/pcre2-$debian_version-src"
@@ -50,8 +37,4 @@ cmake -S "$src" -B "$build" -G Ninja \
   -DPCRE2_BUILD_PCRE2_8=OFF -DPCRE2_BUILD_PCRE2_16=ON -DPCRE2_BUILD_PCRE2_32=OFF \
   -DPCRE2_SUPPORT_JIT=ON -DPCRE2_SUPPORT_UNICODE=ON \
   -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF >&2
-cmake --build "$build" -j "$jobs" >&2
-cmake --install "$build" >&2
-touch "$prefix/.complete"
-log "installed into $prefix"
-echo "$prefix"
+cache_install build-pcre2-windows "$build" "$prefix"

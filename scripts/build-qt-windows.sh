@@ -9,31 +9,18 @@
 # Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=lib/cache.sh
+. "$here/lib/cache.sh"
 # shellcheck source=lib/debian-source.sh
 . "$here/lib/debian-source.sh"
 
 version=6.4.2
 debian_version=6.4.2+dfsg-10
 
-cache=${QUILLARA_CACHE:-$HOME/.cache/quillara}
-jobs=${QUILLARA_JOBS:-$(nproc)}
 prefix="$cache/qt-$version-mingw-x86_64"
 
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
 log() { echo "build-qt-windows: $*" >&2; }
-
-# One build per cache folder at a time: a second configure of the same folder would corrupt it.
-mkdir -p "$cache/.locks"
-exec 9>"$cache/.locks/$(basename "$prefix")"
-flock 9
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
-  exit 0
-fi
+cache_claim "$prefix"
 
 dsc=$(debian_fetch_source "$cache" qt6-base "$debian_version")
 src="$cache/qt-$version-src"
@@ -56,8 +43,4 @@ log "configuring Qt for Windows"
   -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake) >&2
 log "building Qt for Windows with $jobs jobs"
-cmake --build "$build" -j "$jobs" >&2
-cmake --install "$build" >&2
-touch "$prefix/.complete"
-log "installed into $prefix"
-echo "$prefix"
+cache_install build-qt-windows "$build" "$prefix"

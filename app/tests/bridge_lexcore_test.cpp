@@ -8,10 +8,10 @@
 
 #include "app/bridge.h"
 #include "standincontrol.h"
+#include "testengine.h"
 
 using namespace quillara;
 using namespace quillara::testing;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -19,12 +19,7 @@ TEST(BridgeOnLexcore, RepeatIsAnsweredWithoutTheLibrary) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString model = dir.filePath(QStringLiteral("model.gguf"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLARA_TEST_MODEL), model));
-
-    PlamoEngine::Options options;
-    options.modelFile = [model] { return model.toStdU16String(); };
-    options.idle = 100ms;
-    PlamoEngine engine(std::move(options));
+    PlamoEngine engine(lexcoreEngine(model));
     TranslationBridge bridge(engine);
     bridge.setPair(u"ko", u"ja");
 

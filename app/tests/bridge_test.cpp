@@ -8,6 +8,7 @@
 
 #include "app/bridge.h"
 #include "standincontrol.h"
+#include "testengine.h"
 #include "text/text.h"
 
 using namespace quillara;
@@ -19,19 +20,7 @@ class BridgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        QFile f(dir.filePath(QStringLiteral("model.gguf")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        PlamoEngine::Options o;
-        o.modelFile = [path = dir.filePath(QStringLiteral("model.gguf")).toStdU16String()] { return path; };
-        o.library = QStringLiteral("quillara_standin");
-        o.readAsset = [](const std::string& name) -> std::optional<std::string> {
-            if (name == "assets/plamo/glossary.tsv" || name == "assets/plamo/glossary_ko_ja.tsv")
-                return "# none\n";
-            if (name == "assets/plamo/ko_slang_norm.tsv") return "";
-            return std::nullopt;
-        };
-        engine = std::make_unique<PlamoEngine>(std::move(o));
+        engine = std::make_unique<PlamoEngine>(standInEngine(dir.filePath(QStringLiteral("model.gguf"))));
         bridge = std::make_unique<TranslationBridge>(*engine);
     }
 

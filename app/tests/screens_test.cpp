@@ -21,16 +21,17 @@
 
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
-#include "channels/qtexecutor.h"
 #include "app/header.h"
 #include "app/home.h"
 #include "app/licencepage.h"
-#include "app/readydialog.h"
 #include "app/namescard.h"
+#include "app/readydialog.h"
 #include "app/systemlang.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
+#include "channels/qtexecutor.h"
 #include "standincontrol.h"
+#include "testengine.h"
 
 #include <sys/stat.h>
 
@@ -76,11 +77,7 @@ protected:
     QString modelFile() const { return dir.filePath(QStringLiteral("model.gguf")); }
 
     // Writes a one-byte model file, so the model counts as ready and the stand-in "loads" it.
-    void withModel() {
-        QFile f(modelFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-    }
+    void withModel() { writeStandInModel(modelFile()); }
 
     void start(QString systemLang = QStringLiteral("ko")) {
         AppStateOptions o;
@@ -89,11 +86,7 @@ protected:
         o.model.modelFile = modelFile();
         o.model.bytes = 1;
         o.engine.library = QStringLiteral("quillara_standin");
-        o.engine.readAsset = [](const std::string& name) -> std::optional<std::string> {
-            if (name == "assets/plamo/glossary.tsv" || name == "assets/plamo/glossary_ko_ja.tsv") return "# none\n";
-            if (name == "assets/plamo/ko_slang_norm.tsv") return "";
-            return std::nullopt;
-        };
+        o.engine.readAsset = emptyTables;
         state = std::make_unique<AppState>(o);
         // The desktop end: answers the permission question, notes the language, knows no shortcuts.
         messenger.setHandler(DesktopHotkey::kChannel, [this](const channels::MethodCall& call, channels::Responder respond) {

@@ -10,6 +10,7 @@
 #include "app/screentranslate.h"
 #include "channels/qtexecutor.h"
 #include "standincontrol.h"
+#include "testengine.h"
 
 using namespace quillara;
 using namespace quillara::testing;
@@ -24,12 +25,7 @@ TEST(ScreenTranslateOnLexcore, TranslateCallsGoThroughTheModel) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString model = dir.filePath(QStringLiteral("model.gguf"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLARA_TEST_MODEL), model));
-
-    PlamoEngine::Options options;
-    options.modelFile = [model] { return model.toStdU16String(); };
-    options.idle = std::chrono::milliseconds(100);
-    PlamoEngine engine(std::move(options));
+    PlamoEngine engine(lexcoreEngine(model));
     TranslationBridge bridge(engine);
     bridge.setPair(u"ko", u"ja");
 

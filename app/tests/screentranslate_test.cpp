@@ -10,6 +10,7 @@
 #include "app/screentranslate.h"
 #include "channels/qtexecutor.h"
 #include "standincontrol.h"
+#include "testengine.h"
 
 using namespace quillara;
 using namespace quillara::testing;
@@ -24,19 +25,7 @@ class ScreenTranslateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        QFile f(modelPath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        PlamoEngine::Options o;
-        o.modelFile = [path = modelPath().toStdU16String()] { return path; };
-        o.library = QStringLiteral("quillara_standin");
-        o.readAsset = [](const std::string& name) -> std::optional<std::string> {
-            if (name == "assets/plamo/glossary.tsv" || name == "assets/plamo/glossary_ko_ja.tsv")
-                return "# none\n";
-            if (name == "assets/plamo/ko_slang_norm.tsv") return "";
-            return std::nullopt;
-        };
-        engine = std::make_unique<PlamoEngine>(std::move(o));
+        engine = std::make_unique<PlamoEngine>(standInEngine(modelPath()));
         bridge = std::make_unique<TranslationBridge>(*engine);
         bridge->setPair(u"ko", u"ja");
         screen = std::make_unique<ScreenTranslate>(*bridge, *engine);

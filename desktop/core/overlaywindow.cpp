@@ -6,15 +6,6 @@
 
 namespace quillara::desktop {
 
-namespace {
-Rgb rgb(overlay::Rgb c) {
-    return {c.r, c.g, c.b};
-}
-Rect rect(overlay::Rect r) {
-    return {r.left, r.top, r.right, r.bottom};
-}
-}  // namespace
-
 OverlayWindow::OverlayWindow(Platform& platform, OverlayKind kind, std::string role)
     : m_platform(platform), m_kind(kind), m_role(std::move(role)) {
     m_window = m_platform.createOverlay(kind, m_role, this);
@@ -35,36 +26,28 @@ void OverlayWindow::setLabel(std::u16string label, std::u16string hint) {
 
 int32_t OverlayWindow::measure(Point anchor) {
     m_scale = m_platform.dpiScale(anchor);
-    overlay::Size size;
     if (m_kind == OverlayKind::Button) {
         const int32_t label = m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_text, 0).width;
         std::optional<int32_t> hint;
         if (!m_hint.empty()) hint = m_platform.textExtent(OverlayFont::ButtonHint, m_scale, m_hint, 0).width;
-        size = overlay::measureButton(m_scale, label, hint);
+        m_size = overlay::measureButton(m_scale, label, hint);
     } else {
         const int32_t textHeight =
             m_platform.textExtent(OverlayFont::BubbleText, m_scale, m_text, overlay::bubbleWrapWidth(m_scale))
                 .height;
-        size = overlay::measureBubble(m_scale, textHeight);
+        m_size = overlay::measureBubble(m_scale, textHeight);
     }
-    m_size = {size.width, size.height};
     return m_size.width;
 }
 
 void OverlayWindow::place(Point anchor, bool below) {
-    std::optional<overlay::Rect> work;
-    if (const auto w = m_platform.workArea(anchor))
-        work = overlay::Rect{w->left, w->top, w->right, w->bottom};
-    const overlay::Point p =
-        overlay::place({anchor.x, anchor.y}, below, {m_size.width, m_size.height}, m_scale, work);
-    m_position = {p.x, p.y};
+    m_position = overlay::place(anchor, below, m_size, m_scale, m_platform.workArea(anchor));
 }
 
 void OverlayWindow::render() {
     if (m_size.width < 1 || m_size.height < 1) return;
     const bool button = m_kind == OverlayKind::Button;
     const overlay::Look look{button ? overlay::Kind::Button : overlay::Kind::Bubble, m_scale, m_hovered};
-    const overlay::Size size{m_size.width, m_size.height};
     Bitmap bitmap;
     bitmap.width = m_size.width;
     bitmap.height = m_size.height;
@@ -73,19 +56,19 @@ void OverlayWindow::render() {
     overlay::fillBackground(canvas, look);
     if (button) {
         m_platform.drawText(bitmap, OverlayFont::ButtonLabel, m_scale, m_drawnText,
-                            rect(overlay::buttonLabelRect(size, m_scale)), rgb(overlay::kButtonLabel),
+                            overlay::buttonLabelRect(m_size, m_scale), overlay::kButtonLabel,
                             TextLayout::SingleLineVCentred);
         if (!m_drawnHint.empty()) {
             const int32_t labelWidth =
                 m_platform.textExtent(OverlayFont::ButtonLabel, m_scale, m_drawnText, 0).width;
             m_platform.drawText(bitmap, OverlayFont::ButtonHint, m_scale, m_drawnHint,
-                                rect(overlay::buttonHintRect(size, m_scale, labelWidth)),
-                                rgb(overlay::kButtonHint), TextLayout::SingleLineVCentred);
+                                overlay::buttonHintRect(m_size, m_scale, labelWidth), overlay::kButtonHint,
+                                TextLayout::SingleLineVCentred);
         }
     } else {
         m_platform.drawText(
-            bitmap, OverlayFont::BubbleText, m_scale, m_drawnText, rect(overlay::bubbleTextRect(size, m_scale)),
-            rgb(m_pending ? overlay::kBubbleTextPending : overlay::kBubbleTextFinal), TextLayout::WordWrap);
+            bitmap, OverlayFont::BubbleText, m_scale, m_drawnText, overlay::bubbleTextRect(m_size, m_scale),
+            m_pending ? overlay::kBubbleTextPending : overlay::kBubbleTextFinal, TextLayout::WordWrap);
     }
     overlay::render(canvas, look);
     m_platform.showOverlay(m_window, m_position, bitmap);

@@ -20,27 +20,16 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/overlay/overlay.h"
+
 namespace quillara::desktop {
 
-struct Point {
-    int32_t x = 0;
-    int32_t y = 0;
-    friend bool operator==(const Point&, const Point&) = default;
-};
-
-struct Size {
-    int32_t width = 0;
-    int32_t height = 0;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-
-struct Rect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
+// Points, sizes, rectangles and colours are the overlay module's own types, so the overlay
+// arithmetic and the backends share them without conversions.
+using overlay::Point;
+using overlay::Rect;
+using overlay::Rgb;
+using overlay::Size;
 
 // Modifier bits of a shortcut, as the system's hotkey registration counts them.
 enum ModifierBits : int32_t {
@@ -164,12 +153,6 @@ enum class OverlayFont : uint8_t {
     ButtonLabel,  // Segoe UI (or the backend's sans-serif), height [13], weight 600
     ButtonHint,   // height [12], weight 500
     BubbleText,   // height [15], weight 400
-};
-
-// Colour as 8-bit RGB.
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 // How drawText lays a text out.

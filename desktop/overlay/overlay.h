@@ -40,7 +40,7 @@ struct Rect {
 };
 
 struct Rgb {
-    uint8_t r, g, b;
+    uint8_t r = 0, g = 0, b = 0;
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 

@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
         // The home screen sent the UI language while only the program's own handler was there; the
         // agent, built after the window, hears it again for its buttons and bubble.
         hotkeys.setLang(state.myLang().code().toStdU16String());
+        // Likewise the first "axTrusted" was answered without an agent; ask again.
+        window->home()->refresh();
     } else if (platformAgentMissingReason() == QStringLiteral("x11"))
         window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;

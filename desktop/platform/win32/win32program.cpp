@@ -1,11 +1,5 @@
 #include "desktop/platform/win32/win32program.h"
 
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <dwmapi.h>
 #include <objbase.h>

@@ -43,6 +43,7 @@ HotkeyResult X11Platform::registerHotkey(int32_t id, int32_t modifiers, int32_t 
     const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(m_dpy, sym);
     if (code == 0) return {false, BadValue};
     const Masks m = masks(m_dpy);
+    m_numLockMask = m.numLock;  // kept for matching presses (the mapping is read at registration)
     unsigned int mods = 0;
     if (modifiers & kModAlt) mods |= m.alt;
     if (modifiers & kModCtrl) mods |= ControlMask;
@@ -80,7 +81,7 @@ void X11Platform::unregisterHotkey(int32_t id) {
 bool X11Platform::handleHotkeyEvent(const XEvent& event) {
     if (event.type != KeyPress && event.type != KeyRelease) return false;
     const XKeyEvent& key = event.xkey;
-    const unsigned int ignored = LockMask | masks(m_dpy).numLock;
+    const unsigned int ignored = LockMask | m_numLockMask;
     for (auto& [id, hotkey] : m_hotkeys) {
         if (static_cast<int>(key.keycode) != hotkey.keycode) continue;
         if (event.type == KeyRelease) {

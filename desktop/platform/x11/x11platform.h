@@ -138,6 +138,7 @@ private:
     MessageSink* m_sink = nullptr;
     uint32_t m_messageTime = 0;
     std::map<int32_t, Hotkey> m_hotkeys;
+    unsigned int m_numLockMask = 0;
     std::unique_ptr<X11Clipboard> m_clipboard;
     std::unique_ptr<X11HookThread> m_hookThread;
     std::unique_ptr<X11Overlays> m_overlays;

@@ -17,12 +17,6 @@
 //   overlays             prints "overlay x,y wxh" for each visible overlay window of any process
 //
 // Standard output is flushed after every line, so the tests can wait on the markers.
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>

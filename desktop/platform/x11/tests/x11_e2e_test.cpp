@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <X11/Xlib.h>
@@ -213,6 +214,59 @@ TEST_F(X11Desktop, ACombinationAnotherClientHoldsIsReportedTaken) {
     EXPECT_FALSE(session->log().contains("hotkey 1 taken"));
 }
 
+TEST_F(X11Desktop, RecordingANewShortcut2InThePanelStoresItAndItWorks) {
+    ASSERT_TRUE(session->startTestApp(kSentence, {}, kSentence));
+    // The program starts with Change pressed on the second shortcut row; the main window has the focus.
+    ASSERT_TRUE(session->startQuillara({"QUILLARA_DEBUG_STATE=record=2"}));
+    ASSERT_TRUE(waitUntil([&] { return session->activeWindowName() == "Quillara"; }, 5000));
+    // While a shortcut is recorded, the program lets go of both shortcuts.
+    ASSERT_TRUE(waitUntil([&] { return session->keyGrabbable("k", ControlMask); }, 5000));
+    // Ctrl+C is refused (everyday editing needs it) with a bell; Alt+Q is taken.
+    // (A key right after the window manager moved the focus may not reach Qt yet: press again.)
+    const int bells = session->bells();
+    bool rang = false;
+    for (int attempt = 0; attempt < 3 && !rang; ++attempt) {
+        session->chord({"Control_L", "c"});
+        rang = waitUntil([&] { return session->bells() > bells; }, 1500);
+    }
+    EXPECT_TRUE(rang);
+    session->chord({"Alt_L", "q"});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QString stored = session->settings();
+            return stored.contains("hotkey2Vk=81") && stored.contains("hotkey2Mods=1");
+        },
+        5000))
+        << session->settings().toStdString() << session->log().toStdString();
+    // Alt+Q now does what Ctrl+K did; Ctrl+K is free again.
+    focusTestApp();
+    clickInto("multi", 30, 12);
+    session->chord({"Control_L", "k"});
+    session->chord({"Alt_L", "q"});
+    ASSERT_TRUE(session->waitLog("fire 2 busy=0", 5000)) << session->log().toStdString();
+    EXPECT_EQ(session->logCount("fire 2"), 1);
+}
+
+TEST_F(X11Desktop, RecordingACombinationAnotherClientHoldsIsRefused) {
+    // Another program owns Alt+W with Num Lock on. (A combination grabbed in every lock state never
+    // reaches our window at all: the X server hands it to the other program.)
+    ASSERT_TRUE(session->grabKeyExactly("w", Mod1Mask | Mod2Mask));
+    ASSERT_TRUE(session->startTestApp(kSentence, {}, {}));
+    ASSERT_TRUE(session->startQuillara({"QUILLARA_DEBUG_STATE=record=2"}));
+    ASSERT_TRUE(waitUntil([&] { return session->activeWindowName() == "Quillara"; }, 5000));
+    // While a shortcut is recorded, the program lets go of both shortcuts.
+    ASSERT_TRUE(waitUntil([&] { return session->keyGrabbable("k", ControlMask); }, 5000));
+    const int bells = session->bells();
+    session->chord({"Alt_L", "w"});
+    ASSERT_TRUE(session->waitLog("hotkey 2 taken 10", 5000)) << session->log().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return session->bells() > bells; }, 3000));
+    EXPECT_FALSE(session->settings().contains("hotkey2Vk"));
+    // The old shortcut is back.
+    focusTestApp();
+    session->chord({"Control_L", "k"});
+    EXPECT_TRUE(session->waitLog("fire 2 busy=0", 5000)) << session->log().toStdString();
+}
+
 TEST_F(X11Desktop, Shortcut1InAGtkEntryOfAnotherToolkit) {
     const QString expected = expectedTranslation(kSentence);
     ASSERT_FALSE(expected.isEmpty());
@@ -284,6 +338,30 @@ TEST_F(X11Desktop, TheXServerGoingAwayEndsTheProgramWithALogLine) {
     EXPECT_TRUE(session->log().contains("x11: connection to the X server lost")) << session->log().toStdString();
 }
 
+// A session without X11 (Wayland without XWayland's display): the main window alone, no agent.
+TEST(X11Absent, WithoutADisplayTheProgramRunsWithoutTheAgent) {
+    QTemporaryDir dir;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove("DISPLAY");
+    e.remove("WAYLAND_DISPLAY");
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    e.insert("XDG_STATE_HOME", dir.filePath("state"));
+    e.insert("QUILLARA_CONFIG_DIR", dir.filePath("config"));
+    e.insert("QUILLARA_INSTANCE", "quillara-test-nodisplay-" + QString::number(QCoreApplication::applicationPid()));
+    e.insert("QUILLARA_MODEL_FILE", QStringLiteral(QUILLARA_TEST_MODEL));
+    e.insert("QUILLARA_DEBUG_SHOT", dir.filePath("shot.png"));  // quits once the window is drawn
+    QProcess program;
+    program.setProcessEnvironment(e);
+    program.start(QStringLiteral(QUILLARA_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    QFile log(dir.filePath("state/Quillara/Quillara.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("desktop agent: no X11 display, global shortcuts off")) << text.toStdString();
+    EXPECT_FALSE(text.contains("desktop agent: x11"));
+}
+
 // Figures for the report, printed, never asserted (QUILLARA_X11_MEASURE=1; skipped otherwise):
 // shortcut 2 to the bubble being mapped, the agent's CPU while the pointer moves for 10 s, and
 // memory and windows before and after 10 000 shortcut presses and pointer moves.
@@ -326,19 +404,28 @@ TEST_F(X11Desktop, Measure) {
     const long long ticks = cpuTicks() - before;
     std::printf("agent CPU while the pointer moves for 10 s: %.2f %% of one core\n",
                 100.0 * static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 10.0);
-    // 10 000 shortcut presses and pointer moves.
-    const long rssBefore = X11Session::rssKiB(pid);
-    const int windowsBefore = session->topLevelWindows();
-    for (int i = 0; i < 10000; ++i) {
-        session->move(1200 + (i % 300), 500 + (i % 40));
-        session->chord({"Control_L", i % 2 ? "k" : "j"});
-    }
-    waitUntil([&] { return false; }, 5000);  // let the last captures time out
+    // 10 000 shortcut presses and pointer moves, twice: growth that goes on in the second round
+    // would be a leak, a first round's growth the heap settling.
+    // Nothing to copy from (the desktop has the focus), so no translation and no cache entries grow;
+    // what is measured is the agent and the backend.
     session->click(1800, 1050);
-    waitUntil([&] { return false; }, 2000);
-    std::printf("10000 presses: RSS %ld KiB -> %ld KiB, top-level windows %d -> %d, program running %d\n", rssBefore,
-                X11Session::rssKiB(pid), windowsBefore, session->topLevelWindows(),
-                program->state() == QProcess::Running);
+    for (int round = 1; round <= 3; ++round) {
+        const long rssBefore = X11Session::rssKiB(pid);
+        const int windowsBefore = session->topLevelWindows();
+        for (int i = 0; i < 10000; ++i) {
+            session->move(1200 + (i % 300), 500 + (i % 40));
+            session->chord({"Control_L", i % 2 ? "k" : "j"});
+            // About 700 a second, far above any hand; back to back the hook thread's notices queue
+            // up faster than they are handled and the queue's peak shows as heap growth.
+            QThread::usleep(1000);
+        }
+        waitUntil([&] { return false; }, 3000);  // let the last captures time out
+        session->click(1800, 1050);
+        waitUntil([&] { return false; }, 1000);
+        std::printf("round %d of 10000 presses: RSS %ld KiB -> %ld KiB, top-level windows %d -> %d, running %d\n",
+                    round, rssBefore, X11Session::rssKiB(pid), windowsBefore, session->topLevelWindows(),
+                    program->state() == QProcess::Running);
+    }
 }
 
 // Pictures of the three buttons and the bubble for each UI language at scale 1 and 1.5, for a

@@ -157,9 +157,12 @@ QProcessEnvironment X11Session::env() const {
     return e;
 }
 
-QProcess* X11Session::start(const QString& program, const QStringList& args, const QString& name) {
+QProcess* X11Session::start(const QString& program, const QStringList& args, const QString& name,
+                            const QStringList& extraEnv) {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(env());
+    QProcessEnvironment e = env();
+    for (const QString& item : extraEnv) e.insert(item.section('=', 0, 0), item.section('=', 1));
+    process->setProcessEnvironment(e);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(program, args);
     if (!process->waitForStarted(10000)) return nullptr;
@@ -168,9 +171,13 @@ QProcess* X11Session::start(const QString& program, const QStringList& args, con
     return raw;
 }
 
-bool X11Session::startQuillara() {
-    QProcessEnvironment e = env();
-    m_quillara = start(QStringLiteral(QUILLARA_PROGRAM), {}, "quillara");
+QString X11Session::settings() const {
+    QFile f(m_dir.filePath("config/Quillara.conf"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool X11Session::startQuillara(const QStringList& extraEnv) {
+    m_quillara = start(QStringLiteral(QUILLARA_PROGRAM), {}, "quillara", extraEnv);
     return m_quillara && waitLog("desktop agent: x11", 20000) && waitLog("first frame", 20000);
 }
 
@@ -325,6 +332,33 @@ static unsigned long findIn(Display* dpy, Window w, const QString& name, int dep
     }
     if (children) XFree(children);
     return found;
+}
+
+bool X11Session::grabKeyExactly(const char* keysym, unsigned int modifiers) {
+    const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(keysym));
+    XGrabKey(m_display, code, modifiers, DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync);
+    XSync(m_display, False);
+    return true;
+}
+
+static int g_grabError = 0;
+static int grabErrorHandler(Display*, XErrorEvent* e) {
+    g_grabError = e->error_code;
+    return 0;
+}
+
+bool X11Session::keyGrabbable(const char* keysym, unsigned int modifiers) {
+    const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(keysym));
+    XSync(m_display, False);
+    g_grabError = 0;
+    auto* previous = XSetErrorHandler(grabErrorHandler);
+    XGrabKey(m_display, code, modifiers, DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync);
+    XSync(m_display, False);
+    const bool free = g_grabError == 0;
+    XUngrabKey(m_display, code, modifiers, DefaultRootWindow(m_display));
+    XSync(m_display, False);
+    XSetErrorHandler(previous);
+    return free;
 }
 
 unsigned long X11Session::findWindow(const QString& name) const {

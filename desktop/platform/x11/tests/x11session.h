@@ -48,8 +48,11 @@ public:
     QString dir() const { return m_dir.path(); }
 
     // Processes (all stopped when the session ends).
-    QProcess* start(const QString& program, const QStringList& args, const QString& name);
-    bool startQuillara();
+    QProcess* start(const QString& program, const QStringList& args, const QString& name,
+                    const QStringList& extraEnv = {});
+    bool startQuillara(const QStringList& extraEnv = {});
+    // The program's settings file as text.
+    QString settings() const;
     QString log() const;
     bool waitLog(const QString& line, int timeoutMs);
     int logCount(const QString& line) const;
@@ -70,6 +73,10 @@ public:
     void type(const QString& asciiText);
     // Holds a key grab on the root window, as another program with that shortcut does.
     bool grabKey(const char* keysym, unsigned int modifiers);
+    // The same for exactly these modifiers (no lock variants).
+    bool grabKeyExactly(const char* keysym, unsigned int modifiers);
+    // Whether a key grab would succeed now (no other client holds it); leaves nothing grabbed.
+    bool keyGrabbable(const char* keysym, unsigned int modifiers);
 
     // The screen.
     unsigned long findWindow(const QString& name) const;
