@@ -150,7 +150,8 @@ TEST_F(AgentOnWine, WithoutUiAutomationTheHoverButtonSelectsTheParagraphByTriple
     Desktop::xdotool({"mousemove", "--window", window, "62", "131"});
     const QString shown = a.waitFor(QStringLiteral("^overlay shown "), 5000);
     ASSERT_FALSE(shown.isEmpty()) << "no hover button over the text";
-    EXPECT_TRUE(Desktop::screenshot(kShots + "/hover-button.png"));
+    // Clicked at once: the button hides itself 2.5 s after it shows, and a screenshot taken first
+    // can take that long on a loaded machine. The picture is taken on a second rest below.
     const QStringList geometry = shown.section(' ', 2, 2).split(',');
     Desktop::xdotool({"mousemove", QString::number(geometry[0].toInt() + 10), QString::number(geometry[1].toInt() + 10),
                       "click", "1"});
@@ -160,6 +161,11 @@ TEST_F(AgentOnWine, WithoutUiAutomationTheHoverButtonSelectsTheParagraphByTriple
     if (end.startsWith("answered")) {
         EXPECT_TRUE(Desktop::screenshot(kShots + "/hover-translation.png"));
     }
+    // Resting on the text again shows the button again, for its picture.
+    Desktop::xdotool({"mousemove", "--window", window, "130", "130"});
+    Desktop::xdotool({"mousemove", "--window", window, "132", "131"});
+    if (!a.waitFor(QStringLiteral("^overlay shown "), 5000).isEmpty())
+        Desktop::screenshot(kShots + "/hover-button.png");
 }
 
 TEST_F(AgentOnWine, ARecordedShortcutIsStoredAndKeptAndATakenOneIsRefused) {
