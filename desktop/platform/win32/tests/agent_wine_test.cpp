@@ -138,8 +138,8 @@ TEST_F(AgentOnWine, ADragShowsTheSelectionButtonAndTypingPausesShowTheTypingButt
 
 // Wordpad here, not notepad: Wine's plain edit control does not select a line on a triple click,
 // its rich edit control does (for real X clicks). Wine does not turn six injected clicks sent in
-// one call into a triple click, so here the copy after them finds nothing (a beep); on Windows the
-// paragraph is selected and translated. The test holds the hover path up to the capture's end.
+// one call into a triple click, so here the copy after them finds nothing (a beep) or part of the
+// line; on Windows the paragraph is selected and translated. The test holds the hover path up to the capture's end.
 TEST_F(AgentOnWine, WithoutUiAutomationTheHoverButtonSelectsTheParagraphByTripleClick) {
     const QString window = other(QStringLiteral("C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe"),
                                  QStringLiteral("Wordpad"), QStringLiteral("a paragraph to read"));
@@ -156,7 +156,9 @@ TEST_F(AgentOnWine, WithoutUiAutomationTheHoverButtonSelectsTheParagraphByTriple
     Desktop::xdotool({"mousemove", QString::number(geometry[0].toInt() + 10), QString::number(geometry[1].toInt() + 10),
                       "click", "1"});
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: hover text via triple-click$")).isEmpty()) << a.lines().join('\n').toStdString();
-    const QString end = a.waitFor(QStringLiteral("^(answered: translated: a paragraph to read|log: beep)$"));
+    // Wine may also take part of the clicks as a double click and select a word or less; whatever
+    // was selected is copied and translated.
+    const QString end = a.waitFor(QStringLiteral("^(answered: translated: .+|log: beep)$"));
     EXPECT_FALSE(end.isEmpty()) << a.lines().join('\n').toStdString();
     if (end.startsWith("answered")) {
         EXPECT_TRUE(Desktop::screenshot(kShots + "/hover-translation.png"));
