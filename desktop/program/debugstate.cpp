@@ -82,14 +82,14 @@ std::unique_ptr<PlatformAgent> debugAgent() {
 }
 
 void applyDebugState(MainWindow& window, AppState& state) {
-    const QString spec = qEnvironmentVariable("QUILLARA_DEBUG_STATE");
+    const QString states = qEnvironmentVariable("QUILLARA_DEBUG_STATE");
     const QString shot = qEnvironmentVariable("QUILLARA_DEBUG_SHOT");
-    if (spec.isEmpty() && shot.isEmpty()) return;
+    if (states.isEmpty() && shot.isEmpty()) return;
     Home* home = window.home();
     // Runs after the stored preferences have been read and the window has been shown.
-    QTimer::singleShot(300, &window, [&window, &state, home, spec, shot] {
+    QTimer::singleShot(300, &window, [&window, &state, home, states, shot] {
         int delay = 0;
-        for (const QString& item : spec.split(u';', Qt::SkipEmptyParts)) {
+        for (const QString& item : states.split(u';', Qt::SkipEmptyParts)) {
             const qsizetype eq = item.indexOf(u'=');
             const QString key = eq < 0 ? item : item.left(eq);
             const QString value = eq < 0 ? QString() : item.mid(eq + 1);

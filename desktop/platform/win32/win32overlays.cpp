@@ -55,7 +55,7 @@ struct FontSpec {
     int height;
     int weight;
 };
-FontSpec spec(OverlayFont use) {
+FontSpec fontFor(OverlayFont use) {
     switch (use) {
         case OverlayFont::ButtonLabel: return {13, 600};
         case OverlayFont::ButtonHint: return {12, 500};
@@ -100,7 +100,7 @@ struct Dib {
 }  // namespace
 
 HFONT Win32Platform::State::font(OverlayFont use, double scale) {
-    const FontSpec s = spec(use);
+    const FontSpec s = fontFor(use);
     const long height = std::lround(s.height * scale);
     auto& slot = fonts[{static_cast<int>(use), height}];
     if (!slot)
