@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds llama.cpp (with ggml, CPU backend) for Windows x64 with the MinGW-w64 compiler, once
+# Cross-builds llama.cpp (with ggml) for Windows x64 with the MinGW-w64 compiler, once
 # per machine, into a cache folder outside the clone, and prints that folder (the install prefix)
 # as the last line of standard output. Later runs find the finished build and return at once.
 #
@@ -10,7 +10,14 @@
 #   build-llama-windows.sh [--package]
 # --package: the build the installer ships: the CPU backend as loadable modules, one per CPU
 # generation, the best one for the user's CPU chosen at run time (GGML_BACKEND_DL and
-# GGML_CPU_ALL_VARIANTS) instead of one build for named features.
+# GGML_CPU_ALL_VARIANTS) instead of one build for named features, and the Vulkan backend as one more
+# module (ggml-vulkan.dll, which ggml skips on a machine without vulkan-1.dll or a Vulkan driver).
+#
+# The Vulkan module is built from the build machine's Vulkan headers (Debian's libvulkan-dev and
+# spirv-headers, copied into a folder of their own so that no other Linux header reaches the MinGW
+# compiler) and an import library for the Vulkan loader, vulkan-1.dll, made with dlltool from
+# scripts/vulkan-1.def. Its shaders are compiled by the build machine's glslc, driven by a generator
+# that ggml builds for the build machine (that Linux program stays in the build folder).
 #
 # Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores).
 set -euo pipefail
@@ -27,18 +34,25 @@ version=$llama_version
 cpu_features=(-DGGML_AVX=ON -DGGML_AVX2=ON -DGGML_FMA=ON -DGGML_F16C=ON -DGGML_BMI2=ON
   -DGGML_AVX512=OFF -DGGML_AVX_VNNI=OFF -DGGML_BACKEND_DL=OFF)
 cpu_name=cpu-mingw-x86_64-v3
+vulkan=false
 case "${1:-}" in
   --package)
     cpu_features=(-DGGML_BACKEND_DL=ON -DGGML_CPU_ALL_VARIANTS=ON)
     cpu_name=pkg-mingw-x86_64
+    vulkan=true
     ;;
   "") ;;
   *) echo "build-llama-windows.sh: unknown option $1" >&2; exit 2 ;;
 esac
 patches=("$here"/patches/llama-windows/*.patch)
-[ "$cpu_name" = pkg-mingw-x86_64 ] && patches+=("$here"/patches/llama-windows-package/*.patch)
-# The patches are part of the cache key: a changed patch builds a new tree.
-key=$(cat "${patches[@]}" | sha256sum | cut -c1-8)
+vulkan_def=$here/vulkan-1.def
+if $vulkan; then
+  # Debian 12's Vulkan headers (1.3.239) lack VK_EXT_layer_settings, which ggml uses only for its
+  # validation mode.
+  patches+=("$here"/patches/llama-windows-package/*.patch "$here/patches/llama-vulkan-layer-settings.patch")
+fi
+# The patches (and the Vulkan import list) are part of the cache key: a change builds a new tree.
+key=$({ cat "${patches[@]}"; $vulkan && cat "$vulkan_def"; } | sha256sum | cut -c1-8)
 variant="$cpu_name-$key"
 prefix="$cache/llama-$version-$variant"
 
@@ -50,13 +64,30 @@ llama_fetch_source "$cache" "$src" "${patches[@]}"
 
 build="$cache/llama-$version-build-$variant"
 rm -rf "$build"
+vulkan_config=(-DGGML_VULKAN=OFF)
+if $vulkan; then
+  sdk=$build/vulkan-sdk
+  mkdir -p "$sdk/include" "$sdk/lib"
+  for dir in vulkan vk_video spirv; do
+    [ -d "/usr/include/$dir" ] || { log "missing /usr/include/$dir (libvulkan-dev, spirv-headers)"; exit 1; }
+    cp -r "/usr/include/$dir" "$sdk/include/"
+  done
+  x86_64-w64-mingw32-dlltool --input-def "$vulkan_def" --dllname vulkan-1.dll \
+    --output-lib "$sdk/lib/libvulkan-1.dll.a"
+  vulkan_config=(-DGGML_VULKAN=ON
+    -DVulkan_INCLUDE_DIR="$sdk/include"
+    -DVulkan_LIBRARY="$sdk/lib/libvulkan-1.dll.a"
+    -DVulkan_GLSLC_EXECUTABLE="$(command -v glslc)"
+    -DSPIRV-Headers_DIR=/usr/share/cmake/SPIRV-Headers
+    -DGGML_VULKAN_SPIRV_INCLUDE_DIR="$sdk/include")
+fi
 log "building llama.cpp for Windows ($variant) with $jobs jobs"
 cmake -S "$src" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$here/../cmake/toolchain-mingw64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DBUILD_SHARED_LIBS=ON \
-  -DGGML_NATIVE=OFF "${cpu_features[@]}" \
+  -DGGML_NATIVE=OFF "${cpu_features[@]}" "${vulkan_config[@]}" \
   -DGGML_OPENMP=OFF \
   -DLLAMA_CURL=OFF \
   -DLLAMA_OPENSSL=OFF \

@@ -3,9 +3,8 @@
 # folder, and prints the installer's path as the last line of standard output.
 #
 #   build-windows-installer.sh                    configures, builds and installs the `windows`
-#                                                 preset first (build/windows/Quillara), with
-#                                                 llama.cpp's CPU code for any x86-64 CPU
-#                                                 (QUILLARA_LLAMA_PACKAGE)
+#                                                 preset first (build/windows/Quillara: llama.cpp
+#                                                 for any x86-64 CPU, with Vulkan)
 #   build-windows-installer.sh WINDOWS_DIR OUT_DIR  packages an installed folder into OUT_DIR
 #
 # Output: OUT_DIR/Quillara-<version>-setup.exe and OUT_DIR/Quillara-<version>-windows-x64.zip
@@ -16,7 +15,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 if (($# == 0)); then
   cd "$root"
   scripts/install-deps.sh >&2
-  cmake --preset windows -DQUILLARA_LLAMA_PACKAGE=ON >&2
+  cmake --preset windows >&2
   cmake --build --preset windows -j "${QUILLARA_JOBS:-$(nproc)}" >&2
   rm -rf build/windows/Quillara
   cmake --install build/windows >&2

@@ -6,9 +6,15 @@
 # root (so the layout and the RUNPATHs hold without the build folder).
 #
 #   test-deb.sh BUILD_DIR MODEL WORK_DIR DESKTOP_FILE METAINFO_FILE
+# Skips (prints "SKIPPED") when BUILD_DIR has not been built.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$1 model=$2 work=$3 desktop=$4 metainfo=$5
+
+if [ ! -x "$build/bin/quillara-cli" ]; then
+  echo "SKIPPED: nothing built in $build (the package preset)"
+  exit 0
+fi
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$work"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Vulkan module for real, on Mesa's software device (llvmpipe), through quillara-cli and the
-# synthetic model (ctest `vulkan.*`, only in builds whose llama.cpp has the Vulkan backend).
+# synthetic model (ctest `vulkan.*`; QUILLARA_CLI is that of a package build, whose llama.cpp has
+# the Vulkan backend; skips, printing "SKIPPED", when it has not been built).
 #
 #   vulkan_test.sh offload    QUILLARA_CLI MODEL WORK_DIR SHADER_CACHE
 #       the software device is made visible (ggml ignores CPU-type Vulkan devices otherwise): the
@@ -12,6 +13,10 @@ set -euo pipefail
 mode=$1 cli=$2 model=$3 work=$4 shaders=$5
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+if [ ! -x "$cli" ]; then
+  echo "SKIPPED: no $cli (the package preset)"
+  exit 0
+fi
 rm -rf "$work"
 mkdir -p "$work" "$shaders"
 

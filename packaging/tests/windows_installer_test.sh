@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine (ctest `windows_installer`, label wine), in a fresh prefix on
-# its own Xvfb display: a silent install into %LOCALAPPDATA%\Programs\Quillara with its Start-menu
-# entry and its Programs and Features entry; the installed quillara.exe reaches its first frame
-# (its log says so); a silent uninstall removes the folder, the entry and the registration but
-# keeps the downloaded model.
+# its own Xvfb display: a silent install into %LOCALAPPDATA%\Programs\Quillara (with ggml's CPU
+# and Vulkan modules, and no Linux program) with its Start-menu entry and its Programs and Features
+# entry; the installed quillara.exe reaches its first frame (its log says so); a silent uninstall
+# removes the folder, the entry and the registration but keeps the downloaded model.
 #
 #   windows_installer_test.sh WINDOWS_DIR WORK_DIR WINE
 # Skips (prints "SKIPPED") when the Windows folder has not been built.
@@ -52,6 +52,13 @@ local_app_data=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*/A
 dir=$local_app_data/Programs/Quillara
 [ -f "$dir/quillara-cli.exe" ] && [ -f "$dir/lexcore.dll" ] || fail "the program is not in $dir"
 [ -f "$dir/uninstall.exe" ] || fail "no uninstaller"
+# The CPU modules and the Vulkan module ship; nothing built for the build machine does (ggml's
+# shader generator is a Linux program).
+ls "$dir"/ggml-cpu-*.dll >/dev/null 2>&1 || fail "no CPU modules in $dir"
+[ -f "$dir/ggml-vulkan.dll" ] || fail "no Vulkan module in $dir"
+while IFS= read -r -d '' f; do
+  [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = "177ELF" ] && fail "a Linux program in the package: $f"
+done < <(find "$dir" -type f -print0)
 program=false
 [ -f "$src/quillara.exe" ] && program=true
 if $program; then

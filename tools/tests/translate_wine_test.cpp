@@ -2,7 +2,9 @@
 // engine, cross-built, must give exactly what the Linux build gives on the synthetic model.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -68,6 +70,55 @@ TEST(TranslateCliOnWine, MissingModelIsReportedWithItsExitStatus) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 3) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("C:\\nowhere\\model.gguf")) << run.err.toStdString();
+}
+
+// The Vulkan module of the Windows folder (ggml-vulkan.dll) under Wine, whose vulkan-1.dll hands on
+// to the build machine's Vulkan drivers: Mesa's software device, made visible (ggml ignores CPU-type
+// devices otherwise), takes every layer and answers; with no driver at all the CPU answers.
+TEST(TranslateCliOnWine, VulkanModuleOffloadsOrFallsBackToTheCpu) {
+    if (!quillara::wine::windowsBuilt("ggml-vulkan.dll"))
+        GTEST_SKIP() << "no Vulkan module in " << quillara::wine::windowsDir().toStdString();
+    struct Case {
+        const char* name;
+        bool driver;
+    };
+    const Case cases[] = {{"software device", true}, {"no driver", false}};
+    quillara::wine::Session wine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString report = quillara::wine::localAppDataFile(QStringLiteral("Quillara/engine.log"));
+        if (!report.isEmpty()) QFile::remove(report);
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("GGML_VK_VISIBLE_DEVICES"), QStringLiteral("0"));
+        env.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"), QStringLiteral(QUILLARA_MESA_SHADER_CACHE));
+        if (!c.driver) env.insert(QStringLiteral("VK_ICD_FILENAMES"), QStringLiteral("/nonexistent/icd.json"));
+        const auto run = wine.run(QStringLiteral("quillara-cli.exe"),
+                                  {"translate", "--verbose", "--model",
+                                   quillara::wine::winPath(QStringLiteral(QUILLARA_TEST_MODEL)), "--from", "ko",
+                                   "--to", "ja", QString::fromUtf8("내일 친구와 만나서 영화를 볼 거예요")},
+                                  {}, 240000, env);
+        ASSERT_TRUE(run.finished) << "quillara-cli.exe did not finish";
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_FALSE(run.out.trimmed().isEmpty());
+
+        QFile file(quillara::wine::localAppDataFile(QStringLiteral("Quillara/engine.log")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no device report";
+        const QString devices = QString::fromUtf8(file.readAll());
+        const auto offload = QRegularExpression(QStringLiteral("offloaded (\\d+)/(\\d+) layers to GPU")).match(run.err);
+        if (c.driver) {
+            EXPECT_TRUE(devices.contains(QRegularExpression(QStringLiteral("^device Vulkan0 \\| .*llvmpipe"),
+                                                            QRegularExpression::MultilineOption)))
+                << devices.toStdString();
+            ASSERT_TRUE(offload.hasMatch()) << run.err.toStdString();
+            EXPECT_GT(offload.captured(1).toInt(), 0);
+            EXPECT_EQ(offload.captured(1), offload.captured(2));
+        } else {
+            EXPECT_FALSE(devices.contains(QStringLiteral("device Vulkan"))) << devices.toStdString();
+            EXPECT_TRUE(devices.contains(QRegularExpression(QStringLiteral("^device CPU"),
+                                                            QRegularExpression::MultilineOption)))
+                << devices.toStdString();
+        }
+    }
 }
 
 }  // namespace

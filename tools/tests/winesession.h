@@ -31,6 +31,17 @@ inline QString winPath(const QString& unixPath) {
     return QStringLiteral("Z:") + QFileInfo(unixPath).absoluteFilePath().replace('/', '\\');
 }
 
+// A file under %LOCALAPPDATA% of the test prefix's user ("Quillara/Quillara.log"), or an empty
+// string when there is none.
+inline QString localAppDataFile(const QString& relative) {
+    const QDir users(QStringLiteral(QUILLARA_WINEPREFIX "/drive_c/users"));
+    for (const QString& user : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString p = users.filePath(user + QStringLiteral("/AppData/Local/") + relative);
+        if (QFileInfo::exists(p)) return p;
+    }
+    return {};
+}
+
 inline QProcessEnvironment environment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WINEPREFIX"), QStringLiteral(QUILLARA_WINEPREFIX));
@@ -72,12 +83,15 @@ public:
         kill.waitForFinished(5000);
     }
 
-    // Runs `program` (a file of the Windows folder) with the arguments and standard input; waits at
-    // most `timeoutMs`, then kills it (finished = false).
+    // Runs `program` (a file of the Windows folder) with the arguments and standard input, and
+    // the variables of `extraEnv` added to the environment; waits at most `timeoutMs`, then kills
+    // it (finished = false).
     Run run(const QString& program, const QStringList& args, const QByteArray& input = {},
-            int timeoutMs = 120000) {
+            int timeoutMs = 120000, const QProcessEnvironment& extraEnv = {}) {
         QProcess p;
-        p.setProcessEnvironment(environment());
+        QProcessEnvironment env = environment();
+        env.insert(extraEnv);
+        p.setProcessEnvironment(env);
         p.setWorkingDirectory(windowsDir());
         p.start(QStringLiteral(QUILLARA_WINE), QStringList{programPath(program)} + args);
         Run r;

@@ -36,14 +36,7 @@ bool eventually(F f, int timeoutMs = 10000) {
     return f();
 }
 
-QString logPath() {
-    const QDir users(QStringLiteral(QUILLARA_WINEPREFIX "/drive_c/users"));
-    for (const QString& user : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString p = users.filePath(user + "/AppData/Local/Quillara/Quillara.log");
-        if (QFileInfo::exists(p)) return p;
-    }
-    return {};
-}
+QString logPath() { return quillara::wine::localAppDataFile(QStringLiteral("Quillara/Quillara.log")); }
 
 QByteArray logText() {
     QFile f(logPath());
