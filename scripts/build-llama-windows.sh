@@ -52,7 +52,9 @@ if $vulkan; then
   patches+=("$here"/patches/llama-windows-package/*.patch "$here/patches/llama-vulkan-layer-settings.patch")
 fi
 # The patches (and the Vulkan import list) are part of the cache key: a change builds a new tree.
-key=$({ cat "${patches[@]}"; $vulkan && cat "$vulkan_def"; } | sha256sum | cut -c1-8)
+key_inputs=("${patches[@]}")
+$vulkan && key_inputs+=("$vulkan_def")
+key=$(cat "${key_inputs[@]}" | sha256sum | cut -c1-8)
 variant="$cpu_name-$key"
 prefix="$cache/llama-$version-$variant"
 

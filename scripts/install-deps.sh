@@ -36,8 +36,10 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# llama.cpp for the developer build and for the packages (any x86-64 CPU, Vulkan).
 "$here/build-llama.sh"
-# The Windows build: Qt, PCRE2 and llama.cpp cross-built once per machine.
+"$here/build-llama.sh" --package
+# The Windows build: Qt, PCRE2 and llama.cpp (as the installer ships it) cross-built once per machine.
 "$here/build-qt-windows.sh"
 "$here/build-pcre2-windows.sh"
-"$here/build-llama-windows.sh"
+"$here/build-llama-windows.sh" --package
