@@ -50,9 +50,9 @@ VIAddVersionKey "LegalCopyright" "${PUBLISHER}"
 !insertmacro MUI_LANGUAGE "Korean"
 !insertmacro MUI_LANGUAGE "Japanese"
 
-LangString KeepData ${LANG_ENGLISH} "Also remove the downloaded translation model and your Quillara settings?"
-LangString KeepData ${LANG_KOREAN} "내려받은 번역 모델과 Quillara 설정도 지울까요?"
-LangString KeepData ${LANG_JAPANESE} "ダウンロードした翻訳モデルと Quillara の設定も削除しますか？"
+LangString RemoveDataQuestion ${LANG_ENGLISH} "Also remove the downloaded translation model and your Quillara settings?"
+LangString RemoveDataQuestion ${LANG_KOREAN} "내려받은 번역 모델과 Quillara 설정도 지울까요?"
+LangString RemoveDataQuestion ${LANG_JAPANESE} "ダウンロードした翻訳モデルと Quillara の設定も削除しますか？"
 
 Function .onInit
   SetShellVarContext current
@@ -109,7 +109,7 @@ Section "Uninstall"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ; The model (about 1.8 GB, downloaded once) and the settings stay unless the user says otherwise;
   ; a silent uninstall keeps them.
-  MessageBox MB_YESNO|MB_ICONQUESTION "$(KeepData)" /SD IDNO IDNO keep
+  MessageBox MB_YESNO|MB_ICONQUESTION "$(RemoveDataQuestion)" /SD IDNO IDNO keep
     RMDir /r "$LOCALAPPDATA\Quillara"
     DeleteRegKey HKCU "Software\Quillara"
   keep:
