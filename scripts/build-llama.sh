@@ -72,7 +72,9 @@ if [ "$cuda" = ON ]; then
   variant="$variant-cuda${cuda_archs//;/-}"
   config+=(-DCMAKE_CUDA_ARCHITECTURES="$cuda_archs")
 fi
-patches=()
+# GCC 12 drops the AMX tile configuration's stores (every tile left unconfigured), so on CPUs with
+# AMX the first prompt on a K-quant model died with an illegal instruction.
+patches=("$here/patches/llama-amx-tile-config.patch")
 if [ "$vulkan" = ON ]; then
   variant="$variant-vulkan"
   # Debian 12's Vulkan headers (1.3.239) lack VK_EXT_layer_settings, which ggml uses only for its
@@ -86,11 +88,8 @@ prefix="$cache/llama-$version-$variant-$key"
 log() { echo "build-llama: $*" >&2; }
 cache_claim "$prefix"
 
-# The unpatched tree is shared by every build; a patched one gets a folder of its own.
-work="$cache/llama-$version-src"
-if ((${#patches[@]})); then
-  work="$work-$(cat "${patches[@]}" | sha256sum | cut -c1-8)"
-fi
+# Each set of patches gets a source folder of its own.
+work="$cache/llama-$version-src-$(cat "${patches[@]}" | sha256sum | cut -c1-8)"
 llama_fetch_source "$cache" "$work" "${patches[@]}"
 
 build="$cache/llama-$version-build-$variant-$key"

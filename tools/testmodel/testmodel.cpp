@@ -1,11 +1,13 @@
 // quillara-testmodel: writes a synthetic GGUF of architecture `plamo3` with deterministic weights.
 //
-//   quillara-testmodel [--shape tiny|2b] [--seed N] -o <file.gguf>
+//   quillara-testmodel [--shape tiny|small|2b] [--seed N] -o <file.gguf>
 //
 // tiny (the default) is the model of the test suite: two layers, 64 wide, a vocabulary of the
 // PLaMo 3 tokenizer type with the prompt format's control tokens, all 256 byte tokens and ordinary
 // pieces (ASCII, Hangul, kana, kanji), weights in F32. 2b has the real model's shape (24 layers,
-// hidden 2560, vocabulary 107 520) in F16, to be quantised for benchmarks.
+// hidden 2560, vocabulary 107 520) in F16, to be quantised for benchmarks. small is tiny at 256
+// wide, the narrowest model whose matrices take K-quant blocks (256 values), to be quantised like
+// the real model for tests of the quantised kernels.
 //
 // The weights are random, with two planted features that make generation well-behaved:
 //  - hidden dimension 0 carries a positive constant through every layer (the post-norms of both
@@ -33,14 +35,19 @@
 namespace {
 
 struct Shape {
+    const char* name;  // general.name of the file
     uint32_t n_layer, n_embd, n_head, n_head_kv, head_dim, n_ff, n_vocab, n_ctx_train;
     uint32_t sliding_window, swa_pattern;
     ggml_type matrix_type;
     float stop_bonus;  // weight of dimension 0 in the output rows of "。" and "."
 };
 
-constexpr Shape kTiny{2, 64, 4, 2, 16, 128, 0, 16384, 2048, 8, GGML_TYPE_F32, 1.8f};
-constexpr Shape k2b{24, 2560, 24, 4, 128, 10240, 107520, 16384, 2048, 8, GGML_TYPE_F16, 0.0f};
+// clang-format off
+//                    name                      layers  embd heads kv  head   ff  vocab    ctx  swa pattern matrices   stop bonus
+constexpr Shape kTiny{"plamo3 synthetic tiny",   2,    64,   4,  2,  16,   128,     0, 16384, 2048, 8, GGML_TYPE_F32, 1.8f};
+constexpr Shape kSmall{"plamo3 synthetic small", 2,   256,   4,  2,  64,   512,     0, 16384, 2048, 8, GGML_TYPE_F32, 1.8f};
+constexpr Shape k2b{"plamo3 synthetic 2b",      24,  2560,  24,  4, 128, 10240, 107520, 16384, 2048, 8, GGML_TYPE_F16, 0.0f};
+// clang-format on
 
 // Token types as llama.cpp reads them (llama_token_type / gguf TokenType).
 enum TokenType : int32_t { kNormal = 1, kUnknown = 2, kControl = 3, kUnused = 5, kByte = 6 };
@@ -249,8 +256,7 @@ private:
     void setMetadata(gguf_context* g) const {
         const Shape& s = m_shape;
         gguf_set_val_str(g, "general.architecture", "plamo3");
-        gguf_set_val_str(g, "general.name",
-                         s.n_layer == 24 ? "plamo3 synthetic 2b" : "plamo3 synthetic tiny");
+        gguf_set_val_str(g, "general.name", s.name);
         gguf_set_val_u32(g, "general.file_type", s.matrix_type == GGML_TYPE_F16 ? 1 : 0);
         gguf_set_val_u32(g, "plamo3.vocab_size", static_cast<uint32_t>(m_vocab.text.size()));
         gguf_set_val_u32(g, "plamo3.context_length", s.n_ctx_train);
@@ -377,7 +383,7 @@ private:
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: quillara-testmodel [--shape tiny|2b] [--seed N] -o <file.gguf>\n");
+    std::fprintf(stderr, "usage: quillara-testmodel [--shape tiny|small|2b] [--seed N] -o <file.gguf>\n");
     return 2;
 }
 
@@ -393,6 +399,8 @@ int main(int argc, char** argv) {
             const std::string_view s = argv[++i];
             if (s == "tiny") {
                 shape = &kTiny;
+            } else if (s == "small") {
+                shape = &kSmall;
             } else if (s == "2b") {
                 shape = &k2b;
             } else {

@@ -66,6 +66,18 @@ TEST(TranslateCli, EachDirectionIsDeterministic) {
     }
 }
 
+// K-quant weights, the real model's kind: on CPUs with AMX llama.cpp multiplies them with its tile
+// kernels once a prompt has more than one token (where a badly compiled tile set-up dies at once).
+TEST(TranslateCli, KQuantModelAnswers) {
+    const QString model = QStringLiteral(QUILLARA_TEST_KQUANT_MODEL);
+    const QString text = QString::fromUtf8("내일 친구와 만나서 영화를 볼 거예요");
+    const QStringList args = {"translate", "--model", model, "--from", "ko", "--to", "ja", text};
+    const CliRun first = cli(args);
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_FALSE(first.out.trimmed().isEmpty());
+    EXPECT_EQ(cli(args).out, first.out);
+}
+
 TEST(TranslateCli, BatchGivesOneLinePerInputLine) {
     const QByteArray input = QString::fromUtf8("안녕\n뭐 해?\n\n내일 보자\n").toUtf8();
     const CliRun run = cli({"translate", "--model", kModel, "--batch", "--from", "ko", "--to", "ja"}, input);
