@@ -3,6 +3,7 @@
 # other) from the search folders into the install folder. DLLs found in none of the folders are
 # Windows' own (KERNEL32.dll, USER32.dll, ...) and stay out.
 #
+cmake_policy(PUSH)
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
 
 # Inputs: QUILLARA_DEPLOY_DIR, QUILLARA_DEPLOY_SEARCH (list of folders), QUILLARA_DEPLOY_QT_PLUGINS
@@ -44,3 +45,4 @@ while(pending)
     endforeach()
   endforeach()
 endwhile()
+cmake_policy(POP)

@@ -72,6 +72,21 @@ TEST(TranslateCliOnWine, MissingModelIsReportedWithItsExitStatus) {
     EXPECT_TRUE(run.err.contains("C:\\nowhere\\model.gguf")) << run.err.toStdString();
 }
 
+// K-quant weights, the real model's kind, through the Windows CPU modules. Their kernels differ from
+// the Linux build's, so only an answer is asked for, not the same one.
+TEST(TranslateCliOnWine, AnswersOnAKQuantModel) {
+    if (!quillara::wine::windowsBuilt("quillara-cli.exe"))
+        GTEST_SKIP() << "no Windows build in " << quillara::wine::windowsDir().toStdString();
+    const QString model = quillara::wine::winPath(QStringLiteral(QUILLARA_TEST_KQUANT_MODEL));
+    quillara::wine::Session wine;
+    const auto run = wine.run(QStringLiteral("quillara-cli.exe"),
+                              {"translate", "--model", model, "--from", "ko", "--to", "ja",
+                               QString::fromUtf8("내일 친구와 만나서 영화를 볼 거예요")});
+    ASSERT_TRUE(run.finished) << "quillara-cli.exe did not finish";
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.out.trimmed().isEmpty());
+}
+
 // The Vulkan module of the Windows folder (ggml-vulkan.dll) under Wine, whose vulkan-1.dll hands on
 // to the build machine's Vulkan drivers: Mesa's software device, made visible (ggml ignores CPU-type
 // devices otherwise), takes every layer and answers; with no driver at all the CPU answers.
