@@ -108,8 +108,8 @@ Section "Uninstall"
   RMDir /r "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ; The model (about 1.8 GB, downloaded once) and the settings stay unless the user says otherwise;
-  ; a silent uninstall keeps them.
-  MessageBox MB_YESNO|MB_ICONQUESTION "$(RemoveDataQuestion)" /SD IDNO IDNO keep
+  ; a silent uninstall keeps them, and so does Enter (No is the default button).
+  MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$(RemoveDataQuestion)" /SD IDNO IDNO keep
     RMDir /r "$LOCALAPPDATA\Quillara"
     DeleteRegKey HKCU "Software\Quillara"
   keep:
