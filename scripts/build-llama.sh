@@ -82,7 +82,7 @@ if [ "$vulkan" = ON ]; then
   patches+=("$here/patches/llama-vulkan-layer-settings.patch")
 fi
 # The cache key covers everything that changes the result: CPU, configuration and patches.
-key=$({ echo "$cpu_key"; printf '%s\n' "${config[@]}"; cat "${patches[@]}" /dev/null; } | sha256sum | cut -c1-8)
+key=$({ echo "$cpu_key"; printf '%s\n' "${config[@]}"; cat "${patches[@]}"; } | sha256sum | cut -c1-8)
 prefix="$cache/llama-$version-$variant-$key"
 
 log() { echo "build-llama: $*" >&2; }

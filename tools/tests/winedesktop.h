@@ -18,6 +18,18 @@
 
 namespace quillara::wine {
 
+// Waits until `f` returns true, checking every 50 ms for at most `timeoutMs`.
+template <class F>
+bool eventually(F f, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (f()) return true;
+        QThread::msleep(50);
+    }
+    return f();
+}
+
 // A program running under Wine in the background.
 class Background {
 public:

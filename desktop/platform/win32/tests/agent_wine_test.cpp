@@ -9,9 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 
 #include "tools/tests/winedesktop.h"
 
@@ -19,6 +17,7 @@ namespace {
 
 using quillara::wine::Background;
 using quillara::wine::Desktop;
+using quillara::wine::eventually;
 
 const QString kCheck = QStringLiteral(QUILLARA_WINDOWS_BUILD_DIR "/bin/quillara-agent-check.exe");
 const QString kShots = QStringLiteral(QUILLARA_BINARY_DIR "/screenshots/wine");
@@ -31,18 +30,6 @@ QString helper(Desktop& d, const QStringList& args) {
     return run.out.trimmed().replace(QStringLiteral("\r"), QString());
 }
 
-// Waits until `f` returns true, checking every 50 ms for at most `timeoutMs`.
-template <class F>
-bool eventually(F f, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (f()) return true;
-        QThread::msleep(50);
-    }
-    return f();
-}
-
 class AgentOnWine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,7 +40,7 @@ protected:
     QString notepad(const QString& text = {}) {
         const QString window = other(QStringLiteral("notepad"), QStringLiteral("Notepad"), text);
         if (!text.isEmpty()) {
-            EXPECT_TRUE(eventually([&] { return helper(d, {"notepad-text"}) == text; })) << "typing did not arrive";
+            EXPECT_TRUE(eventually([&] { return helper(d, {"notepad-text"}) == text; }, 5000)) << "typing did not arrive";
         }
         return window;
     }
@@ -100,12 +87,12 @@ TEST_F(AgentOnWine, Shortcut1ReplacesTheTypedTextAndGivesTheWholeClipboardBack) 
     Desktop::xdotool({"key", "ctrl+j"});
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: replace: copied len=11$")).isEmpty()) << a.lines().join('\n').toStdString();
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: replace: paste len=23$")).isEmpty());
-    EXPECT_TRUE(eventually([&] { return helper(d, {"notepad-text"}) == "translated: Hello there"; }));
+    EXPECT_TRUE(eventually([&] { return helper(d, {"notepad-text"}) == "translated: Hello there"; }, 5000));
     // 400 ms after the paste the user's clipboard is back: its text and its picture.
     EXPECT_TRUE(eventually([&] {
         const QString dump = helper(d, {"clipboard-dump"});
         return dump.contains("text: user clip") && dump.contains("dib 2x2");
-    })) << helper(d, {"clipboard-dump"}).toStdString();
+    }, 5000)) << helper(d, {"clipboard-dump"}).toStdString();
 }
 
 TEST_F(AgentOnWine, NothingSelectedBeepsAndLeavesTheClipboardAlone) {

@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "tools/tests/winedesktop.h"
 
@@ -19,22 +17,12 @@ namespace {
 
 using quillara::wine::Background;
 using quillara::wine::Desktop;
+using quillara::wine::eventually;
 using quillara::wine::winPath;
 
 const QString kCheck = QStringLiteral(QUILLARA_WINDOWS_BUILD_DIR "/bin/quillara-agent-check.exe");
 const QString kShots = QStringLiteral(QUILLARA_BINARY_DIR "/screenshots/wine");
 const QString kModel = QStringLiteral(QUILLARA_TEST_MODEL);
-
-template <class F>
-bool eventually(F f, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (f()) return true;
-        QThread::msleep(100);
-    }
-    return f();
-}
 
 QString logPath() { return quillara::wine::localAppDataFile(QStringLiteral("Quillara/Quillara.log")); }
 
