@@ -71,10 +71,11 @@ bool _allowedSource(const QUrl& url);
 QString _sha256File(const QString& path, const std::atomic<bool>* stop = nullptr);
 
 // What is wrong with the model file at `path` before it is handed to the inference library, or
-// empty when nothing is found: not a regular file (a directory, a FIFO, ...), empty, unreadable,
-// not GGUF, truncated (shorter than its own header describes) or, when `expectedBytes` > 0, not
-// that size. Reads only the file's header, never blocks on a FIFO or device, and says nothing
-// about a file that does not exist (callers report that themselves).
+// empty when nothing is found: the inference library's own check (not a regular file, a link loop,
+// a folder that cannot be searched, empty, unreadable, not GGUF, truncated, not a PLaMo 3 model,
+// hyper-parameters or tensor shapes out of range) and, when `expectedBytes` > 0, not that size.
+// Reads only the file's header, never blocks on a FIFO or device, and says nothing about a file
+// that does not exist (callers report that themselves).
 QString plamoModelFileProblem(const QString& path, qint64 expectedBytes = 0);
 
 // Where the state holder keeps the file and how it downloads it. The defaults are the product's;

@@ -149,8 +149,14 @@ TEST_F(PlamoModelTest, ModelFileDiagnosisOfBrokenHeaders) {
     const QString file = dir.filePath(QStringLiteral("m.gguf"));
     const std::string good = smallGguf();
     put(file, good);
+    // Whole and readable, but without the metadata of a model the library can run.
+    EXPECT_TRUE(plamoModelFileProblem(file).contains("names no model architecture"));
+    const std::string model = fileBytes(QStringLiteral(QUILLARA_TEST_MODEL));
+    ASSERT_FALSE(model.empty());
+    put(file, model);
     EXPECT_EQ(plamoModelFileProblem(file), QString());
-    EXPECT_TRUE(plamoModelFileProblem(file, qint64(good.size()) + 1).contains("not the expected size"));
+    EXPECT_TRUE(plamoModelFileProblem(file, qint64(model.size()) + 1).contains("not the expected size"));
+    put(file, good);
     for (std::size_t n = 0; n < good.size(); ++n) {
         put(file, good.substr(0, n));
         const QString problem = plamoModelFileProblem(file);
