@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 namespace lexcore {
@@ -29,6 +30,7 @@ constexpr std::uint64_t kMaxFeedForward = 1u << 20;
 constexpr std::uint64_t kMaxVocab = 1u << 22;
 constexpr std::uint64_t kMaxContext = 1u << 24;
 constexpr std::uint64_t kMaxStored = 4096;  // longest string value kept, most array entries kept
+constexpr std::uint64_t kMaxToken = 65536;  // longest token text
 constexpr int kMaxDims = 4;                 // ggml's GGML_MAX_DIMS
 
 // GGUF metadata value types.
@@ -153,15 +155,15 @@ public:
         for (int i = 0; i < size; ++i) v |= std::uint64_t(raw[i]) << (8 * i);  // little-endian
         return v;
     }
-    // A string; its text only when it is at most kMaxStored bytes long (longer ones are skipped).
-    std::string string() {
+    // A string; its text only when it is at most `keep` bytes long (longer ones are skipped).
+    std::string string(std::uint64_t keep = kMaxStored) {
         const std::uint64_t n = unsignedNumber(8);
         if (!ok()) return {};
         if (n > left()) {
             m_truncated = true;
             return {};
         }
-        if (n > kMaxStored) {
+        if (n > keep) {
             bytes(nullptr, n);
             return {};
         }
@@ -186,6 +188,7 @@ struct Value {
     std::uint32_t elementType = 0;
     std::uint64_t count = 0;            // arrays
     std::vector<long double> elements;  // numeric arrays of at most kMaxStored entries
+    bool repeats = false;               // a string array holds one text twice
     bool isNumber() const { return type != kString && type != kArray; }
 };
 
@@ -239,7 +242,15 @@ bool readValue(Reader& in, std::uint32_t type, Value& v) {
     if (elementSize == 0) {
         // Strings: each takes at least its 8-byte length.
         if (v.count > in.left() / 8) return in.bytes(nullptr, in.left() + 1);
-        for (std::uint64_t i = 0; i < v.count && in.ok(); ++i) in.string();
+        // Texts are compared (llama.cpp asserts that a vocabulary has no token twice); one too long
+        // to keep counts as a repeat, so a file cannot hide two equal tokens behind the cap.
+        std::unordered_set<std::string> seen;
+        for (std::uint64_t i = 0; i < v.count && in.ok(); ++i) {
+            const std::uint64_t at = in.pos();
+            std::string text = in.string(kMaxToken);
+            const bool kept = in.pos() - at - 8 <= kMaxToken;
+            if (!v.repeats && (!kept || !seen.insert(std::move(text)).second)) v.repeats = true;
+        }
         return in.ok();
     }
     if (v.count > in.left() / std::uint64_t(elementSize)) return in.bytes(nullptr, in.left() + 1);
@@ -498,6 +509,7 @@ private:
         if (tokens->count < 1 || tokens->count > kMaxVocab)
             return outside("vocabulary size", (long double)tokens->count, 1, kMaxVocab);
         vocab = tokens->count;
+        if (tokens->repeats) return "its vocabulary lists a token twice (or one longer than 64 KiB)";
         for (const char* list : {"tokenizer.ggml.scores", "tokenizer.ggml.token_type"}) {
             const Value* v = m_h.find(list);
             if (v && (v->type != kArray || v->count != vocab))
