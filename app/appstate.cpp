@@ -57,6 +57,11 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent) {
             return info.exists() && !info.isFile() ? std::u16string() : file.toStdU16String();
         };
     }
+    if (!engine.modelProblem) {
+        engine.modelProblem = [](const std::u16string& path) {
+            return plamoModelFileProblem(QString::fromStdU16String(path)).toStdString();
+        };
+    }
     m_engine = std::make_unique<PlamoEngine>(std::move(engine));
     m_bridge = std::make_unique<TranslationBridge>(*m_engine);
     m_names = std::make_unique<Names>(*m_prefs, [this](std::vector<NameEntry> entries) {

@@ -1,6 +1,7 @@
 #include "app/plamomodel.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -193,7 +194,12 @@ void PlamoModel::_check() {
                 qDebug().noquote() << "[plamo] cannot remove old model file" << entry.absoluteFilePath();
         }
     }
-    const bool ready = model.isFile() && model.size() == m_options.bytes;
+    const bool complete = model.isFile() && model.size() == m_options.bytes;
+    const bool ready = complete && (!m_options.needsRecord || _recordMatches());
+    m_unverifiedFile = complete && !ready;
+    if (m_unverifiedFile)
+        qDebug().noquote() << "[plamo] the model file" << m_modelFile
+                           << "was never verified (or changed since); a download checks it";
     // A file in the model's place that cannot be the model is named in the log with what is wrong.
     if (!ready && model.exists()) {
         const QString problem = plamoModelFileProblem(m_modelFile, m_options.bytes);
@@ -242,6 +248,20 @@ void PlamoModel::download() {
         _fail(QStringLiteral("not an HTTPS address: %1").arg(url.toString()));
         return;
     }
+    // A complete file that no download verified goes through the verification as the ".part":
+    // kept when its digest matches, replaced by a fresh download when not.
+    m_recheck = false;
+    if (m_unverifiedFile && m_have < m_options.bytes) {
+        QFile::remove(partFile());
+        if (!QFile::rename(m_modelFile, partFile())) {
+            _fail(QStringLiteral("cannot move %1 to %2 for its check").arg(m_modelFile, partFile()));
+            return;
+        }
+        m_unverifiedFile = false;
+        m_recheck = true;
+        m_have = _partSize();
+    }
+    m_source = url;
     if (m_have > m_options.bytes) {
         if (!QFile::remove(partFile())) {
             _fail(QStringLiteral("cannot remove the oversized %1").arg(partFile()));
@@ -479,6 +499,19 @@ void PlamoModel::_onDigest(const QString& hex) {
         _fail(QStringLiteral("cannot read %1").arg(partFile()));
         return;
     }
+    if (hex != m_expected && m_recheck && _allowedSource(m_source)) {
+        // The file that was in place is not the model: the real one is downloaded in its stead.
+        qDebug().noquote() << "[plamo] the model file in place is not the model (SHA-256" << hex
+                           << "); downloading it again";
+        QFile::remove(partFile());
+        m_recheck = false;
+        m_have = 0;
+        m_hostDigest.clear();
+        m_http = new QNetworkAccessManager(this);
+        _setState(PlamoStatus::downloading, 0.0);
+        _send(m_source, false);
+        return;
+    }
     if (hex != m_expected) {
         QFile::remove(partFile());
         m_have = _partSize();
@@ -494,7 +527,31 @@ void PlamoModel::_onDigest(const QString& hex) {
         _fail(QStringLiteral("cannot rename %1: %2").arg(partFile(), QString::fromStdString(ec.message())));
         return;
     }
+    _writeRecord(hex);
     _end(PlamoStatus::ready, 0.0);
+}
+
+bool PlamoModel::_recordMatches() const {
+    QFile record(recordFile());
+    if (!record.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> fields = record.read(256).trimmed().split(' ');
+    const QFileInfo model(m_modelFile);
+    return fields.size() == 3 && fields[0].toLongLong() == model.size() &&
+           fields[1].toLongLong() == model.lastModified().toMSecsSinceEpoch() && fields[2].size() == 64;
+}
+
+// Written after the rename, so that the time stamp is the one the file keeps in place. A record
+// that cannot be written only means the file is checked once more at the next start.
+void PlamoModel::_writeRecord(const QString& hex) {
+    const QFileInfo model(m_modelFile);
+    QFile record(recordFile());
+    if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        record.write(QStringLiteral("%1 %2 %3\n")
+                         .arg(model.size())
+                         .arg(model.lastModified().toMSecsSinceEpoch())
+                         .arg(hex)
+                         .toLatin1()) < 0)
+        qDebug().noquote() << "[plamo] cannot write" << recordFile() << ":" << record.errorString();
 }
 
 void PlamoModel::_fail(const QString& description, const QString& detail) {

@@ -88,6 +88,10 @@ struct PlamoModelOptions {
     std::chrono::milliseconds responseTimeout{30000};    // request sent -> response begins
     std::chrono::milliseconds chunkTimeout{30000};       // longest gap between body chunks
     std::chrono::milliseconds progressInterval{250};     // least time between progress reports
+    // Whether a file in place counts as ready only when a download verified it (the record beside
+    // it names its size, time stamp and digest). Off for a file the user chose, which is checked
+    // as a GGUF model instead of by digest.
+    bool needsRecord = true;
 };
 
 class PlamoModel : public QObject {
@@ -104,7 +108,13 @@ public:
     // The file whose exclusive OS lock a download holds from start to end (it stays on disk, empty;
     // the lock goes with the process that held it).
     QString lockFile() const { return m_modelFile + QStringLiteral(".lock"); }
+    // What the last verified download recorded about the model file: "<size> <modified ms> <sha256>".
+    QString recordFile() const { return m_modelFile + QStringLiteral(".verified"); }
     qint64 expectedBytes() const { return m_options.bytes; }
+    // Whether a file of the right size is in place that no download verified (or that changed
+    // since): the state is then `absent`, and `download` checks it and replaces it when it is not
+    // the model.
+    bool unverifiedFile() const { return m_unverifiedFile; }
     // Description of the last failed download ("plamo 404", "size", "sha256", ...); empty otherwise.
     QString lastError() const { return m_error; }
     // Whether the last download failed its digest check ("sha256") because there was nothing to
@@ -148,6 +158,8 @@ private:
     void _end(PlamoStatus status, double progress);
     QString _writeError() const;
     bool _lock();
+    bool _recordMatches() const;
+    void _writeRecord(const QString& hex);
     void _unlock();
 
     PlamoModelOptions m_options;
@@ -157,6 +169,9 @@ private:
     bool m_cancel = false;
     QString m_error;
     bool m_unverifiable = false;
+    bool m_unverifiedFile = false;
+    bool m_recheck = false;  // the ".part" being verified is a model file no download had verified
+    QUrl m_source;
 
     Phase m_phase = Phase::idle;
     QNetworkAccessManager* m_http = nullptr;

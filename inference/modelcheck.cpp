@@ -402,15 +402,26 @@ public:
         if (auto p = positive("rope.freq_base_swa", false, 1e12L); !p.empty()) return p;
         std::uint64_t window = 0;
         if (auto p = one("attention.sliding_window", 0, kMaxContext, window, false); !p.empty()) return p;
-        if (const Value* pattern = key("attention.sliding_window_pattern")) {
-            if (pattern->type == kArray && pattern->count > layers)
-                return "its " + name("attention.sliding_window_pattern") + " lists " +
-                       std::to_string(pattern->count) + " layers of " + std::to_string(layers);
-            std::uint64_t n = 0;
-            if (pattern->type != kArray)
-                if (auto p = one("attention.sliding_window_pattern", 0, kMaxLayers, n, false); !p.empty())
-                    return p;
+        // With a sliding window, the pattern says which layers use it (every layer whose index
+        // modulo the pattern is below pattern - 1; a pattern of 0 means all; default 8): llama.cpp
+        // asserts that at least one does.
+        const Value* pattern = key("attention.sliding_window_pattern");
+        bool anySliding = false;
+        if (pattern && pattern->type == kArray) {
+            if (pattern->count > layers || pattern->elements.size() != pattern->count)
+                return "its " + name("attention.sliding_window_pattern") +
+                       " is not a list of one flag per layer";
+            for (long double flag : pattern->elements) anySliding = anySliding || flag != 0;
+        } else {
+            std::uint64_t n = 8;
+            if (auto p = one("attention.sliding_window_pattern", 0, kMaxLayers, n, false); !p.empty())
+                return p;
+            for (std::uint64_t il = 0; il < layers && !anySliding; ++il)
+                anySliding = n == 0 || il % n < n - 1;
         }
+        if (window > 0 && !anySliding)
+            return "its " + name("attention.sliding_window") + " is " + std::to_string(window) +
+                   ", but its sliding_window_pattern gives no layer a sliding window";
 
         std::uint64_t vocab = 0;
         if (auto p = vocabulary(vocab); !p.empty()) return p;

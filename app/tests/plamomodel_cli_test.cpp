@@ -5,6 +5,7 @@
 #include "modeltestserver.h"
 #include "plamomodel_testing.h"
 
+#include <QDateTime>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -93,7 +94,23 @@ TEST_F(ModelCliTest, StatusAndPath) {
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("1.00 MB of 1.81 GB (0.1%) in the .part file, resumable"), std::string::npos) << out;
 
+    // A file of the right size that no download verified is not the ready model.
     sized(modelFile(), kPlamoBytes);
+    std::tie(code, out) = run({"status"});
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("state:   absent"), std::string::npos) << out;
+    EXPECT_NE(out.find("never verified by a download"), std::string::npos) << out;
+    EXPECT_NE(out.find("1.81 GB (complete, not verified)"), std::string::npos) << out;
+
+    // With the record a verified download leaves, it is.
+    QFile record(modelFile() + ".verified");
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(QStringLiteral("%1 %2 %3\n")
+                     .arg(kPlamoBytes)
+                     .arg(QFileInfo(modelFile()).lastModified().toMSecsSinceEpoch())
+                     .arg(QString(64, QLatin1Char('0')))
+                     .toLatin1());
+    record.close();
     std::tie(code, out) = run({"status"});
     EXPECT_EQ(code, 0);
     EXPECT_NE(out.find("state:   ready"), std::string::npos) << out;

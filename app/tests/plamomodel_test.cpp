@@ -4,6 +4,7 @@
 #include "modeltestserver.h"
 #include "plamomodel_testing.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,17 +71,19 @@ TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
         const char* what;
         qint64 bytes;        // expected size
         qint64 model, part;  // file lengths, -1 for none
+        bool recorded;       // a download verified the model file
         PlamoStatus status;
         double progress;
     };
     const Case cases[] = {
-        {"nothing there", 1000, -1, -1, PlamoStatus::absent, 0.0},
-        {"a 1 000 000-byte part of the real file", kPlamoBytes, -1, 1'000'000, PlamoStatus::absent,
+        {"nothing there", 1000, -1, -1, false, PlamoStatus::absent, 0.0},
+        {"a 1 000 000-byte part of the real file", kPlamoBytes, -1, 1'000'000, false, PlamoStatus::absent,
          1e6 / double(kPlamoBytes)},
-        {"model of the exact size", 1000, 1000, -1, PlamoStatus::ready, 0.0},
-        {"model of the wrong length", 1000, 999, -1, PlamoStatus::absent, 0.0},
-        {"wrong-length model beside a half part", 1000, 1001, 500, PlamoStatus::absent, 0.5},
-        {"part longer than the file", 1000, -1, 1500, PlamoStatus::absent, 1.0},
+        {"verified model of the exact size", 1000, 1000, -1, true, PlamoStatus::ready, 0.0},
+        {"model of the exact size that no download verified", 1000, 1000, -1, false, PlamoStatus::absent, 0.0},
+        {"model of the wrong length", 1000, 999, -1, false, PlamoStatus::absent, 0.0},
+        {"wrong-length model beside a half part", 1000, 1001, 500, false, PlamoStatus::absent, 0.5},
+        {"part longer than the file", 1000, -1, 1500, false, PlamoStatus::absent, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,6 +91,15 @@ TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
         const QString model = d.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile);
         if (c.model >= 0) put(model, std::string(std::size_t(c.model), 'm'));
         if (c.part >= 0) put(model + QStringLiteral(".part"), std::string(std::size_t(c.part), 'p'));
+        if (c.recorded) {
+            const QFileInfo info(model);
+            put(model + QStringLiteral(".verified"),
+                QStringLiteral("%1 %2 %3\n")
+                    .arg(info.size())
+                    .arg(info.lastModified().toMSecsSinceEpoch())
+                    .arg(QString(64, QLatin1Char('a')))
+                    .toStdString());
+        }
         PlamoModelOptions o;
         o.modelFile = model;
         o.bytes = c.bytes;
@@ -96,6 +108,7 @@ TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
         waitForCheck(m);
         EXPECT_EQ(m.state().status, c.status);
         EXPECT_NEAR(m.state().progress, c.progress, 1e-9);
+        EXPECT_EQ(m.unverifiedFile(), c.model == c.bytes && !c.recorded);
     }
 }
 
@@ -439,6 +452,43 @@ TEST_F(PlamoModelTest, WrongLengthModelIsReplaced) {
     EXPECT_EQ(m.state().status, PlamoStatus::ready);
     EXPECT_TRUE(holdsBody(modelFile()));
     EXPECT_FALSE(QFile::exists(partFile()));
+}
+
+// A file of the right size that no download verified is not called ready; a download checks it:
+// the model itself is kept without fetching its body again, anything else is replaced by the
+// download, and a later start finds it ready by its record.
+TEST_F(PlamoModelTest, FileNoDownloadVerifiedIsCheckedThenKeptOrReplaced) {
+    struct Case {
+        const char* what;
+        bool isTheModel;
+        std::size_t bodyRequests;  // GET requests for the body
+    };
+    const Case cases[] = {
+        {"the model, copied in by hand", true, 0},
+        {"another file of the same size", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QStringLiteral("%1.verified").arg(modelFile()));
+        put(modelFile(), c.isTheModel ? body.bytes(0, body.size()) : std::string(std::size_t(body.size()), 'x'));
+        ModelTestServer server(&body, body.sha256());
+        {
+            PlamoModel m(options(server));
+            waitForCheck(m);
+            EXPECT_EQ(m.state().status, PlamoStatus::absent);
+            EXPECT_TRUE(m.unverifiedFile());
+            ASSERT_TRUE(runDownload(m));
+            EXPECT_EQ(m.state().status, PlamoStatus::ready) << m.lastError().toStdString();
+            EXPECT_TRUE(holdsBody(modelFile()));
+            EXPECT_FALSE(QFile::exists(partFile()));
+        }
+        std::size_t gets = 0;
+        for (const auto& r : server.requests()) gets += r.method == "GET";
+        EXPECT_EQ(gets, c.bodyRequests);
+        PlamoModel again(options(server));
+        waitForCheck(again);
+        EXPECT_EQ(again.state().status, PlamoStatus::ready) << "the record of the verified file";
+    }
 }
 
 TEST_F(PlamoModelTest, CancelKeepsThePartForResume) {

@@ -34,13 +34,15 @@ using namespace quillara;
 namespace {
 
 // QUILLARA_MODEL_FILE: a model file to use in place of the downloaded one (development and the
-// end-to-end tests, e.g. the synthetic test model); it counts as ready whatever its size.
+// end-to-end tests, e.g. the synthetic test model); it counts as ready whatever its size, with no
+// record of a verified download.
 AppStateOptions appOptions() {
     AppStateOptions options;
     const QString file = qEnvironmentVariable("QUILLARA_MODEL_FILE");
     if (!file.isEmpty()) {
         options.model.modelFile = QFileInfo(file).absoluteFilePath();
         options.model.bytes = QFileInfo(file).size();
+        options.model.needsRecord = false;
     }
     return options;
 }

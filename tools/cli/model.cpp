@@ -77,7 +77,7 @@ struct Snapshot {
 Snapshot snapshot(PlamoModel& model) {
     const PlamoModelState s = model.state();
     qint64 present = 0;
-    if (s.status == PlamoStatus::ready)
+    if (s.status == PlamoStatus::ready || model.unverifiedFile())
         present = QFileInfo(model.modelFile()).size();
     else
         present = QFileInfo(model.partFile()).size();
@@ -102,7 +102,13 @@ int status(PlamoModel& model) {
         if (!problem.isEmpty())
             std::printf("problem: the model file cannot be used: %s\n", qPrintable(problem));
     }
-    if (s.state.status == PlamoStatus::ready) {
+    if (model.unverifiedFile()) {
+        std::printf(
+            "problem: the model file was never verified by a download (or it changed since);\n"
+            "         `quillara-cli model download` checks it, and downloads it again if it is\n"
+            "         not the model\n");
+        std::printf("present: %s (complete, not verified)\n", amount(double(s.bytes)).c_str());
+    } else if (s.state.status == PlamoStatus::ready) {
         std::printf("present: %s (complete)\n", amount(double(s.bytes)).c_str());
     } else if (s.bytes > model.expectedBytes()) {
         std::printf(
