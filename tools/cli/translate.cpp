@@ -63,7 +63,7 @@ constexpr const char* kUsage =
     "--batch: a line break inside a text is written as the two characters \\n (a carriage return\n"
     "as \\r) and a backslash as \\\\, in the input and in the output, so that every text is one\n"
     "line; any other backslash is kept as it is.\n"
-    "A text over 1 MiB (1048576 bytes of UTF-8) or with a NUL character is refused.\n"
+    "A text over 1 MiB (1048576 bytes of UTF-8), with a NUL character or not in UTF-8 is refused.\n"
     "\n"
     "exit status: 0 translated; 1 the output could not be written; 2 bad usage or input;\n"
     "3 the model file does not exist; 4 the model file is unusable or the translation failed.\n";
@@ -260,6 +260,13 @@ Input readInput(const Options& o) {
     }
     for (std::size_t i = 0; i < raw.size(); ++i) {
         std::u16string t = text::fromUtf8(raw[i]);
+        // Well-formed UTF-8 decodes and encodes back to the same bytes; anything else would reach
+        // the model as U+FFFD characters (and could then read as "too long" for the replacements).
+        if (text::toUtf8(t) != raw[i]) {
+            in.problem = (o.batch ? "line " + std::to_string(i + 1) + ": " : std::string()) +
+                         "the text is not valid UTF-8";
+            return in;
+        }
         if (o.batch) {
             if (!t.empty() && t.back() == u'\r') t.pop_back();
             t = unescapeLine(t);
