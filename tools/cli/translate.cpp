@@ -306,7 +306,7 @@ int runTranslate(const std::vector<std::string>& args) {
 
     auto printAll = [&](const std::vector<std::u16string>& out) {
         for (const auto& t : out) std::cout << (o.batch ? escapeLine(t) : text::toUtf8(t)) << "\n";
-        std::cout.flush();
+        flushResults();
     };
     if (o.from && *o.from == *o.to) {
         printAll(texts);  // nothing to translate

@@ -428,7 +428,8 @@ TEST(TranslateCli, BadInputAndFailedWrites) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const CliRun run = cli(args, input, "/dev/full");
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(run.err.contains("cannot write to standard output")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("cannot write to standard output: No space left on device"))
+            << run.err.toStdString();
     }
 }
 
