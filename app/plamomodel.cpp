@@ -77,6 +77,24 @@ QString linkedDigest(const QNetworkReply* reply) {
     return value;
 }
 
+// "404 Not Found": the status with its usual reason phrase (HTTP/2 answers carry none).
+QString statusText(int status) {
+    static const std::pair<int, const char*> phrases[] = {
+        {301, "Moved Permanently"},   {302, "Found"},
+        {303, "See Other"},           {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},  {400, "Bad Request"},
+        {401, "Unauthorized"},        {403, "Forbidden"},
+        {404, "Not Found"},           {408, "Request Timeout"},
+        {410, "Gone"},                {416, "Range Not Satisfiable"},
+        {429, "Too Many Requests"},   {500, "Internal Server Error"},
+        {502, "Bad Gateway"},         {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    for (const auto& [code, phrase] : phrases)
+        if (code == status) return QStringLiteral("%1 %2").arg(status).arg(QLatin1String(phrase));
+    return QString::number(status);
+}
+
 QString seconds(std::chrono::milliseconds d) {
     return QString::number(double(d.count()) / 1000.0) + QLatin1String(" s");
 }
@@ -220,6 +238,8 @@ void PlamoModel::download() {
 
     m_cancel = false;
     m_error.clear();
+    m_failure = PlamoFailure::none;
+    m_httpStatus = 0;
     m_unverifiable = false;
     m_hostDigest.clear();
     m_expected.clear();
@@ -229,7 +249,7 @@ void PlamoModel::download() {
     const QString dir = QFileInfo(m_modelFile).absolutePath();
     if (!QDir().mkpath(dir)) {
         m_have = 0;
-        _fail(QStringLiteral("cannot create the folder %1").arg(dir));
+        _fail(PlamoFailure::disk, QStringLiteral("cannot create the folder %1").arg(dir));
         return;
     }
     // One download at a time per model file, also across processes (the desktop program and the
@@ -241,11 +261,11 @@ void PlamoModel::download() {
     const QUrl url = m_options.url.isEmpty() ? _sourceUrl(&error) : m_options.url;
     const bool needHost = m_have != m_options.bytes || m_options.sha256.isEmpty();
     if (needHost && url.isEmpty()) {
-        _fail(error);
+        _fail(PlamoFailure::other, error);
         return;
     }
     if (needHost && !_allowedSource(url)) {
-        _fail(QStringLiteral("not an HTTPS address: %1").arg(url.toString()));
+        _fail(PlamoFailure::other, QStringLiteral("not an HTTPS address: %1").arg(url.toString()));
         return;
     }
     // A complete file that no download verified goes through the verification as the ".part":
@@ -254,7 +274,7 @@ void PlamoModel::download() {
     if (m_unverifiedFile && m_have < m_options.bytes) {
         QFile::remove(partFile());
         if (!QFile::rename(m_modelFile, partFile())) {
-            _fail(QStringLiteral("cannot move %1 to %2 for its check").arg(m_modelFile, partFile()));
+            _fail(PlamoFailure::disk, QStringLiteral("cannot move %1 to %2 for its check").arg(m_modelFile, partFile()));
             return;
         }
         m_unverifiedFile = false;
@@ -264,7 +284,7 @@ void PlamoModel::download() {
     m_source = url;
     if (m_have > m_options.bytes) {
         if (!QFile::remove(partFile())) {
-            _fail(QStringLiteral("cannot remove the oversized %1").arg(partFile()));
+            _fail(PlamoFailure::disk, QStringLiteral("cannot remove the oversized %1").arg(partFile()));
             return;
         }
         m_have = 0;
@@ -331,7 +351,7 @@ void PlamoModel::_onHeaders() {
     }
     if (m_headOnly) {
         if (status / 100 != 2) {
-            _fail(QStringLiteral("plamo %1").arg(status));
+            _failStatus(status);
             return;
         }
         _dropReply();
@@ -351,13 +371,24 @@ void PlamoModel::_onHeaders() {
         mode |= QIODevice::Truncate;
     } else if (status == 206) {
         mode |= QIODevice::Append;
+    } else if (status == 416 && m_have > 0) {
+        // The host cannot serve the rest from where the ".part" ends (its file changed, or the
+        // part is not of it): resuming would fail the same way every time, so the part goes.
+        QFile::remove(partFile());
+        m_have = 0;
+        m_httpStatus = status;
+        _fail(PlamoFailure::refused,
+              QStringLiteral("the server cannot resume the download (%1 for %2); the partial download "
+                             "was discarded and the next download starts over")
+                  .arg(statusText(status), m_url.toString()));
+        return;
     } else {
-        _fail(QStringLiteral("plamo %1").arg(status));
+        _failStatus(status);
         return;
     }
     m_file.setFileName(partFile());
     if (!m_file.open(mode)) {
-        _fail(_writeError());
+        _failWrite(errno);
         return;
     }
     emit transferStarted(m_have, restarted);
@@ -376,12 +407,12 @@ void PlamoModel::_onChunk() {
         if (chunk.isEmpty()) break;
         // More than the file's size is never written: a host that keeps sending cannot fill the disk.
         if (m_have + chunk.size() > m_options.bytes) {
-            _fail(QStringLiteral("size"),
+            _fail(PlamoFailure::verification, QStringLiteral("size"),
                   QStringLiteral("the host sent more than %1 bytes").arg(m_options.bytes));
             return;
         }
         if (m_file.write(chunk) != chunk.size()) {
-            _fail(_writeError());
+            _failWrite(errno);
             return;
         }
         m_have += chunk.size();
@@ -399,7 +430,7 @@ void PlamoModel::_onFinished() {
     if (!m_headersDone) _onHeaders();
     if (m_phase != Phase::transfer || !m_reply) return;  // handled as a redirect, HEAD or failure
     if (!m_headersDone) {
-        _fail(QStringLiteral("network: %1").arg(m_reply->errorString()));
+        _fail(PlamoFailure::connection, QStringLiteral("network: %1").arg(m_reply->errorString()));
         return;
     }
     _onChunk();  // whatever arrived before the end
@@ -408,20 +439,20 @@ void PlamoModel::_onFinished() {
     const QString errorText = m_reply->errorString();
     _dropReply();
     if (error != QNetworkReply::NoError) {
-        _fail(QStringLiteral("network: %1").arg(errorText));
+        _fail(PlamoFailure::connection, QStringLiteral("network: %1").arg(errorText));
         return;
     }
     const bool flushed = m_file.flush();
-    const QString writeError = flushed ? QString() : _writeError();
-    m_file.close();
+    const int writeErrno = errno;
     if (!flushed) {
-        _fail(writeError);
+        _failWrite(writeErrno);
         return;
     }
+    m_file.close();
     const qint64 size = _partSize();
     if (size != m_options.bytes) {
         m_have = size;
-        _fail(QStringLiteral("size"), QStringLiteral("%1 of %2 bytes").arg(size).arg(m_options.bytes));
+        _fail(PlamoFailure::connection, QStringLiteral("size"), QStringLiteral("%1 of %2 bytes").arg(size).arg(m_options.bytes));
         return;
     }
     if (m_http) {
@@ -433,18 +464,18 @@ void PlamoModel::_onFinished() {
 
 void PlamoModel::_onTimeout() {
     if (m_phase != Phase::transfer) return;
-    _fail(m_headersDone
+    _fail(PlamoFailure::connection, m_headersDone
               ? QStringLiteral("timeout: no data for %1").arg(seconds(m_options.chunkTimeout))
               : QStringLiteral("timeout: no response within %1").arg(seconds(m_options.responseTimeout)));
 }
 
 void PlamoModel::_redirect(const QUrl& target) {
     if (!allowedRedirect(m_url, target)) {
-        _fail(QStringLiteral("redirect refused (not HTTPS): %1").arg(target.toString()));
+        _fail(PlamoFailure::other, QStringLiteral("redirect refused (not HTTPS): %1").arg(target.toString()));
         return;
     }
     if (++m_redirects > kMaxRedirects) {
-        _fail(QStringLiteral("too many redirects"));
+        _fail(PlamoFailure::other, QStringLiteral("too many redirects"));
         return;
     }
     _dropReply();
@@ -469,7 +500,7 @@ void PlamoModel::_verify() {
     if (m_options.sha256.isEmpty() && m_hostDigest.isEmpty()) {
         // Nothing to check the bytes against: they are kept, but never called the model.
         m_unverifiable = true;
-        _fail(QStringLiteral("sha256"), QStringLiteral("no SHA-256 built in and none stated by the host"));
+        _fail(PlamoFailure::verification, QStringLiteral("sha256"), QStringLiteral("no SHA-256 built in and none stated by the host"));
         return;
     }
     const bool configured = !m_options.sha256.isEmpty();
@@ -496,7 +527,7 @@ void PlamoModel::_onDigest(const QString& hex) {
     m_phase = Phase::transfer;  // so that _fail/_end finish this download
     if (hex.isEmpty()) {
         m_have = _partSize();
-        _fail(QStringLiteral("cannot read %1").arg(partFile()));
+        _fail(PlamoFailure::disk, QStringLiteral("cannot read %1").arg(partFile()));
         return;
     }
     if (hex != m_expected && m_recheck && _allowedSource(m_source)) {
@@ -515,7 +546,7 @@ void PlamoModel::_onDigest(const QString& hex) {
     if (hex != m_expected) {
         QFile::remove(partFile());
         m_have = _partSize();
-        _fail(QStringLiteral("sha256"), QStringLiteral("%1 instead of %2").arg(hex, m_expected));
+        _fail(PlamoFailure::verification, QStringLiteral("sha256"), QStringLiteral("%1 instead of %2").arg(hex, m_expected));
         return;
     }
     // Atomic replacement of any earlier (wrong-length) model file.
@@ -524,7 +555,7 @@ void PlamoModel::_onDigest(const QString& hex) {
                             std::filesystem::path(m_modelFile.toStdU16String()), ec);
     if (ec) {
         m_have = _partSize();
-        _fail(QStringLiteral("cannot rename %1: %2").arg(partFile(), QString::fromStdString(ec.message())));
+        _fail(PlamoFailure::disk, QStringLiteral("cannot rename %1: %2").arg(partFile(), QString::fromStdString(ec.message())));
         return;
     }
     _writeRecord(hex);
@@ -554,11 +585,14 @@ void PlamoModel::_writeRecord(const QString& hex) {
         qDebug().noquote() << "[plamo] cannot write" << recordFile() << ":" << record.errorString();
 }
 
-void PlamoModel::_fail(const QString& description, const QString& detail) {
+void PlamoModel::_fail(PlamoFailure kind, const QString& description, const QString& detail) {
     m_error = description;
-    // The failure line carries the bare description; what went wrong in detail goes on its own line.
+    m_failure = kind;
+    // The failure line carries the bare description (after "plamo " and the status for an HTTP
+    // answer); what went wrong in detail goes on its own line.
     if (!detail.isEmpty()) qDebug().noquote() << "[plamo] " + description + " check: " + detail;
-    qDebug().noquote() << "[plamo] download failed: " + description;
+    const QString status = m_httpStatus ? QStringLiteral("plamo %1: ").arg(m_httpStatus) : QString();
+    qDebug().noquote() << "[plamo] download failed: " + status + description;
     if (m_file.isOpen()) {
         m_file.flush();
         m_file.close();
@@ -587,12 +621,21 @@ void PlamoModel::_end(PlamoStatus status, double progress) {
     emit downloadFinished();
 }
 
-QString PlamoModel::_writeError() const {
-    const int code = errno;
-    const QString reason = m_file.errorString();
-    if (code == ENOSPC || reason.contains(QLatin1String("space"), Qt::CaseInsensitive))
-        return QStringLiteral("no space left on device: cannot write %1").arg(partFile());
-    return QStringLiteral("cannot write %1: %2").arg(partFile(), reason);
+void PlamoModel::_failStatus(int status) {
+    m_httpStatus = status;
+    _fail(PlamoFailure::refused,
+          QStringLiteral("the server answered %1 for %2").arg(statusText(status), m_url.toString()));
+}
+
+// `code` is errno right after the failed call: the reason the system gave, which Qt's error text
+// does not always carry.
+void PlamoModel::_failWrite(int code) {
+    const QString reason = code ? QString::fromLocal8Bit(std::strerror(code)) : m_file.errorString();
+    if (code == ENOSPC || reason.contains(QLatin1String("space"), Qt::CaseInsensitive)) {
+        _fail(PlamoFailure::space, QStringLiteral("no space left on device: cannot write %1").arg(partFile()));
+        return;
+    }
+    _fail(PlamoFailure::disk, QStringLiteral("cannot write %1: %2").arg(partFile(), reason));
 }
 
 bool PlamoModel::_lock() {
@@ -603,15 +646,16 @@ bool PlamoModel::_lock() {
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        _fail(QStringLiteral("cannot open the lock file %1").arg(path));
+        _fail(PlamoFailure::disk, QStringLiteral("cannot open the lock file %1").arg(path));
         return false;
     }
     OVERLAPPED at = {};
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         const DWORD code = GetLastError();
         CloseHandle(h);
-        _fail(code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING
-                  ? QLatin1String(kPlamoErrorBusy)
+        const bool busy = code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING;
+        _fail(busy ? PlamoFailure::busy : PlamoFailure::disk,
+              busy ? QLatin1String(kPlamoErrorBusy)
                   : QStringLiteral("cannot lock %1").arg(path));
         return false;
     }
@@ -619,14 +663,15 @@ bool PlamoModel::_lock() {
 #else
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        _fail(QStringLiteral("cannot open the lock file %1: %2")
+        _fail(PlamoFailure::disk, QStringLiteral("cannot open the lock file %1: %2")
                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
         ::close(fd);
-        _fail(code == EWOULDBLOCK ? QLatin1String(kPlamoErrorBusy)
+        _fail(code == EWOULDBLOCK ? PlamoFailure::busy : PlamoFailure::disk,
+              code == EWOULDBLOCK ? QLatin1String(kPlamoErrorBusy)
                                   : QStringLiteral("cannot lock %1: %2")
                                         .arg(path, QString::fromLocal8Bit(std::strerror(code))));
         return false;

@@ -45,6 +45,18 @@ inline constexpr char kPlamoErrorBusy[] = "another download of the model file is
 
 enum class PlamoStatus { checking, absent, downloading, verifying, ready, failed };
 
+// What ended the last failed download, for the screens to say in the user's words.
+enum class PlamoFailure {
+    none,
+    refused,       // the server answered with an error status (lastHttpStatus())
+    connection,    // no connection, no answer in time, or the transfer broke off
+    space,         // the disk is full
+    disk,          // another error of the files or folders
+    verification,  // the file did not verify (size or SHA-256)
+    busy,          // another download of the model file is running
+    other,         // an unusable address or redirect
+};
+
 // Lower-case name of a status ("checking", "absent", ...).
 const char* plamoStatusName(PlamoStatus status);
 
@@ -115,8 +127,12 @@ public:
     // since): the state is then `absent`, and `download` checks it and replaces it when it is not
     // the model.
     bool unverifiedFile() const { return m_unverifiedFile; }
-    // Description of the last failed download ("plamo 404", "size", "sha256", ...); empty otherwise.
+    // Description of the last failed download ("the server answered 404 Not Found for …", "size",
+    // "sha256", ...); empty otherwise.
     QString lastError() const { return m_error; }
+    PlamoFailure lastFailure() const { return m_failure; }
+    // The HTTP status of a download the server refused (PlamoFailure::refused), 0 otherwise.
+    int lastHttpStatus() const { return m_httpStatus; }
     // Whether the last download failed its digest check ("sha256") because there was nothing to
     // check against: no SHA-256 is built in and the host stated none. The bytes then stay in the
     // ".part" file for a check by hand; downloading again cannot verify them either.
@@ -153,10 +169,11 @@ private:
     void _dropReply();
     void _verify();
     void _onDigest(const QString& hex);
-    void _fail(const QString& description, const QString& detail = {});
+    void _fail(PlamoFailure kind, const QString& description, const QString& detail = {});
+    void _failStatus(int status);
+    void _failWrite(int code);
     void _cancelled();
     void _end(PlamoStatus status, double progress);
-    QString _writeError() const;
     bool _lock();
     bool _recordMatches() const;
     void _writeRecord(const QString& hex);
@@ -169,6 +186,8 @@ private:
     bool m_cancel = false;
     QString m_error;
     bool m_unverifiable = false;
+    PlamoFailure m_failure = PlamoFailure::none;
+    int m_httpStatus = 0;
     bool m_unverifiedFile = false;
     bool m_recheck = false;  // the ".part" being verified is a model file no download had verified
     QUrl m_source;

@@ -134,7 +134,10 @@ TEST_F(ModelCliTest, FailuresExitNonZeroWithAMessage) {
     server.script({{Fault::status, 0, 404}});
     std::tie(code, out) = run({"download"}, server.url());
     EXPECT_EQ(code, 1);
-    EXPECT_NE(out.find("quillara-cli model: download failed: plamo 404"), std::string::npos) << out;
+    EXPECT_NE(out.find("quillara-cli model: download failed: the server answered 404 Not Found for " +
+                       server.url().toStdString()),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("[plamo] download failed"), std::string::npos) << "said twice:\n" << out;
 }
 

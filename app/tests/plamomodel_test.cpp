@@ -290,20 +290,37 @@ TEST_F(PlamoModelTest, CompletePartIsVerifiedWithoutTheBody) {
     }
 }
 
-TEST_F(PlamoModelTest, HttpErrorsFailAndKeepThePart) {
-    for (int code : {404, 500, 416}) {
-        SCOPED_TRACE(code);
+// An error status fails the download with the status and the address in its message. The part
+// stays for a resume, except after 416: the host cannot serve the rest from where the part ends,
+// so resuming would fail the same way on every retry, and the part goes.
+TEST_F(PlamoModelTest, HttpErrorsFailAndSayWhatTheServerAnswered) {
+    struct Case {
+        int code;
+        bool partKept;
+        const char* says;
+    };
+    const Case cases[] = {
+        {404, true, "the server answered 404 Not Found for "},
+        {500, true, "the server answered 500 Internal Server Error for "},
+        {403, true, "the server answered 403 Forbidden for "},
+        {416, false, "the server cannot resume the download (416 Range Not Satisfiable for "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
         debugLog().clear();
         put(partFile(), body.bytes(0, 4096));
         ModelTestServer server(&body, body.sha256());
-        server.script({{Fault::status, 0, code}});
+        server.script({{Fault::status, 0, c.code}});
         PlamoModel m(options(server));
         ASSERT_TRUE(runDownload(m));
         EXPECT_EQ(m.state().status, PlamoStatus::failed);
-        EXPECT_NEAR(m.state().progress, 4096.0 / double(kSize), 1e-9);
-        EXPECT_EQ(m.lastError(), QStringLiteral("plamo %1").arg(code));
-        EXPECT_TRUE(logHas(QStringLiteral("[plamo] download failed: plamo %1").arg(code)));
-        EXPECT_EQ(fileBytes(partFile()), body.bytes(0, 4096));
+        EXPECT_NEAR(m.state().progress, c.partKept ? 4096.0 / double(kSize) : 0.0, 1e-9);
+        EXPECT_TRUE(m.lastError().startsWith(QLatin1String(c.says))) << m.lastError().toStdString();
+        EXPECT_TRUE(m.lastError().contains(server.url())) << m.lastError().toStdString();
+        EXPECT_EQ(m.lastFailure(), PlamoFailure::refused);
+        EXPECT_EQ(m.lastHttpStatus(), c.code);
+        EXPECT_TRUE(logHas(QStringLiteral("[plamo] download failed: plamo %1: ").arg(c.code)));
+        EXPECT_EQ(fileBytes(partFile()), c.partKept ? body.bytes(0, 4096) : std::string());
         EXPECT_FALSE(QFile::exists(modelFile()));
     }
 }
@@ -604,7 +621,7 @@ TEST_F(PlamoModelTest, RedirectsAreCountedAndNeedATarget) {
     const Case cases[] = {
         {"ten redirects are followed", 10, true, 11, ""},
         {"the eleventh is not", 11, true, 11, "too many redirects"},
-        {"a redirect without a target is an unexpected status", 1, false, 1, "plamo 302"},
+        {"a redirect without a target is an unexpected status", 1, false, 1, "the server answered 302 Found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -615,7 +632,8 @@ TEST_F(PlamoModelTest, RedirectsAreCountedAndNeedATarget) {
         hub.script(std::vector<Fault>(std::size_t(c.redirects), Fault{Fault::redirect, 0, 0, 0, target}));
         PlamoModel m(options(hub));
         ASSERT_TRUE(runDownload(m));
-        EXPECT_EQ(m.lastError(), QLatin1String(c.error));
+        EXPECT_TRUE(*c.error ? m.lastError().startsWith(QLatin1String(c.error)) : m.lastError().isEmpty())
+            << m.lastError().toStdString();
         EXPECT_EQ(m.state().status, *c.error ? PlamoStatus::failed : PlamoStatus::ready);
         EXPECT_EQ(hub.requests().size(), c.requests);
         EXPECT_EQ(QFile::exists(modelFile()), !*c.error);
