@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "app/widgets.h"
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -14,11 +15,13 @@
 
 namespace quillara {
 
-QString modelSizeText(qint64 bytes) { return QString::number(double(bytes) / 1e9, 'f', 1) + QStringLiteral("GB"); }
+QString modelSizeText(qint64 bytes) {
+    return QString::number(double(bytes) / 1e9, 'f', 1) + QStringLiteral("GB");
+}
 
 QString modelAmountText(double progress, qint64 bytes) {
-    return QString::number(std::clamp(progress, 0.0, 1.0) * double(bytes) / 1e9, 'f', 1) + QStringLiteral(" / ") +
-           modelSizeText(bytes);
+    return QString::number(std::clamp(progress, 0.0, 1.0) * double(bytes) / 1e9, 'f', 1) +
+           QStringLiteral(" / ") + modelSizeText(bytes);
 }
 
 int modelPercent(double progress) {
@@ -73,9 +76,58 @@ ModelCard::ModelCard(ModelStatus& model, QWidget* parent, const QString& uiLang)
     theme::mark(m_cancel, "text");
     m_layout->addWidget(m_cancel, 0, Qt::AlignLeft);
 
+    m_useFile = new QPushButton(this);
+    m_useFile->setObjectName(QStringLiteral("modelUseFile"));
+    m_useFile->setCursor(Qt::PointingHandCursor);
+    theme::mark(m_useFile, "text");
+    m_layout->addWidget(m_useFile, 0, Qt::AlignLeft);
+    m_rejected = new Paragraph(this);
+    m_rejected->setObjectName(QStringLiteral("modelRejected"));
+    m_rejected->setFont(theme::font(theme::kSmall));
+    m_rejected->setColor(theme::warning());
+    m_layout->addWidget(m_rejected);
+
+    m_picker = [this] {
+        return QFileDialog::getOpenFileName(window(), m_t.useFileTitle(), QString(),
+                                            QStringLiteral("GGUF (*.gguf);;* (*)"));
+    };
     connect(m_download, &QPushButton::clicked, this, [this] { m_model.download(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_model.cancel(); });
-    connect(&m_model, &ModelStatus::changed, this, [this] { rebuild(); });
+    connect(m_useFile, &QPushButton::clicked, this, &ModelCard::chooseFile);
+    connect(&m_model, &ModelStatus::changed, this, [this] {
+        m_rejection.clear();
+        rebuild();
+    });
+    rebuild();
+}
+
+QString ModelCard::failureText(const T& t, PlamoFailure failure, int httpStatus) {
+    switch (failure) {
+        case PlamoFailure::refused:
+            return t.failedRefused(httpStatus);
+        case PlamoFailure::space:
+            return t.failedSpace(modelSizeText(kPlamoBytes));
+        case PlamoFailure::disk:
+            return t.failedDisk();
+        case PlamoFailure::verification:
+            return t.failedVerify();
+        case PlamoFailure::busy:
+            return t.failedBusy();
+        case PlamoFailure::none:
+        case PlamoFailure::connection:
+        case PlamoFailure::other:
+            break;
+    }
+    return t.failed();
+}
+
+void ModelCard::chooseFile() {
+    const QString path = m_picker ? m_picker() : QString();
+    if (path.isEmpty()) return;
+    // A file that passes becomes the model: the state changes, which clears any earlier refusal.
+    const QString problem = m_model.useFile(path);
+    if (problem.isEmpty()) return;
+    m_rejection = problem;
     rebuild();
 }
 
@@ -84,7 +136,9 @@ void ModelCard::rebuild(const T& t) {
     rebuild();
 }
 
-void ModelCard::setGap(QSpacerItem* gap, int height) { gap->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed); }
+void ModelCard::setGap(QSpacerItem* gap, int height) {
+    gap->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+}
 
 void ModelCard::rebuild() {
     const PlamoModelState s = m_model.state();
@@ -114,13 +168,24 @@ void ModelCard::rebuild() {
             m_cancel->setText(m_t.cancel());
             break;
         case PlamoStatus::absent:
-        case PlamoStatus::failed:
-            title = s.status == PlamoStatus::absent ? m_t.needModelTitle() : m_t.failedTitle();
+            title = m_t.needModelTitle();
             body = download = true;
-            m_body->setPlainText(s.status == PlamoStatus::absent ? m_t.needModel(size) : m_t.failed());
+            m_body->setPlainText(m_t.needModel(size));
             m_download->setText(s.progress > 0 ? m_t.resume() : m_t.getModel(size));
             break;
+        case PlamoStatus::failed:
+            // What went wrong, and a retry (which resumes from the kept part when there is one).
+            title = m_t.failedTitle();
+            body = download = true;
+            m_body->setPlainText(failureText(m_t, m_model.failure(), m_model.httpStatus()));
+            m_download->setText(m_t.retry());
+            break;
     }
+    const bool useFile = download && m_model.canUseFile();
+    m_useFile->setVisible(useFile);
+    m_useFile->setText(m_t.useFile());
+    m_rejected->setVisible(useFile && !m_rejection.isEmpty());
+    m_rejected->setPlainText(m_t.fileRejected(m_rejection));
     m_title->setText(title);
     m_title->setVisible(!title.isEmpty());
     const bool titled = !title.isEmpty();
@@ -142,7 +207,8 @@ void ModelCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(theme::primary(), theme::kModelCardBorder));
     p.setBrush(Qt::white);
     const double inset = theme::kModelCardBorder / 2;
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), theme::kCardRadius, theme::kCardRadius);
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), theme::kCardRadius,
+                      theme::kCardRadius);
 }
 
 }  // namespace quillara

@@ -200,7 +200,7 @@ void PlamoModel::_check() {
     const QDir dir = model.absoluteDir();
     // Earlier model versions (any other file ending in ".gguf", and their ".gguf.part" downloads)
     // are removed; other files, even with ".gguf" inside the name, are the user's and stay.
-    if (dir.exists()) {
+    if (dir.exists() && !m_options.userFile) {
         const QString part = model.fileName() + QLatin1String(".part");
         const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo& entry : entries) {
@@ -213,7 +213,7 @@ void PlamoModel::_check() {
         }
     }
     const bool complete = model.isFile() && model.size() == m_options.bytes;
-    const bool ready = complete && (!m_options.needsRecord || _recordMatches());
+    const bool ready = complete && (m_options.userFile || _recordMatches());
     m_unverifiedFile = complete && !ready;
     if (m_unverifiedFile)
         qDebug().noquote() << "[plamo] the model file" << m_modelFile

@@ -100,10 +100,12 @@ struct PlamoModelOptions {
     std::chrono::milliseconds responseTimeout{30000};    // request sent -> response begins
     std::chrono::milliseconds chunkTimeout{30000};       // longest gap between body chunks
     std::chrono::milliseconds progressInterval{250};     // least time between progress reports
-    // Whether a file in place counts as ready only when a download verified it (the record beside
-    // it names its size, time stamp and digest). Off for a file the user chose, which is checked
-    // as a GGUF model instead of by digest.
-    bool needsRecord = true;
+    // The file is the user's own (chosen on this computer, or given by QUILLARA_MODEL_FILE): it is
+    // ready when it is there, with no record of a verified download (it was checked as a GGUF
+    // model instead), and nothing else in its folder is touched. Otherwise a file in place counts
+    // as ready only when a download verified it (the record beside it names its size, time stamp
+    // and digest), and other model files in the folder are earlier versions to remove.
+    bool userFile = false;
 };
 
 class PlamoModel : public QObject {
