@@ -4,11 +4,14 @@
 #include "app/theme.h"
 #include "app/widgets.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -74,6 +77,8 @@ ModelCard::ModelCard(ModelStatus& model, QWidget* parent, const QString& uiLang)
     theme::mark(m_cancel, "text");
     m_layout->addWidget(m_cancel, 0, Qt::AlignLeft);
 
+    m_useFileGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_layout->addSpacerItem(m_useFileGap);
     m_useFile = new QPushButton(this);
     m_useFile->setObjectName(QStringLiteral("modelUseFile"));
     m_useFile->setCursor(Qt::PointingHandCursor);
@@ -86,7 +91,10 @@ ModelCard::ModelCard(ModelStatus& model, QWidget* parent, const QString& uiLang)
     m_layout->addWidget(m_rejected);
 
     m_picker = [this] {
-        return QFileDialog::getOpenFileName(window(), m_t.useFileTitle(), QString(),
+        // Where a file fetched by hand usually is: the downloads folder, else the home folder.
+        QString start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
+        return QFileDialog::getOpenFileName(window(), m_t.useFileTitle(), start,
                                             QStringLiteral("GGUF (*.gguf);;* (*)"));
     };
     connect(m_download, &QPushButton::clicked, this, [this] { m_model.download(); });
@@ -179,6 +187,7 @@ void ModelCard::rebuild() {
     }
     const bool useFile = download && m_model.canUseFile();
     m_useFile->setVisible(useFile);
+    setGap(m_useFileGap, useFile ? 8 : 0);
     m_useFile->setText(m_t.useFile());
     m_rejected->setVisible(useFile && !m_rejection.isEmpty());
     m_rejected->setPlainText(m_t.fileRejected(m_rejection));

@@ -62,6 +62,7 @@ private:
     QSpacerItem* m_buttonGap;
     QPushButton* m_download;
     QPushButton* m_cancel;
+    QSpacerItem* m_useFileGap;
     QPushButton* m_useFile;
     Paragraph* m_rejected;
     QString m_rejection;  // why the file chosen last was refused; cleared by a state change

@@ -41,7 +41,7 @@ shot() {
   printf '[General]\nmyLang=%s\npartnerLang=%s\nsupportUrl=http://127.0.0.1:9\n' "$lang" "$partner" \
     >"$dir/config/Quillara.conf"
   if ! QUILLARA_CONFIG_DIR="$dir/config" XDG_STATE_HOME="$dir/state" XDG_RUNTIME_DIR="$dir/run" \
-      QUILLARA_DATA_DIR="$dir/data" QT_QPA_PLATFORM=xcb \
+      QUILLARA_DATA_DIR="$dir/data" QT_QPA_PLATFORM=xcb QUILLARA_MODEL_URL="${model_url:-}" \
       QUILLARA_DEBUG_STATE="$state" QUILLARA_DEBUG_SHOT="$out/$name-$lang.png" \
       timeout 60 "$bin" >"$dir/stdout" 2>"$dir/stderr"; then
     echo "screenshots: $name-$lang failed" >&2
@@ -50,6 +50,19 @@ shot() {
   fi
   echo "$out/$name-$lang.png"
 }
+
+# Real download failures: a loopback host that refuses every request (403), and an address where
+# nothing listens. A file that is not a model, for "Use a model file on this computer…".
+server=$(dirname "$bin")/quillara_model_testserver_demo
+refusing=
+if [ -x "$server" ]; then
+  "$server" 1000 0 600 403 >"$work/server.out" 2>/dev/null &
+  server_pid=$!
+  trap 'kill "$xvfb_pid" "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do [ -s "$work/server.out" ] && break; sleep 0.05; done
+  refusing=$(head -n 1 "$work/server.out")
+fi
+printf 'not a model\n' >"$work/notes.gguf"
 
 for lang in ko ja en; do
   case $lang in
@@ -62,6 +75,12 @@ for lang in ko ja en; do
   shot model-downloading "$lang" "$partner" 'model=downloading:0.4567'
   shot model-verifying "$lang" "$partner" 'model=verifying'
   shot model-ready "$lang" "$partner" 'model=ready'
+  if [ -n "$refusing" ]; then model_url=$refusing shot model-failed-refused "$lang" "$partner" 'download'; fi
+  model_url=http://127.0.0.1:9/model.gguf shot model-failed-offline "$lang" "$partner" 'download'
+  shot model-failed-space "$lang" "$partner" 'model=failed:0.3:space'
+  shot model-failed-verification "$lang" "$partner" 'model=failed:0:verification'
+  shot model-usefile-refused "$lang" "$partner" "usefile=$work/notes.gguf"
+  shot model-usefile-dialog "$lang" "$partner" 'usefile=dialog'
   shot translation "$lang" "$partner" "model=ready;input=$typed;output=$answer"
   shot translation-failed "$lang" "$partner" "model=ready;input=$typed;translate"
   shot weak-language "$lang" ar "model=ready;input=$typed;output=مساء الخير"
