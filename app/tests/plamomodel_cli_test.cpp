@@ -89,6 +89,15 @@ TEST_F(ModelCliTest, StatusAndPath) {
     EXPECT_NE(out.find("state:   absent"), std::string::npos) << out;
     EXPECT_NE(out.find("0 B of 1.81 GB"), std::string::npos) << out;
 
+    // What is in the model's place is named, even when it cannot be looked at.
+    QDir().mkpath(QFileInfo(modelFile()).absolutePath());
+    ASSERT_TRUE(QFile::link(modelFile(), modelFile()));
+    std::tie(code, out) = run({"status"});
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("problem: the model file cannot be used: it is a symbolic link that loops"), std::string::npos)
+        << out;
+    QFile::remove(modelFile());
+
     sized(modelFile() + ".part", 1'000'000);
     std::tie(code, out) = run({"status"});
     EXPECT_EQ(code, 1);

@@ -97,7 +97,9 @@ int status(PlamoModel& model) {
     const double total = double(model.expectedBytes());
     std::printf("path:    %s\n", qPrintable(model.modelFile()));
     std::printf("state:   %s\n", plamoStatusName(s.state.status));
-    if (s.state.status != PlamoStatus::ready && QFileInfo::exists(model.modelFile())) {
+    // (The check also names what is in the way of a file that cannot even be looked at, such as
+    // a symbolic-link loop, and says nothing about one that is simply not there.)
+    if (s.state.status != PlamoStatus::ready) {
         const QString problem = plamoModelFileProblem(model.modelFile(), model.expectedBytes());
         if (!problem.isEmpty())
             std::printf("problem: the model file cannot be used: %s\n", qPrintable(problem));
