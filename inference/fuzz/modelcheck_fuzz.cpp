@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -136,10 +137,18 @@ void writeValue(uint8_t* at, const Field& f, unsigned pick) {
 
 void quiet(ggml_log_level, const char*, void*) {}
 
+// How many inputs passed the check and how many of those llama.cpp loaded, printed at the end
+// (libFuzzer's own figures count every execution).
+unsigned long g_passed = 0, g_loaded = 0;
+void report() {
+    std::fprintf(stderr, "modelcheck_fuzz: %lu inputs passed the check, %lu of them loaded\n", g_passed, g_loaded);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     llama_log_set(quiet, nullptr);
+    std::atexit(report);
     return 0;
 }
 
@@ -158,6 +167,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!lexcore::modelBytesProblem(reinterpret_cast<const char*>(data), size).empty()) return 0;
+    ++g_passed;
     // Passed: llama.cpp must load it or refuse it with a status, never end the process.
     static const std::string file = "/tmp/quillara-modelcheck-fuzz-" + std::to_string(::getpid()) + ".gguf";
     std::FILE* f = std::fopen(file.c_str(), "wb");
@@ -165,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     if (lxc_load(file.c_str(), 1, 0) == LXC_OK) {
+        ++g_loaded;
         char* out = lxc_generate("<|plamo:bos|>x", 4);
         lxc_free(out);
         lxc_unload();
