@@ -48,6 +48,34 @@ bool shown(QWidget* root, const char* name) {
     return w && w->isVisible();
 }
 
+// A model card over a real model file download from `server` into `dir`, shown, once the model
+// has looked at the disk (absent).
+struct CardOnDownload {
+    CardOnDownload(const QTemporaryDir& dir, const ModelTestServer& server, const Body& body,
+                   const std::function<void(PlamoModelOptions&)>& adjust = {})
+        : model(options(dir, server, body, adjust)), status(&model), card(status) {
+        card.resize(600, 300);
+        card.show();
+        EXPECT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::absent; }, 5000));
+    }
+    static PlamoModelOptions options(const QTemporaryDir& dir, const ModelTestServer& server, const Body& body,
+                                     const std::function<void(PlamoModelOptions&)>& adjust) {
+        PlamoModelOptions o;
+        o.modelFile = dir.filePath("plamo/model.gguf");
+        o.url = QUrl(server.url());
+        o.bytes = body.size();
+        o.sha256.clear();
+        o.responseTimeout = 10'000ms;
+        o.chunkTimeout = 10'000ms;
+        o.progressInterval = 0ms;
+        if (adjust) adjust(o);
+        return o;
+    }
+    PlamoModel model;
+    ModelStatus status;
+    ModelCard card;
+};
+
 }  // namespace
 
 TEST(ModelCard, ShowsEachStateWithItsTextsAndAction) {
@@ -130,18 +158,9 @@ TEST(ModelCard, AFailedDownloadSaysWhatHappened) {
         SCOPED_TRACE(r.what);
         QTemporaryDir dir;
         ModelTestServer server(&body, body.sha256());
-        PlamoModelOptions o;
-        o.modelFile = dir.filePath("plamo/model.gguf");
-        o.url = QUrl(server.url());
-        o.bytes = body.size();
-        o.sha256.clear();
-        r.arrange(server, o);
-        PlamoModel model(o);
-        ModelStatus status(&model);
-        ModelCard card(status);
-        card.resize(600, 300);
-        card.show();
-        ASSERT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::absent; }, 5000));
+        CardOnDownload on(dir, server, body, [&](PlamoModelOptions& o) { r.arrange(server, o); });
+        PlamoModel& model = on.model;
+        ModelCard& card = on.card;
         click(card.findChild<QPushButton*>("modelDownload"));
         ASSERT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::failed; }, 10000));
         EXPECT_EQ(labelText(&card, "modelTitle"), "Download failed");
@@ -270,20 +289,9 @@ TEST(ModelCard, DownloadsCancelsAndResumesThroughTheModel) {
     Body body(3'000'000, 11);
     ModelTestServer server(&body, body.sha256());
     server.setRate(3'000'000);  // slow enough to press Cancel in the middle
-    PlamoModelOptions o;
-    o.modelFile = dir.filePath("plamo/model.gguf");
-    o.url = QUrl(server.url());
-    o.bytes = body.size();
-    o.sha256.clear();
-    o.responseTimeout = 10'000ms;
-    o.chunkTimeout = 10'000ms;
-    o.progressInterval = 0ms;
-    PlamoModel model(o);
-    ModelStatus status(&model);
-    ModelCard card(status);
-    card.resize(600, 300);
-    card.show();
-    ASSERT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::absent; }, 5000));
+    CardOnDownload on(dir, server, body);
+    PlamoModel& model = on.model;
+    ModelCard& card = on.card;
 
     click(card.findChild<QPushButton*>("modelDownload"));
     ASSERT_TRUE(spinUntil([&] { return model.state().progress > 0.1; }, 10000));
