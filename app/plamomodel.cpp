@@ -537,6 +537,7 @@ void PlamoModel::_onDigest(const QString& hex) {
         QFile::remove(partFile());
         m_recheck = false;
         m_have = 0;
+        m_redirects = 0;
         m_hostDigest.clear();
         m_http = new QNetworkAccessManager(this);
         _setState(PlamoStatus::downloading, 0.0);
