@@ -34,6 +34,9 @@ public:
     // What ended the last failed download, and the server's status when it refused it.
     PlamoFailure failure() const { return m_failure; }
     int httpStatus() const { return m_httpStatus; }
+    // Whether the file in the model's place is complete but no download verified it (the state is
+    // then absent, and download() checks it).
+    bool unverifiedFile() const { return m_model && !m_forced && m_model->unverifiedFile(); }
     // Starts or resumes the download; stops a running one (the kept part allows a resume).
     void download();
     void cancel();

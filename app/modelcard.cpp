@@ -172,8 +172,15 @@ void ModelCard::rebuild() {
             m_cancel->setText(m_t.cancel());
             break;
         case PlamoStatus::absent:
-            title = m_t.needModelTitle();
             body = download = true;
+            if (m_model.unverifiedFile()) {
+                // The download button verifies the file in place and downloads only when it is not the model.
+                title = m_t.unverifiedTitle();
+                m_body->setPlainText(m_t.unverifiedBody());
+                m_download->setText(m_t.checkFile());
+                break;
+            }
+            title = m_t.needModelTitle();
             m_body->setPlainText(m_t.needModel(size));
             m_download->setText(s.progress > 0 ? m_t.resume() : m_t.getModel(size));
             break;

@@ -229,6 +229,16 @@ QString T::failedBusy() const {
                 "ほかのウィンドウですでにダウンロード中です。終わるとすぐ使えます。",
                 "It is already being downloaded in another window. You can start as soon as it finishes.");
 }
+QString T::unverifiedTitle() const {
+    return pick("번역 모델 파일을 확인해 주세요", "翻訳モデルのファイルを確認してください", "Check the translation model file");
+}
+QString T::unverifiedBody() const {
+    return pick("번역 모델 파일이 있지만 아직 확인하지 않았어요. 확인하면 바로 쓸 수 있어요. 맞는 파일이 아니면 새로 받아요.",
+                "翻訳モデルのファイルはありますが、まだ確認していません。確認するとすぐ使えます。正しいファイルでなければダウンロードし直します。",
+                "A model file is here, but it was never checked. Check it to start; if it isn't the model, it is downloaded "
+                "again.");
+}
+QString T::checkFile() const { return pick("파일 확인하기", "ファイルを確認", "Check the file"); }
 QString T::retry() const { return pick("다시 받기", "もう一度試す", "Retry"); }
 QString T::useFile() const {
     return pick("이 컴퓨터의 모델 파일 쓰기…", "このパソコンのモデルファイルを使う…", "Use a model file on this computer…");

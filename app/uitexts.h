@@ -82,6 +82,10 @@ public:
     QString failedVerify() const;
     QString failedBusy() const;
     QString retry() const;
+    // A file of the right size in the model's place that no download verified.
+    QString unverifiedTitle() const;
+    QString unverifiedBody() const;
+    QString checkFile() const;
     // A model file the user already has: the card's button, and why a chosen file was refused
     // (`problem` is the file check's own words).
     QString useFile() const;

@@ -35,6 +35,11 @@ shot() {
   if [ -n "${QUILLARA_SHOTS:-}" ] && [[ " $QUILLARA_SHOTS " != *" $name "* ]]; then return 0; fi
   dir=$(mktemp -d "$work/run.XXXX")
   mkdir -p "$dir/config" "$dir/run"
+  # unverified=1: a (sparse) file of the model's size in its place that no download verified.
+  if [ -n "${unverified:-}" ]; then
+    mkdir -p "$dir/data/plamo"
+    truncate -s 1807203040 "$dir/data/plamo/plamo-3-translate-2b-Q4_K_M.gguf"
+  fi
   chmod 700 "$dir/run"
   # A support address on loopback where nothing listens: the support entry shows, and a message
   # sent there fails as with no connection.
@@ -79,6 +84,7 @@ for lang in ko ja en; do
   model_url=http://127.0.0.1:9/model.gguf shot model-failed-offline "$lang" "$partner" 'download'
   shot model-failed-space "$lang" "$partner" 'model=failed:0.3:space'
   shot model-failed-verification "$lang" "$partner" 'model=failed:0:verification'
+  unverified=1 shot model-unverified "$lang" "$partner" ''
   shot model-usefile-refused "$lang" "$partner" "usefile=$work/notes.gguf"
   shot model-usefile-dialog "$lang" "$partner" 'usefile=dialog'
   shot translation "$lang" "$partner" "model=ready;input=$typed;output=$answer"

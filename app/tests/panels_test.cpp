@@ -284,6 +284,35 @@ TEST(ModelCard, UsesAModelFileOnThisComputer) {
     qputenv(kPlamoDataDirEnv, oldData);
 }
 
+// A complete file in the model's place that no download verified: the card says so and its button
+// checks the file (here it is the model: no download follows, and the model is ready).
+TEST(ModelCard, AFileNoDownloadVerifiedIsOfferedForACheck) {
+    QTemporaryDir dir;
+    Body body(200'000, 9);
+    ModelTestServer server(&body, body.sha256());
+    QDir().mkpath(dir.filePath("plamo"));
+    QFile file(dir.filePath("plamo/model.gguf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(body.bytes(0, body.size())));
+    file.close();
+    CardOnDownload on(dir, server, body);
+    const std::pair<const char*, QStringList> texts[] = {
+        {"en", {"Check the translation model file", "Check the file"}},
+        {"ko", {QString::fromUtf8("번역 모델 파일을 확인해 주세요"), QString::fromUtf8("파일 확인하기")}},
+        {"ja", {QString::fromUtf8("翻訳モデルのファイルを確認してください"), QString::fromUtf8("ファイルを確認")}},
+    };
+    for (const auto& [lang, expected] : texts) {
+        on.card.rebuild(T(QString::fromLatin1(lang)));
+        EXPECT_EQ(labelText(&on.card, "modelTitle"), expected[0]) << lang;
+        EXPECT_EQ(on.card.findChild<QPushButton*>("modelDownload")->text(), expected[1]) << lang;
+    }
+    EXPECT_EQ(labelText(&on.card, "modelBody"), T("ja").unverifiedBody());
+    click(on.card.findChild<QPushButton*>("modelDownload"));
+    ASSERT_TRUE(spinUntil([&] { return on.model.state().status == PlamoStatus::ready; }, 10000))
+        << on.model.lastError().toStdString();
+    for (const auto& r : server.requests()) EXPECT_NE(r.method, "GET") << "the file in place was not fetched again";
+}
+
 TEST(ModelCard, DownloadsCancelsAndResumesThroughTheModel) {
     QTemporaryDir dir;
     Body body(3'000'000, 11);
