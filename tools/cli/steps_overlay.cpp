@@ -10,7 +10,9 @@ using namespace quillara::overlay;
 
 double scaleArg(const Args& a, int i) {
     const int dpi = a.integer(i);
-    if (dpi <= 0) throw StepError("argument " + std::to_string(i + 1) + " must be a positive DPI");
+    if (dpi <= 0 || dpi > kMaxDpi)
+        throw StepError("argument " + std::to_string(i + 1) + " must be a DPI from 1 to " +
+                        std::to_string(kMaxDpi));
     return scaleForDpi(dpi);
 }
 

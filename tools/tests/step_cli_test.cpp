@@ -53,6 +53,12 @@ TEST(StepCommand, AnswersEveryLineInOrderAndGoesOnAfterErrors) {
         {R"({"fn": "plamoPieces", "args": ["A\n\nB", " "]})", R"({"ok":[["A","\n"],["","\n"],["B",""]]})"},
         {R"({"fn": "overlayMeasure", "args": ["button", 144, 90, null]})", R"({"ok":[132,42]})"},
         {R"({"fn": "overlayMeasure", "args": ["bubble", 96, 18]})", R"({"ok":[360,42]})"},
+        // Sizes no screen holds: a DPI past the largest scale is refused, a huge extent is clamped.
+        {R"({"fn": "overlayMeasure", "args": ["bubble", 2147483647, 2147483647]})",
+         R"({"error":"overlayMeasure: argument 2 must be a DPI from 1 to 480"})"},
+        {R"({"fn": "overlayMeasure", "args": ["bubble", 480, 2147483647]})", R"({"ok":[1800,8192]})"},
+        {R"({"fn": "overlayMeasure", "args": ["button", 96, 2147483647, 2147483647]})", R"({"ok":[8192,28]})"},
+        {R"({"fn": "overlayMeasure", "args": ["button", 96, -2147483648, null]})", R"({"ok":[28,28]})"},
         {R"({"fn": "overlayPlace", "args": [1910, 500, true, 88, 28, 96, [0, 0, 1920, 1040]]})",
          R"({"ok":[1828,512]})"},
         {R"({"fn": "overlayPlace", "args": [1910, 500, true, 88, 28, 96, null]})", R"({"ok":[1918,512]})"},
