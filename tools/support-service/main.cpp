@@ -1,7 +1,9 @@
 // quillara-support-service: receives the program's support messages and keeps them in SQLite.
 //   quillara-support-service --db FILE [--listen ADDRESS] [--port N] [--rate N] [--window SECONDS]
-//                            [--max-body BYTES] [--cert PEM --key PEM]
-// Prints "listening on PORT" once it accepts connections (--port 0 picks a free port).
+//                            [--max-body BYTES] [limits of connections, times and memory]
+//                            [--cert PEM --key PEM]
+// Prints "listening on PORT" once it accepts connections (--port 0 picks a free port). --help
+// lists every option with its default.
 #include "supportservice.h"
 
 #include <QCommandLineParser>
@@ -12,6 +14,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <limits>
 #include <cstdio>
 #include <unistd.h>
 
@@ -30,20 +33,47 @@ int main(int argc, char** argv) {
     p.setApplicationDescription(QStringLiteral("Receives support messages and stores them in SQLite."));
     p.addHelpOption();
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("file"));
-    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
+    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                     QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: any free one)."),
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port; 0 picks a free one (default 8080)."),
                                   QStringLiteral("n"), QStringLiteral("8080"));
-    const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Requests per address per window."),
+    const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Requests per address per window; more are answered 429 (default 10)."),
                                   QStringLiteral("n"), QStringLiteral("10"));
-    const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Rate window in seconds."),
+    const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Rate window in seconds (default 3600)."),
                                     QStringLiteral("seconds"), QStringLiteral("3600"));
-    const QCommandLineOption maxBody(QStringLiteral("max-body"), QStringLiteral("Largest request body."),
+    const QCommandLineOption maxBody(QStringLiteral("max-body"),
+                                     QStringLiteral("Largest request body (default 8388608 = 8 MiB)."),
                                      QStringLiteral("bytes"), QString::number(8 * 1024 * 1024));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Open connections in total; one more is answered 503 (default 512)."), QStringLiteral("n"),
+        QStringLiteral("512"));
+    const QCommandLineOption perAddress(
+        QStringLiteral("max-per-address"),
+        QStringLiteral("Open connections of one client address; one more is answered 503 (default 16)."),
+        QStringLiteral("n"), QStringLiteral("16"));
+    const QCommandLineOption headerTimeout(
+        QStringLiteral("header-timeout"),
+        QStringLiteral("Seconds within which the request line and headers must arrive whole (default 5)."),
+        QStringLiteral("seconds"), QStringLiteral("5"));
+    const QCommandLineOption idleTimeout(
+        QStringLiteral("idle-timeout"),
+        QStringLiteral("Seconds a body may send nothing before it is cut off (default 5)."),
+        QStringLiteral("seconds"), QStringLiteral("5"));
+    const QCommandLineOption minRate(
+        QStringLiteral("min-rate"),
+        QStringLiteral("Bytes per second a body must average after idle-timeout seconds of grace (default 4096)."),
+        QStringLiteral("bytes"), QStringLiteral("4096"));
+    const QCommandLineOption maxPending(
+        QStringLiteral("max-pending"),
+        QStringLiteral("Declared bytes of all unfinished bodies over 64 KiB together; such a body that "
+                       "would pass it is answered 503 (default 33554432 = 32 MiB)."),
+        QStringLiteral("bytes"), QString::number(32 * 1024 * 1024));
     const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("TLS certificate (PEM): serve HTTPS."),
                                   QStringLiteral("file"));
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("TLS private key (PEM)."), QStringLiteral("file"));
-    p.addOptions({db, listen, port, rate, window, maxBody, cert, key});
+    p.addOptions({db, listen, port, rate, window, maxBody, maxConnections, perAddress, headerTimeout, idleTimeout,
+                  minRate, maxPending, cert, key});
     p.process(app);
 
     auto fail = [](const QString& message) {
@@ -53,14 +83,25 @@ int main(int argc, char** argv) {
     if (!p.isSet(db)) return fail(QStringLiteral("--db is required"));
     quillara::support::SupportServiceOptions options;
     options.databasePath = p.value(db);
-    bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
-    const uint portValue = p.value(port).toUInt(&ok1);
-    options.rateLimit = p.value(rate).toInt(&ok2);
-    options.rateWindow = std::chrono::seconds(p.value(window).toLongLong(&ok3));
-    options.maxBodyBytes = p.value(maxBody).toLongLong(&ok4);
-    if (!ok1 || portValue > 65535 || !ok2 || options.rateLimit < 1 || !ok3 || options.rateWindow.count() <= 0 ||
-        !ok4 || options.maxBodyBytes < 1)
-        return fail(QStringLiteral("bad number in --port, --rate, --window or --max-body"));
+    // Every number option is a positive integer; the first one that is not is named.
+    QString badOption;
+    auto number = [&](const QCommandLineOption& option, qint64 max = std::numeric_limits<int>::max()) -> qint64 {
+        bool ok = false;
+        const qint64 v = p.value(option).toLongLong(&ok);
+        if ((!ok || v < 1 || v > max) && badOption.isEmpty()) badOption = option.names().first();
+        return v;
+    };
+    const qint64 portValue = p.value(port) == QLatin1String("0") ? 0 : number(port, 65535);
+    options.rateLimit = int(number(rate));
+    options.rateWindow = std::chrono::seconds(number(window));
+    options.maxBodyBytes = number(maxBody, std::numeric_limits<qint64>::max());
+    options.maxConnections = int(number(maxConnections));
+    options.maxConnectionsPerAddress = int(number(perAddress));
+    options.headerTimeout = std::chrono::seconds(number(headerTimeout, 86400));
+    options.idleTimeout = std::chrono::seconds(number(idleTimeout, 86400));
+    options.minBodyRate = number(minRate, std::numeric_limits<qint64>::max());
+    options.maxPendingBodyBytes = number(maxPending, std::numeric_limits<qint64>::max());
+    if (!badOption.isEmpty()) return fail(QStringLiteral("--%1 needs a positive whole number").arg(badOption));
     const QHostAddress address(p.value(listen));
     if (address.isNull()) return fail(QStringLiteral("bad --listen address"));
     if (p.isSet(cert) != p.isSet(key)) return fail(QStringLiteral("--cert and --key go together"));
