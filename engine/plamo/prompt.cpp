@@ -144,8 +144,9 @@ namespace {
 
 // ECMAScript's \s in code-unit mode: the characters `_loop`'s \S excludes.
 bool isRegexSpace(char16_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000 || c == 0xFEFF;
 }
 
 }  // namespace
@@ -205,7 +206,8 @@ std::u16string plamoUnloop(std::u16string_view text) {
         out.append(text.substr(copied, start - copied));
         out.append(group);
         copied = end;
-        i = j;  // word j is not yet used, or only its beginning is: the next match starts there at the earliest
+        i = j;  // word j is not yet used, or only its beginning is: the next match starts there at the
+                // earliest
     }
     out.append(text.substr(copied));
     return out;

@@ -387,7 +387,8 @@ public:
         // loader, and every other problem would only read "load -1"). The engine asks for the path
         // on its worker thread when it first needs the model.
         const qint64 expected = o.model ? 0 : kPlamoBytes;
-        engineOptions.modelFile = [path = m_modelPath, expected, diagnosis = m_diagnosis]() -> std::u16string {
+        engineOptions.modelFile = [path = m_modelPath, expected,
+                                   diagnosis = m_diagnosis]() -> std::u16string {
             const QString problem = plamoModelFileProblem(path, expected);
             if (problem.isEmpty()) return path.toStdU16String();
             std::lock_guard lock(diagnosis->mutex);
@@ -461,7 +462,8 @@ public:
             if (!m_o.model) std::cerr << "download it again with: quillara-cli model download\n";
         } else if (reason == "no_model") {
             if (m_o.model) {
-                std::cerr << "quillara-cli: the model file does not exist: " << m_modelPath.toStdString() << "\n";
+                std::cerr << "quillara-cli: the model file does not exist: " << m_modelPath.toStdString()
+                          << "\n";
             } else {
                 std::cerr << "quillara-cli: the model file is missing: " << m_modelPath.toStdString()
                           << "\ndownload it with: quillara-cli model download\n";
@@ -519,7 +521,8 @@ public:
     // A pump on the main thread soon (from any thread; several calls before it runs make one).
     void schedule() {
         if (!m_wakePending.exchange(true))
-            QMetaObject::invokeMethod(&m_s.app(), [this] { pump(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &m_s.app(), [this] { pump(); }, Qt::QueuedConnection);
     }
 
     void pump() {
@@ -527,16 +530,20 @@ public:
         while (!m_s.finished() && m_problem.empty() && !full()) {
             std::optional<BatchLine> line = m_queue->take();
             if (!line) break;
-            if (!line->problem.empty()) m_problem = std::move(line->problem);
-            else admit(std::move(line->text));
+            if (!line->problem.empty())
+                m_problem = std::move(line->problem);
+            else
+                admit(std::move(line->text));
         }
         if (m_s.finished()) return;
         const bool ended = m_queue->ended() || !m_problem.empty();
         if (ended || full() || (m_inFlight == 0 && m_queue->waiting())) sendAll();
         write();
         if (m_s.finished() || !ended || !m_lines.empty() || m_inFlight > 0) return;
-        if (m_problem.empty()) m_s.finish(0);
-        else m_s.refuse(m_problem);
+        if (m_problem.empty())
+            m_s.finish(0);
+        else
+            m_s.refuse(m_problem);
     }
 
 private:
@@ -644,8 +651,10 @@ int runBatch(const Options& o) {
     queue->close();
     // A reader still blocked on standard input cannot be woken; it owns nothing but its share of
     // the queue and ends with the process.
-    if (queue->ended()) reader.join();
-    else reader.detach();
+    if (queue->ended())
+        reader.join();
+    else
+        reader.detach();
     return status;
 }
 

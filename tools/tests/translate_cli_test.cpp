@@ -220,7 +220,8 @@ TEST(TranslateCli, BatchMemoryStaysBoundedWhateverTheInputLength) {
     const QByteArray line = QString::fromUtf8("今日は何してるの？\n").toUtf8();
     const qint64 lines = (qint64(16) << 20) / line.size();
     QProcess p;
-    p.start(QStringLiteral(QUILLARA_CLI), {"translate", "--model", kModel, "--batch", "--from", "ja", "--to", "ko"});
+    p.start(QStringLiteral(QUILLARA_CLI),
+            {"translate", "--model", kModel, "--batch", "--from", "ja", "--to", "ko"});
     ASSERT_TRUE(p.waitForStarted());
     const QByteArray block = line.repeated(4096);
     qint64 written = 0, outputLines = 0, peak = 0;
@@ -232,7 +233,8 @@ TEST(TranslateCli, BatchMemoryStaysBoundedWhateverTheInputLength) {
     };
     QElapsedTimer clock;
     clock.start();
-    while ((written < lines || outputLines < lines) && p.state() == QProcess::Running && clock.elapsed() < 120000) {
+    while ((written < lines || outputLines < lines) && p.state() == QProcess::Running &&
+           clock.elapsed() < 120000) {
         if (written < lines && p.bytesToWrite() < block.size()) {
             const qint64 n = std::min<qint64>(4096, lines - written);
             p.write(n == 4096 ? block : line.repeated(n));

@@ -35,7 +35,9 @@ TEST(OverlayMeasure, ButtonsAndBubbleAtBothScales) {
     const int32_t huge = 2147483647;
     const Case clamped[] = {
         {"bubble of a huge text height", measureBubble(1.0, huge), {360, kMaxOverlaySide}},
-        {"bubble of a huge text height at the largest scale", measureBubble(5.0, huge), {1800, kMaxOverlaySide}},
+        {"bubble of a huge text height at the largest scale",
+         measureBubble(5.0, huge),
+         {1800, kMaxOverlaySide}},
         {"bubble of a negative text height", measureBubble(1.0, -huge), {360, 42}},
         {"button of a huge label and hint", measureButton(1.0, huge, huge), {kMaxOverlaySide, 28}},
         {"button of a negative label", measureButton(1.0, -huge - 1, std::nullopt), {28, 28}},

@@ -185,9 +185,19 @@ TEST(PlamoUnloop, AgreesWithTheRuleItImplements) {
         return _loop.replace(t, [](const text::RegexMatch& m) { return m.str(1); });
     };
     const std::u16string fixed[] = {
-        u"aha ha ha ha", u"ha ha ha hat", u"ha ha ha hat hat hat hat", u"x ha ha ha ha\nha ha ha ha",
-        u"a a\u3000a a a", u"ab b b b", u"b b b bb b b b", u"\u0085a \u0085a \u0085a \u0085a", u"",
-        u" ", u"a a a a a", u"ㅋㅋ ㅋㅋ ㅋㅋ ㅋㅋ 좋아", u"a\tb a\ta a a a!",
+        u"aha ha ha ha",
+        u"ha ha ha hat",
+        u"ha ha ha hat hat hat hat",
+        u"x ha ha ha ha\nha ha ha ha",
+        u"a a\u3000a a a",
+        u"ab b b b",
+        u"b b b bb b b b",
+        u"\u0085a \u0085a \u0085a \u0085a",
+        u"",
+        u" ",
+        u"a a a a a",
+        u"ㅋㅋ ㅋㅋ ㅋㅋ ㅋㅋ 좋아",
+        u"a\tb a\ta a a a!",
     };
     for (const auto& t : fixed) EXPECT_EQ(plamoUnloop(t), byRegex(t)) << text::toUtf8(t);
 
