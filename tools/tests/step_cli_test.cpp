@@ -63,6 +63,13 @@ TEST(StepCommand, AnswersEveryLineInOrderAndGoesOnAfterErrors) {
         {R"({"fn": "overlayPlace", "args": [1910, 500, true, 88, 28, 96, [0, 0, 1920, 1040]]})",
          R"({"ok":[1828,512]})"},
         {R"({"fn": "overlayPlace", "args": [1910, 500, true, 88, 28, 96, null]})", R"({"ok":[1918,512]})"},
+        // Positions whose arithmetic would overflow are refused.
+        {R"({"fn": "overlayPlace", "args": [2147483647, 500, true, 88, 28, 96, null]})",
+         R"({"error":"overlayPlace: argument 1 must be a coordinate from -32767 to 32767"})"},
+        {R"({"fn": "overlayPlace", "args": [0, 0, false, 88, 2147483647, 96, null]})",
+         R"({"error":"overlayPlace: argument 5 must be a height from 0 to 8192"})"},
+        {R"({"fn": "overlayPlace", "args": [0, 0, true, 88, 28, 96, [0, 0, 2147483647, 1040]]})",
+         R"({"error":"overlayPlace: argument 7 must be [left, top, right, bottom] or null, coordinates from -32767 to 32767"})"},
         {R"({"fn": "plamoPrompt", "args": ["x", "", "en", "not a list"]})",
          R"({"error":"plamoPrompt: argument 4 must be an array of [text, text] pairs"})"},
         {R"({"fn": "plamoUnloop", "args": ["ha ha ha ha"]})", R"({"ok":"ha"})"},
