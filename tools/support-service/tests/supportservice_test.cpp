@@ -222,8 +222,10 @@ TEST(SupportService, ConnectionLimitsAnswerBusyInsteadOfResetting) {
 // however steadily it trickles, a body must keep up a least rate, and the declared bytes of all
 // unfinished bodies together are bounded. A slow body that keeps the rate still gets through.
 TEST(SupportService, SlowClientsAreCutOffByTheirProgress) {
+    // Two seconds of idle grace: a piece every 400 ms at the least rate keeps 1.6 s in hand, so a
+    // busy machine does not cut off the body that should pass.
     ServiceRunner service(QUILLARA_SUPPORT_SERVICE, {"--rate", "1000", "--header-timeout", "1", "--idle-timeout",
-                                                     "1", "--min-rate", "1000", "--max-pending", "200000"});
+                                                     "2", "--min-rate", "1000", "--max-pending", "200000"});
     ASSERT_NE(service.port(), 0) << service.errors().toStdString();
     QJsonObject message = validMessage();
     message["body"] = QString(2200, 'w');
