@@ -53,9 +53,9 @@ shot() {
 
 for lang in ko ja en; do
   case $lang in
-    ko) partner=ja; typed='오늘 저녁에 뭐 먹을까?'; answer='今日の夜ご飯、何食べようか？' ;;
-    ja) partner=ko; typed='今日の夜ご飯、何食べようか？'; answer='오늘 저녁에 뭐 먹을까?' ;;
-    *)  partner=ja; typed='What shall we have for dinner tonight?'; answer='今夜の夕ご飯は何にしようか？' ;;
+    ko) partner=ja; typed='오늘 저녁에 뭐 먹을까?'; answer='今日の夜ご飯、何食べようか？'; search='중국' ;;
+    ja) partner=ko; typed='今日の夜ご飯、何食べようか？'; answer='오늘 저녁에 뭐 먹을까?'; search='中国' ;;
+    *)  partner=ja; typed='What shall we have for dinner tonight?'; answer='今夜の夕ご飯は何にしようか？'; search='chin' ;;
   esac
   names='names=기기|ももか|山田=야마다'
   shot model-absent "$lang" "$partner" 'model=absent'
@@ -66,6 +66,8 @@ for lang in ko ja en; do
   shot translation-failed "$lang" "$partner" "model=ready;input=$typed;translate"
   shot weak-language "$lang" ar "model=ready;input=$typed;output=مساء الخير"
   shot picker-open "$lang" "$partner" 'model=ready;picker=partner'
+  shot picker-filter "$lang" "$partner" "model=ready;picker=partner;filter=$search"
+  shot picker-weak "$lang" "$partner" 'model=ready;picker=mine;weaktip'
   shot names-card "$lang" "$partner" "model=ready;$names;scroll=names"
   shot names-add-dialog "$lang" "$partner" "model=ready;$names;scroll=names;adddialog=민수|"
   shot shortcuts-recording "$lang" "$partner" 'agent=stand-in;model=ready;record=1;scroll=250'

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -133,23 +134,25 @@ protected:
     }
     bool waitIdle() { return waitFor([&] { return !home->busy(); }); }
 
+    // Opens the menu of `pick` with a click and returns it once it shows.
+    LangMenu* openMenu(LangPick* pick) {
+        QTest::mouseClick(pick, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return pick->openMenu() && pick->openMenu()->isVisible(); }));
+        return pick->openMenu();
+    }
+
     // Clicks the item for `code` in the menu a picker opens.
     void pickFromMenu(LangPick* pick, const QString& code) {
-        bool picked = false;
-        QTimer::singleShot(50, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            for (QAction* a : menu->actions())
-                if (a->data().toString() == code) {
-                    menu->setActiveAction(a);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    picked = true;
-                    return;
-                }
-            menu->close();
-        });
-        QTest::mouseClick(pick, Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return picked; })) << code.toStdString();
+        LangMenu* menu = openMenu(pick);
+        ASSERT_NE(menu, nullptr);
+        QListWidget* list = menu->list();
+        QListWidgetItem* item = nullptr;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == code) item = list->item(i);
+        ASSERT_NE(item, nullptr) << code.toStdString();
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        EXPECT_TRUE(waitFor([&] { return pick->openMenu() == nullptr; })) << code.toStdString();
         QTest::qWait(10);
     }
 
@@ -484,6 +487,71 @@ TEST_F(Screens, MenuItemsNameTheLanguageTwiceAndMarkWeakOnes) {
     EXPECT_EQ(langMenuText(T("ko"), "ko"), u("한국어"));
     EXPECT_EQ(langMenuText(T("ja"), "zh-hant"), u("中国語(繁体字) · 繁體中文"));
     EXPECT_EQ(langMenuText(T("ja"), "ar"), u("アラビア語 · العربية  ⚠"));
+}
+
+// The menu opens below its picker; typing filters it by the name in the UI language, the native
+// name or the code; Enter takes the first match, Esc closes without a change.
+TEST_F(Screens, TypingFiltersTheMenuThatOpensBelowItsPicker) {
+    start("ko");
+    LangPick* partner = home->header()->partnerPicker();
+    LangMenu* menu = openMenu(partner);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->geometry().top(), partner->mapToGlobal(QPoint(0, partner->height())).y());
+    EXPECT_GE(menu->width(), partner->width());
+    EXPECT_EQ(menu->shownCodes(), langs());
+    EXPECT_TRUE(menu->searchField()->hasFocus());
+    EXPECT_EQ(menu->list()->currentItem()->data(Qt::UserRole).toString(), "ja");  // the current one
+
+    struct Row { const char* typed; QStringList codes; };
+    const Row rows[] = {
+        {"독일", {"de"}},                     // the name in the UI language (Korean)
+        {"DEUTSCH", {"de"}},                  // its own name, any case
+        {"zh-han", {"zh-hans", "zh-hant"}},   // codes
+        {"日本", {"ja"}},                     // native name of Japanese
+        {"qqq", {}},                          // nothing
+    };
+    for (const Row& row : rows) {
+        menu->searchField()->clear();
+        type(menu->searchField(), u(row.typed));
+        EXPECT_EQ(menu->shownCodes(), row.codes) << row.typed;
+    }
+    EXPECT_TRUE(menu->findChild<QLabel*>("langNoMatch")->isVisibleTo(menu));
+    menu->searchField()->clear();
+    EXPECT_EQ(menu->shownCodes().size(), langs().size());
+
+    // The first match is highlighted, Down moves to the next one, Enter takes it.
+    type(menu->searchField(), u("중국"));
+    EXPECT_EQ(menu->shownCodes(), (QStringList{"zh-hans", "zh-hant"}));
+    QTest::keyClick(menu->searchField(), Qt::Key_Down);
+    QTest::keyClick(menu->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return state->partnerLang().code() == "zh-hant"; }));
+    EXPECT_EQ(state->myLang().code(), "ko");
+
+    // Esc: closed, nothing changed.
+    menu = openMenu(partner);
+    ASSERT_NE(menu, nullptr);
+    type(menu->searchField(), u("fr"));
+    QTest::keyClick(menu->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return partner->openMenu() == nullptr; }));
+    QTest::qWait(20);
+    EXPECT_EQ(state->partnerLang().code(), "zh-hant");
+}
+
+TEST_F(Screens, AWeakLanguagesWarningSignIsExplainedInItsTooltip) {
+    start("en");
+    LangMenu* menu = openMenu(home->header()->minePicker());
+    ASSERT_NE(menu, nullptr);
+    QListWidget* list = menu->list();
+    int weak = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const bool isWeak = isWeakLang(item->data(Qt::UserRole).toString());
+        EXPECT_EQ(item->text().endsWith(u("  ⚠")), isWeak) << item->text().toStdString();
+        EXPECT_EQ(item->toolTip(), isWeak ? T("en").weakTip() : QString()) << item->text().toStdString();
+        weak += isWeak;
+    }
+    EXPECT_GT(weak, 0);
+    menu->close();
 }
 
 TEST(LicencePage, ListsWhatTheProgramShipsWithTheirTexts) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 #include <utility>
 
@@ -118,6 +120,27 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 LangPick* pick = value == "partner" ? home->header()->partnerPicker() : home->header()->minePicker();
                 // The menu runs its own loop; the picture is taken while it is open.
                 QTimer::singleShot(0, pick, [pick] { pick->click(); });
+            } else if (key == "filter" || key == "weaktip") {
+                // After the picker's menu has opened.
+                QTimer::singleShot(100, home, [home, key, value] {
+                    for (LangPick* pick : {home->header()->minePicker(), home->header()->partnerPicker()}) {
+                        LangMenu* menu = pick->openMenu();
+                        if (!menu) continue;
+                        if (key == "filter") {
+                            menu->searchField()->setText(value);
+                            continue;
+                        }
+                        QListWidget* list = menu->list();
+                        for (int i = 0; i < list->count(); ++i) {
+                            QListWidgetItem* item = list->item(i);
+                            if (item->isHidden() || item->toolTip().isEmpty()) continue;
+                            list->scrollToItem(item);
+                            const QRect r = list->visualItemRect(item);
+                            QToolTip::showText(list->viewport()->mapToGlobal(r.center()), item->toolTip(), list->viewport(), r);
+                            break;
+                        }
+                    }
+                });
             } else if (key == "scroll") {
                 QScrollBar* bar = home->scrollArea()->verticalScrollBar();
                 QTimer::singleShot(100, bar, [home, bar, value] {
