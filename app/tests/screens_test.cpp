@@ -104,8 +104,14 @@ protected:
         links.speak = [this](const QString& text, const QString& lang, const QString& gender,
                              std::function<void(HomeLinks::Speech)> done) {
             spoken << text + u'|' + lang + u'|' + gender;
+            stillSpeaking = speech == HomeLinks::Speech::spoken;
             done(speech);
         };
+        links.stopSpeaking = [this] {
+            ++stops;
+            stillSpeaking = false;
+        };
+        links.speaking = [this](std::function<void(bool)> done) { done(stillSpeaking); };
         home = std::make_unique<Home>(*state, links);
         home->resize(560, 760);
         home->show();
@@ -161,6 +167,8 @@ protected:
     bool trusted = true;
     HomeLinks::Speech speech = HomeLinks::Speech::spoken;
     QStringList sentLangs, spoken;
+    bool stillSpeaking = false;  // what the speech service says while it is asked
+    int stops = 0;
     QObject context;
     channels::QtExecutor executor{&context};
     channels::Messenger messenger;
@@ -457,6 +465,38 @@ TEST_F(Screens, AFailedTranslationOffersNeitherListenNorCopy) {
     speech = HomeLinks::Speech::noVoice;
     QTest::mouseClick(find<QToolButton>("listen"), Qt::LeftButton);
     EXPECT_EQ(spoken.last(), u("こんにちは|ja|female"));
+    EXPECT_EQ(home->messageText(), T("ko").noVoice());
+}
+
+// Listen shows that it is speaking until the speech ends or a second tap stops it.
+TEST_F(Screens, ListenShowsItIsSpeakingAndASecondTapStopsIt) {
+    withModel();
+    start();
+    home->showDebugOutput(u("こんにちは"));
+    auto* listen = find<QToolButton>("listen");
+    EXPECT_EQ(listen->toolTip(), T("ko").listen());
+
+    QTest::mouseClick(listen, Qt::LeftButton);
+    EXPECT_TRUE(home->speaking());
+    EXPECT_EQ(listen->toolTip(), T("ko").stopListening());
+    QTest::mouseClick(listen, Qt::LeftButton);  // tap again: stop
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(home->speaking());
+    EXPECT_EQ(listen->toolTip(), T("ko").listen());
+    EXPECT_EQ(spoken.size(), 1);  // the second tap did not speak again
+
+    // The text ends by itself: the button goes back on its own.
+    QTest::mouseClick(listen, Qt::LeftButton);
+    EXPECT_TRUE(home->speaking());
+    stillSpeaking = false;
+    EXPECT_TRUE(waitFor([&] { return !home->speaking(); }));
+    EXPECT_EQ(listen->toolTip(), T("ko").listen());
+    EXPECT_EQ(stops, 1);
+
+    // No voice: no speaking state, the notice instead.
+    speech = HomeLinks::Speech::noVoice;
+    QTest::mouseClick(listen, Qt::LeftButton);
+    EXPECT_FALSE(home->speaking());
     EXPECT_EQ(home->messageText(), T("ko").noVoice());
 }
 

@@ -6,6 +6,7 @@
 // Items, applied in order, separated by ";":
 //   model=absent|checking|verifying|ready|downloading:P|failed:P   shown model state (P from 0 to 1)
 //   input=TEXT        types TEXT into the input field
+//   listen            presses Listen (reads the output aloud, where a voice exists)
 //   translate         presses Translate (a real translation through the bridge and the engine)
 //   output=TEXT       shows TEXT as the translation output (no engine involved)
 //   names=A|B=C       adds names (B with the other spelling C)
