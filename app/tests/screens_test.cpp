@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -25,7 +26,9 @@
 #include "app/header.h"
 #include "app/home.h"
 #include "app/licencepage.h"
+#include "app/names.h"
 #include "app/namescard.h"
+#include "app/qtext.h"
 #include "app/readydialog.h"
 #include "app/systemlang.h"
 #include "app/theme.h"
@@ -652,6 +655,47 @@ TEST_F(Screens, StoredNamesWithoutExactlyOneTabAreSkipped) {
     ASSERT_TRUE(waitFor([&] { return state->names().pairs().size() == 2; }));
     EXPECT_EQ(state->names().pairs()[0], (NamePair{u("민수"), {}}));
     EXPECT_EQ(state->names().pairs()[1], (NamePair{u("ももか"), u("モモカ")}));
+}
+
+// A long list: the card makes its first chips at once and the rest while the user scrolls down;
+// every name still reaches the engine (its entries are derived on a worker thread).
+TEST_F(Screens, ALongNamesListLoadsItsChipsAsTheCardScrolls) {
+    static const char16_t syllables[] = u"가나다라마바사아자차카타파하기니디리미비시이지치";
+    const int n = int(std::size(syllables)) - 1;
+    QStringList stored;
+    for (int i = 0; i < 500; ++i)
+        stored << QString(QChar(syllables[i % n])) + QChar(syllables[i / n % n]) + QChar(syllables[i / n / n % n]) + u'\t';
+    {
+        QSettings s(settingsFile(), QSettings::IniFormat);
+        s.setValue("names", stored);
+    }
+    withModel();
+    start();
+    ASSERT_TRUE(waitFor([&] { return state->names().pairs().size() == 500; }));
+    NamesCard* card = home->namesCard();
+    EXPECT_EQ(card->chipCount(), NamesCard::kChipBatch);
+
+    // Scrolling to the end again and again brings in the rest, batch by batch.
+    QScrollBar* bar = home->scrollArea()->verticalScrollBar();
+    for (int i = 0; i < 100 && card->chipCount() < 500; ++i) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(card->chipCount(), 500);
+    EXPECT_EQ(card->chipTexts().last().section(u' ', 0, 0), stored.last().chopped(1));
+
+    // The last name reaches the engine: a Korean text with it carries its kana in the prompt.
+    const QString lastName = stored.last().chopped(1);
+    const QString kana = toQString(Names::entries({lastName, {}}).front().first);
+    standin.script("テスト");
+    typeAndTranslate(lastName + u(" 씨 안녕하세요"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(QString::fromStdString(standin.prompts()).contains(kana)) << standin.prompts();
+
+    // Removing a chip keeps the chips made so far (the view does not jump back to the top).
+    QTest::mouseClick(card->removeButtons()[0], Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_EQ(card->chipCount(), 499);
 }
 
 // A FIFO in the model's place never reaches the loader (which would wait on it for good): the
