@@ -234,7 +234,11 @@ void Photo::speaking(std::function<void(bool)> done) {
     QMetaObject::invokeMethod(m_speaker, [speaker = m_speaker, self, done = std::move(done)] {
         const bool now = speaker->speaking();
         if (!self) return;
-        QMetaObject::invokeMethod(self, [self, done, now] { if (self && done) done(now); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self, done, now] {
+                if (self && done) done(now);
+            },
+            Qt::QueuedConnection);
     });
 }
 

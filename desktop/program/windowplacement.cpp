@@ -53,7 +53,8 @@ WindowPlace placeWindow(std::optional<WindowPlace> stored, const QList<QRect>& w
         area = *reachable;
     } else {
         // (10, 10) on the primary screen, below or beside a panel that covers that point.
-        place.frameTopLeft = QPoint(std::max(kDefaultFramePos.x(), area.left()), std::max(kDefaultFramePos.y(), area.top()));
+        place.frameTopLeft =
+            QPoint(std::max(kDefaultFramePos.x(), area.left()), std::max(kDefaultFramePos.y(), area.top()));
     }
     int x = place.frameTopLeft.x(), y = place.frameTopLeft.y();
     int w = place.clientSize.width(), h = place.clientSize.height();
