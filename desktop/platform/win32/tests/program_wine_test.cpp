@@ -110,6 +110,26 @@ TEST_F(ProgramOnWine, StartsWritesItsLogAndASecondStartEndsAtOnce) {
     EXPECT_TRUE(eventually([] { return logText().contains("second start: showed the running window\r\n"); }));
 }
 
+// The main window's title bar starts at y = 10, as Windows places it, with the client area below it
+// and the whole frame on the screen. (Qt places the frame's visible part: the sizing border that
+// Windows 10 draws invisibly may stand a few pixels left of x = 10, never off the screen.)
+TEST_F(ProgramOnWine, TheTitleBarStartsAtTenTen) {
+    program();
+    QRegularExpressionMatch m;
+    QString rect;
+    EXPECT_TRUE(eventually([&] {
+        rect = helper({"window-rect", "Quillara"});
+        m = QRegularExpression("^window (-?\\d+),(-?\\d+) (\\d+)x(\\d+) client (-?\\d+),(-?\\d+) (\\d+)x(\\d+)$").match(rect);
+        return m.hasMatch() && m.captured(2) == "10";
+    })) << rect.toStdString();
+    ASSERT_TRUE(m.hasMatch()) << rect.toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 0) << rect.toStdString();
+    EXPECT_LE(m.captured(1).toInt(), 10) << rect.toStdString();
+    EXPECT_GT(m.captured(6).toInt(), 10 + 10) << "the client area starts below a title bar: " << rect.toStdString();
+    EXPECT_LE(10 + m.captured(4).toInt(), 1024) << rect.toStdString();
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/program-placed.png"));
+}
+
 // The visible X windows named `name`.
 QStringList windowsNamed(const QString& name) {
     return Desktop::xdotool({"search", "--onlyvisible", "--name", name}).split('\n', Qt::SkipEmptyParts);
