@@ -59,11 +59,12 @@ protected:
         ASSERT_TRUE(config.isValid());
     }
 
-    // Starts quillara.exe on the test model with the UI language `lang`; waits for its first frame.
-    Background& program(const QString& lang = "en") {
+    // Starts quillara.exe on the test model with the UI language `lang` and the further settings
+    // lines `more`; waits for its first frame.
+    Background& program(const QString& lang = "en", const QByteArray& more = {}) {
         QFile conf(config.filePath("Quillara.conf"));
         EXPECT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        conf.write(("[General]\nmyLang=" + lang + "\npartnerLang=" + (lang == "ja" ? "ko" : "ja") + "\n").toUtf8());
+        conf.write(("[General]\nmyLang=" + lang + "\npartnerLang=" + (lang == "ja" ? "ko" : "ja") + "\n").toUtf8() + more);
         conf.close();
         qputenv("QUILLARA_MODEL_FILE", winPath(kModel).toUtf8());
         qputenv("QUILLARA_CONFIG_DIR", winPath(config.path()).toUtf8());
@@ -136,8 +137,9 @@ QStringList windowsNamed(const QString& name) {
 }
 
 TEST_F(ProgramOnWine, TheTrayMenuQuitsTheProgramAndTheLogSaysSo) {
-    Background& p = program();
-    // Wine's own tray window sits at the screen's top left, under the program's main window.
+    // Wine's own tray window sits at the screen's top left, where the main window's title bar
+    // would cover it: the window comes back where it was left last time, away from the corner.
+    Background& p = program("en", "windowPos=@Point(300 100)\nwindowSize=@Size(560 700)\n");
     const QString tray = Desktop::waitForWindow(QStringLiteral("^Wine System Tray$"));
     ASSERT_FALSE(tray.isEmpty());
     const QStringList before = windowsNamed(QStringLiteral("^Quillara$"));
