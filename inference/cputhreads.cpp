@@ -4,11 +4,14 @@
 // hardware threads: a second thread on the same core, or a thread on an efficiency core that the
 // performance threads must wait for at every step, slows every token down. One thread more than the
 // cores free to the process collapses generation, so the count never exceeds the logical CPUs of
-// the process's affinity.
+// the process's affinity; from six cores on, one is left to the rest of the program and the system
+// (the window, the worker, the desktop): at every step all threads wait for the slowest, so one
+// compute thread pre-empted stalls them all.
 
 #include "cputhreads.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -158,10 +161,17 @@ std::vector<CpuCore> processCores(int32_t& allowed) {
 }  // namespace
 
 int32_t automaticThreads() {
+    // An override for machines shared with other work, which no rule can see (the test runs set it).
+    if (const char* fixed = std::getenv("QUILLARA_THREADS"); fixed != nullptr && *fixed != '\0') {
+        char* end = nullptr;
+        const long n = std::strtol(fixed, &end, 10);
+        if (end != nullptr && *end == '\0' && n >= 1 && n <= 256) return static_cast<int32_t>(n);
+    }
     int32_t allowed = 0;
     const std::vector<CpuCore> cores = processCores(allowed);
     int32_t n = countPerformanceCores(cores);
     if (allowed > 0) n = std::min(n, allowed);
+    if (n >= 6) --n;
     if (n <= 0) {
         // Nothing could be read: the logical CPUs, which is still never more than the machine has.
         n = static_cast<int32_t>(std::thread::hardware_concurrency());

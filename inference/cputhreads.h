@@ -16,7 +16,8 @@ struct CpuCore {
 // Cores the process may run on, leaving out the slowest class when the machine has more than one.
 int32_t countPerformanceCores(const std::vector<CpuCore>& cores);
 
-// Physical performance cores of the process's CPU affinity, at most its logical CPUs; at least 1.
+// Physical performance cores of the process's CPU affinity, at most its logical CPUs, one fewer
+// from six on; at least 1.
 int32_t automaticThreads();
 
 }  // namespace lexcore

@@ -73,7 +73,9 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
 
 // The automatic thread count: the physical performance cores among the CPUs this process may run
 // on (its affinity), leaving out efficiency cores on machines that have both, never more than
-// those CPUs; at least 1. Takes no lock.
+// those CPUs, and one fewer from six on (a core for the rest of the program); at least 1. The
+// environment variable QUILLARA_THREADS, when it holds a number from 1 to 256, replaces that rule
+// (for machines shared with other work). Takes no lock.
 LXC_API int32_t lxc_auto_threads(void);
 
 // Sets the threads of the loaded context (0 or less: lxc_auto_threads()). Returns the count now in

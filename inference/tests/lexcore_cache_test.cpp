@@ -6,6 +6,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -250,6 +251,13 @@ TEST_F(LexcoreCache, CancelStopsALongPromptDecodeFromAnotherThread) {
 }
 
 TEST(LexcoreThreads, AutomaticCountStaysWithinTheProcessAffinity) {
+    ASSERT_EQ(setenv("QUILLARA_THREADS", "3", 1), 0);
+    EXPECT_EQ(lxc_auto_threads(), 3) << "the override";
+    for (const char* ignored : {"0", "many", "3x", "-2", ""}) {
+        ASSERT_EQ(setenv("QUILLARA_THREADS", ignored, 1), 0);
+        EXPECT_GE(lxc_auto_threads(), 1) << ignored;
+    }
+    ASSERT_EQ(unsetenv("QUILLARA_THREADS"), 0);
     cpu_set_t original;
     ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
     const int all = CPU_COUNT(&original);
