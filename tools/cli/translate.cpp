@@ -50,6 +50,9 @@ constexpr const char* kUsage =
     "  --partner LANG  your partner's language (default: ja, or ko when --me is ja)\n"
     "  --batch         every input line is one text; one output line per input line\n"
     "  --model FILE    the model file (default: the one `quillara-cli model path` names)\n"
+    "  --threads N     CPU threads for the model, 1 to 256 (default: one per performance core)\n"
+    "  --cache on|off  reuse the prompt work of earlier requests (default: on; the results are\n"
+    "                  the same either way)\n"
     "  --verbose       keep the inference library's diagnostics on standard error\n"
     "  -h, --help      show this help\n"
     "  --              end of the options (for a text that begins with \"-\")\n"
@@ -110,6 +113,8 @@ struct Options {
     bool verbose = false;
     bool help = false;
     std::optional<std::string> model;
+    int threads = 0;  // 0: automatic
+    bool cache = true;
     std::vector<std::string> words;
 };
 
@@ -153,6 +158,18 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Options& 
             const auto v = next();
             if (!v) return std::string("--model needs a value (a model file)");
             o.model = *v;
+        } else if (a == "--threads") {
+            const auto v = next();
+            int n = 0;
+            const bool number = v && !v->empty() && v->size() <= 3 &&
+                                v->find_first_not_of("0123456789") == std::string::npos &&
+                                (n = std::stoi(*v)) >= 1 && n <= 256;
+            if (!number) return std::string("--threads needs a number from 1 to 256");
+            o.threads = n;
+        } else if (a == "--cache") {
+            const auto v = next();
+            if (!v || (*v != "on" && *v != "off")) return std::string("--cache needs on or off");
+            o.cache = *v == "on";
         } else if (a == "--") {
             o.words.insert(o.words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -321,6 +338,8 @@ int runTranslate(const std::vector<std::string>& args) {
     };
     auto diagnosis = std::make_shared<Diagnosis>();
     PlamoEngine::Options engineOptions;
+    engineOptions.threads = o.threads;
+    engineOptions.cacheMode = o.cache ? 1 : 0;
     const qint64 expected = o.model ? 0 : kPlamoBytes;
     engineOptions.modelFile = [modelPath, expected, diagnosis]() -> std::u16string {
         const QString problem = plamoModelFileProblem(modelPath, expected);
