@@ -1,13 +1,14 @@
 // lexcore's prompt cache, streaming, cancel and thread count, on a synthetic plamo3 model (ctest
-// fixture `testmodel`): the K-quant one, whose repacked matrix kernels take different paths for
-// different numbers of rows, so that a feeding that depended on the cache would show in the results.
+// fixture `testmodel`): the wide K-quant one, whose matrix kernels round differently for different
+// numbers of rows in a decode, so that a feeding that depended on the cache would show in the
+// results (2 of 8 chat prompts change with the feeding of earlier versions).
 
 #include <gtest/gtest.h>
 #include <sched.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const std::string kModel = QUILLARA_TEST_KQUANT_MODEL;
+const std::string kModel = QUILLARA_TEST_WIDE_MODEL;
 
 struct Freer {
     void operator()(char* p) const { lxc_free(p); }
@@ -62,7 +63,7 @@ protected:
 // direction again, a change of direction and back, a glossary, batches that put known heads in
 // other sequences, a repeat of a whole prompt.
 std::vector<std::vector<std::string>> requestLists() {
-    return {
+    std::vector<std::vector<std::string>> lists = {
         {prompt("안녕하세요 오늘 뭐 해", "ko", "ja")},
         {prompt("내일 같이 영화 볼래?", "ko", "ja")},
         {prompt("こんにちは、元気？", "ja", "ko")},
@@ -74,6 +75,14 @@ std::vector<std::vector<std::string>> requestLists() {
          prompt("ㅋㅋㅋ 알았어", "ko", "en")},
         {prompt("ありがとう", "ja", "ko")},
     };
+    // Chat lines of every length up to a long one, each direction.
+    const char* words[] = {"오늘", "같이", "게임", "하자", "진짜", "재밌어", "내일", "봐", "배고파", "ㅋㅋ"};
+    std::string line;
+    for (int i = 0; i < 18; ++i) {
+        line += std::string(i ? " " : "") + words[(i * 7) % 10];
+        lists.push_back({prompt(line, "ko", i % 2 ? "en" : "ja")});
+    }
+    return lists;
 }
 
 TEST_F(LexcoreCache, ResultsNeverDependOnWhatWasCachedOrOnTheCacheSetting) {
