@@ -236,6 +236,14 @@ void PlamoEngine::setThreads(int threads) {
     });
 }
 
+int PlamoEngine::automaticThreads() {
+    try {
+        return m_lib.autoThreads();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 void PlamoEngine::setWarmDirections(std::vector<std::pair<std::u16string, std::u16string>> directions) {
     std::lock_guard<std::mutex> hold(m_warmLock);
     m_warmDirections = std::move(directions);

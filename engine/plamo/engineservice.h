@@ -110,6 +110,8 @@ public:
     // Sets the model's threads (0: automatic), for the loaded model and later loads.
     void setThreads(int threads);
     int threads() const { return m_threads; }
+    // The library's automatic thread count on this machine; 0 when the library cannot be opened.
+    int automaticThreads();
     // The directions whose prompt opening is computed right after the model loads, so that the
     // first request in them is already warm (the bridge sets the pair's two directions).
     void setWarmDirections(std::vector<std::pair<std::u16string, std::u16string>> directions);
