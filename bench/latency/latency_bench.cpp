@@ -130,8 +130,9 @@ PlamoEngine::Options engineOptions(const std::string& model, const Setup& s) {
     return o;
 }
 
-Result measure(const std::string& model, const Setup& s, int reps) {
-    const std::vector<Line> table = lines();
+Result measure(const std::string& model, const Setup& s, int reps, std::size_t count = 0) {
+    std::vector<Line> table = lines();
+    if (count > 0 && count < table.size()) table.resize(count);
     Result result;
     result.perLine.assign(table.size(), Timing{1e300, 1e300});
     for (int rep = 0; rep < reps; ++rep) {
@@ -231,10 +232,10 @@ int main(int argc, char** argv) {
     std::printf("  peak     %7.0f\n", peakMiB());
 
     // The scaling table of the prompt and generation speed with the thread count.
-    std::printf("\nthreads: one warm ko→ja follow-up (on), first visible / finished, ms\n");
+    std::printf("\nthreads: one warm ko→ja follow-up (cache on), first visible / finished, ms\n");
     for (int n : {1, 2, 4, 6, 8, 12, automatic}) {
-        if (n > automatic + 1 && n != automatic) continue;
-        const Result r = measure(model, {"scale", 1, n}, 1);
+        if (n > automatic && n != automatic) continue;
+        const Result r = measure(model, {"scale", 1, n}, 1, 2);
         std::printf("  %2d%s %6.0f / %6.0f\n", n, n == automatic ? "*" : " ", r.perLine[1].first,
                     r.perLine[1].done);
     }
