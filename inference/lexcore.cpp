@@ -689,6 +689,10 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
         llama_model_params mp = llama_model_default_params();
         mp.n_gpu_layers = n_gpu_layers;
         if (n_gpu_layers == 0) mp.devices = noDevices;
+        // Read the weights instead of mapping the file: most of them are repacked into the CPU
+        // kernels' own layout on load, and with a mapping the file's pages of every repacked tensor
+        // stayed resident beside the repacked copy (the weights twice in memory).
+        mp.load_mode = LLAMA_LOAD_MODE_NONE;
 
         g_model = llama_model_load_from_file(model_path, mp);
         if (g_model == nullptr) return LXC_ERR_MODEL;
