@@ -1,7 +1,7 @@
 // quillara-bench-latency: the user's wait for a chat line, through the bridge, the engine and lexcore
 // as the program runs them.
 //
-//   quillara-bench-latency [MODEL.gguf] [--reps N] [--threads N]
+//   quillara-bench-latency [MODEL.gguf] [--reps N] [--threads N] [--first-only]
 //
 // MODEL defaults to the 2b-shaped Q4_K_M synthetic model in ~/.cache/quillara/models (written once
 // with `quillara-testmodel --shape 2b` and llama-quantize, see bench/latency/CMakeLists.txt). For a
@@ -15,7 +15,10 @@
 //   on@N   - the prompt cache on, the automatic thread count (or --threads)
 // then the ratios against today, load times (start to ready, start to the first translation) and
 // the process's memory. A benchmark, not a test: it asserts nothing. The pair is ko/ja, so ko→en is
-// a direction whose opening is not computed ahead (a miss).
+// a direction whose opening is not computed ahead (a miss). --first-only stops every request at its
+// first visible text (through the cancel a new text in the window makes), for the prompt side
+// alone: on the synthetic model the generated text runs to the token limit or stops at random, so
+// finished times also differ by how much each feeding happens to generate.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -50,15 +53,17 @@ std::vector<Line> lines() {
         {"ko-ja", u"오늘 뭐 해? 같이 놀자", false},
         {"ko-ja", u"민수랑 유나도 저녁에 온대 ㅋㅋ", true},
         {"ko-ja", u"내일 아침에 역 앞에서 만나서 같이 밥 먹고 영화 보러 갈래?", false},
-        {"ko-ja", u"어제 민수가 추천해준 라멘집 진짜 맛있었어. 국물이 진하고 면도 쫄깃해서 다음에 유나랑 "
-                  u"같이 또 가고 싶어. 주말에 시간 돼?",
+        {"ko-ja",
+         u"어제 민수가 추천해준 라멘집 진짜 맛있었어. 국물이 진하고 면도 쫄깃해서 다음에 유나랑 "
+         u"같이 또 가고 싶어. 주말에 시간 돼?",
          true},
         {"ja-ko", u"今日は何してるの？", false},
         {"ja-ko", u"ユナも今夜来るって、楽しみだね", true},
         {"ja-ko", u"明日の朝、駅の前で待ち合わせして一緒にご飯を食べてから映画を見に行かない？", false},
         {"ko-en", u"ㅋㅋㅋ 진짜 대박이다", false},
         {"ko-en", u"민수가 그러는데 내일 비 온대, 우산 챙겨", true},
-        {"ko-en", u"이번 주말에 시간 되면 같이 캠핑 가자. 장비는 내가 다 챙길게, 먹을 것만 조금 사 와줘!", false},
+        {"ko-en", u"이번 주말에 시간 되면 같이 캠핑 가자. 장비는 내가 다 챙길게, 먹을 것만 조금 사 와줘!",
+         false},
     };
 }
 
@@ -96,6 +101,8 @@ double peakMiB() {
 
 // One translation through the bridge; the times from the call to the first partial text and to
 // the finished text.
+bool g_firstOnly = false;
+
 Timing translate(TranslationBridge& bridge, const Line& line) {
     const std::u16string target = std::u16string(text::fromUtf8(line.dir + 3));
     QElapsedTimer t;
@@ -107,11 +114,15 @@ Timing translate(TranslationBridge& bridge, const Line& line) {
         [&](PlamoReply<std::u16string> r) {
             timing.done = ms(t);
             if (timing.first == 0) timing.first = timing.done;
-            if (!r.ok()) std::fprintf(stderr, "translation failed: %s\n", plamoErrorText(r.error).c_str());
+            if (!r.ok() && !plamoCancelled(r.error))
+                std::fprintf(stderr, "translation failed: %s\n", plamoErrorText(r.error).c_str());
             done = true;
         },
         [&](const std::u16string& shown) {
-            if (timing.first == 0 && !text::trimView(shown).empty()) timing.first = ms(t);
+            if (timing.first == 0 && !text::trimView(shown).empty()) {
+                timing.first = ms(t);
+                if (g_firstOnly) bridge.cancel();
+            }
         });
     waitFor([&] { return done; });
     return timing;
@@ -177,6 +188,8 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--reps" && i + 1 < argc) {
             reps = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--first-only") {
+            g_firstOnly = true;
         } else if (a == "--threads" && i + 1 < argc) {
             threads = std::max(1, std::atoi(argv[++i]));
         } else if (a.rfind("--", 0) == 0) {
@@ -218,7 +231,8 @@ int main(int argc, char** argv) {
         lastDir = table[i].dir;
         std::printf("%-6s %-5s %4zu %-5s", table[i].dir, cold ? "cold" : "warm", table[i].text.size(),
                     table[i].names ? "yes" : "no");
-        for (const Result& r : results) std::printf("   %6.0f / %6.0f", r.perLine[i].first, r.perLine[i].done);
+        for (const Result& r : results)
+            std::printf("   %6.0f / %6.0f", r.perLine[i].first, r.perLine[i].done);
         const Timing& today = results[0].perLine[i];
         std::printf(" |   %5.2f  %5.2f         |  %5.2f\n", results[2].perLine[i].first / today.first,
                     results[2].perLine[i].done / today.done, results[3].perLine[i].done / today.done);
@@ -233,8 +247,11 @@ int main(int argc, char** argv) {
 
     // The scaling table of the prompt and generation speed with the thread count.
     std::printf("\nthreads: one warm ko→ja follow-up (cache on), first visible / finished, ms\n");
+    std::vector<int> counts;
     for (int n : {1, 2, 4, 6, 8, 12, automatic}) {
-        if (n > automatic && n != automatic) continue;
+        if (n <= automatic && std::find(counts.begin(), counts.end(), n) == counts.end()) counts.push_back(n);
+    }
+    for (int n : counts) {
         const Result r = measure(model, {"scale", 1, n}, 1, 2);
         std::printf("  %2d%s %6.0f / %6.0f\n", n, n == automatic ? "*" : " ", r.perLine[1].first,
                     r.perLine[1].done);

@@ -97,7 +97,8 @@ LXC_API int32_t lxc_warm(const char* prompt);
 // `max_tokens` tokens. Returns a new string with the generated text, possibly empty; it may end in
 // an incomplete UTF-8 sequence when the token limit cut a character. Returns NULL when not loaded,
 // when `prompt` is NULL, when `max_tokens` <= 0, when the prompt tokenises to nothing or its token
-// count + `max_tokens` exceeds LXC_SEQ_BUDGET, or on any decode or allocation failure.
+// count + `max_tokens` exceeds LXC_SEQ_BUDGET, when lxc_cancel stopped it, or on any decode or
+// allocation failure.
 // The caller owns the result and releases it with lxc_free. `prompt` is only read during the call.
 // Takes the lock.
 LXC_API char* lxc_generate(const char* prompt, int32_t max_tokens);
@@ -111,8 +112,8 @@ LXC_API char* lxc_generate(const char* prompt, int32_t max_tokens);
 // Returns a new string holding the `count` results in prompt order joined by single
 // LXC_SEPARATOR bytes (none before the first or after the last; an empty result still keeps its
 // separators), or NULL when not loaded, when `prompts` or `max_tokens` is NULL, when `count` is
-// outside 1..LXC_MAX_PROMPTS, when any prompt fails the checks of lxc_generate, or on any decode or
-// allocation failure (partial results are discarded).
+// outside 1..LXC_MAX_PROMPTS, when any prompt fails the checks of lxc_generate, when lxc_cancel
+// stopped it, or on any decode or allocation failure (partial results are discarded).
 // The caller owns the result and releases it with lxc_free. The arrays stay owned by the caller
 // and are only read during the call. Takes the lock.
 LXC_API char* lxc_generate_batch(const char* const* prompts, const int32_t* max_tokens, int32_t count);
