@@ -144,7 +144,9 @@ std::vector<CpuCore> processCores(int32_t& allowed) {
         if (record->Size == 0) break;
         if (record->Relationship == RelationProcessorCore) {
             CpuCore core;
-            core.efficiencyClass = record->Processor.EfficiencyClass;
+            // EfficiencyClass is the byte after Flags (Windows 10 on; older systems leave it 0).
+            // Read by position: MinGW's headers still call it part of Reserved.
+            core.efficiencyClass = reinterpret_cast<const BYTE*>(&record->Processor)[1];
             for (WORD g = 0; g < record->Processor.GroupCount; ++g) {
                 const GROUP_AFFINITY& ga = record->Processor.GroupMask[g];
                 if (ga.Group != group) continue;
