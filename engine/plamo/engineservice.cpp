@@ -332,7 +332,10 @@ void PlamoEngine::_ensureLoaded() {
         throw PlamoUnavailable("no_model");
     m_lib.setCache(m_options.cacheMode);
     const int status = m_lib.load(path, m_threads, kGpuLayers);
-    if (status != 0) throw PlamoUnavailable("load " + std::to_string(status));
+    if (status != 0) {
+        throw PlamoUnavailable("load " + std::to_string(status),
+                               m_options.modelProblem ? m_options.modelProblem(path) : std::string());
+    }
     m_loaded = true;
     // The constant opening of each direction the user translates in, so that the first request
     // after loading does not compute it.
