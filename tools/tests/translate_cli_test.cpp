@@ -263,9 +263,16 @@ TEST(TranslateCli, BatchTranslatesLinesAsTheyArrive) {
     QByteArray all;
     for (const QString& t : texts) all += t.toUtf8() + "\n";
     const QStringList args = {"translate", "--model", kModel, "--batch", "--me", "ko", "--partner", "ja"};
-    const CliRun atOnce = cli(args, all);
-    ASSERT_EQ(atOnce.status, 0) << atOnce.err.toStdString();
-    const QStringList expected = outputLines(atOnce.out);
+    QProcess atOnce;
+    atOnce.start(QStringLiteral(QUILLARA_CLI), args);
+    ASSERT_TRUE(atOnce.waitForStarted());
+    atOnce.write(all);
+    atOnce.closeWriteChannel();
+    QByteArray allOut;
+    ASSERT_TRUE(readWhileBusy(atOnce, allOut, [&] { return atOnce.state() == QProcess::NotRunning; }))
+        << "still running, idle, after the end of its input";
+    ASSERT_EQ(atOnce.exitCode(), 0) << atOnce.readAllStandardError().toStdString();
+    const QStringList expected = outputLines(QString::fromUtf8(allOut));
     ASSERT_EQ(expected.size(), texts.size());
 
     QProcess p;
