@@ -384,10 +384,18 @@ Result ScreenText::run(Pixels& pixels, const std::vector<std::string>& languages
         m_engine.reset();
         auto engine = std::make_unique<Engine>();
         engine->languages = wanted;
+        // Its progress notes and load errors would otherwise go to standard error; a failed load
+        // comes back as this call's result instead.
+        engine->api.SetVariable("debug_file", "/dev/null");
         if (engine->api.Init(m_options.modelDir.c_str(), wanted.c_str(), tesseract::OEM_LSTM_ONLY) != 0)
             return {Status::NoModel, {}, "cannot load the recognition models " + wanted};
-        // Its progress notes would otherwise go to standard error on every call.
-        engine->api.SetVariable("debug_file", "/dev/null");
+        // Init succeeds when any one of the models loads; recognition with the others missing
+        // would read text of one language as another's, so every model must have loaded.
+        std::vector<std::string> loaded;
+        engine->api.GetLoadedLanguagesAsVector(&loaded);
+        for (const std::string& model : seen)
+            if (std::find(loaded.begin(), loaded.end(), model) == loaded.end())
+                return {Status::NoModel, {}, "the recognition model " + model + ".traineddata is unusable"};
         engine->api.SetPageSegMode(tesseract::PSM_AUTO);
         m_engine = std::move(engine);
         m_wake.notify_all();

@@ -300,6 +300,22 @@ TEST(OcrCli, ExitStatusAndMessages) {
     ASSERT_TRUE(drawing::drawText({QStringLiteral("안녕하세요"), kKoFont, 20}).save(picture));
     QProcessEnvironment noModels = QProcessEnvironment::systemEnvironment();
     noModels.insert(QStringLiteral("TESSDATA_PREFIX"), dir.path());
+    // A broken Korean model beside a good Japanese one: the load must fail, not read Korean
+    // with the Japanese models alone.
+    QTemporaryDir broken;
+    ASSERT_TRUE(broken.isValid());
+    {
+        QFile f(broken.filePath(QStringLiteral("kor.traineddata")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    for (const char* model : {"jpn", "jpn_vert"}) {
+        const QString name = QString::fromLatin1(model) + QStringLiteral(".traineddata");
+        ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/") + name,
+                                broken.filePath(name)));
+    }
+    QProcessEnvironment brokenModel = QProcessEnvironment::systemEnvironment();
+    brokenModel.insert(QStringLiteral("TESSDATA_PREFIX"), broken.path());
     struct Row {
         const char* what;
         QStringList args;
@@ -324,6 +340,7 @@ TEST(OcrCli, ExitStatusAndMessages) {
         {"--lang without value", {picture, QStringLiteral("--lang")}, 2, "--lang needs a value"},
         {"unknown option", {QStringLiteral("--fast"), picture}, 2, "unknown option --fast"},
         {"model not installed", {picture}, 3, "is not installed", noModels},
+        {"model unusable", {picture}, 3, "kor.traineddata is unusable", brokenModel},
     };
     for (const Row& row : rows) {
         const CliRun run = runCli(row.args, row.env);
@@ -336,6 +353,7 @@ TEST(OcrCli, ExitStatusAndMessages) {
     const CliRun ok = runCli({QStringLiteral("--lang"), QStringLiteral("KO"), QStringLiteral("--"), picture});
     EXPECT_EQ(ok.status, 0) << ok.err.toStdString();
     EXPECT_EQ(ok.out, QStringLiteral("안녕하세요\n"));
+    EXPECT_EQ(ok.err, QString()) << "the recognition library's notes stay off standard error";
     const CliRun help = runCli({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("exit status")));
