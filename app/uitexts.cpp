@@ -61,6 +61,14 @@ QString T::axMissing() const {
     return pick("손쉬운 사용 허용이 필요해요", "アクセシビリティの許可が必要です", "Accessibility access needed");
 }
 
+QString T::langSearch() const { return pick("언어 찾기", "言語を検索", "Search languages"); }
+QString T::langNoMatch() const { return pick("맞는 언어가 없어요", "一致する言語がありません", "No language matches"); }
+QString T::weakTip() const {
+    return pick("⚠ 번역 모델이 잘 모르는 언어예요. 번역이 부정확할 수 있어요.",
+                "⚠ 翻訳モデルが苦手な言語です。翻訳が不正確な場合があります。",
+                "⚠ The translation model knows this language less well; translations may be inaccurate.");
+}
+
 // Translation panel.
 
 QString T::typeTitle() const { return pick("직접 입력", "直接入力", "Type to translate"); }
@@ -71,6 +79,7 @@ QString T::weakNote() const {
 }
 QString T::listen() const { return pick("읽어 주기", "読み上げ", "Listen"); }
 QString T::copy() const { return pick("복사", "コピー", "Copy"); }
+QString T::stopListening() const { return pick("읽기 멈추기", "読み上げを停止", "Stop reading aloud"); }
 QString T::copied() const { return pick("복사했어요", "コピーしました", "Copied"); }
 QString T::noVoice() const {
     return pick("이 말을 읽어 줄 음성이 기기에 없어요", "この言語の音声が端末にありません",
@@ -201,6 +210,53 @@ QString T::failed() const {
     return pick("인터넷 연결을 확인하고 다시 눌러 주세요. 받은 데까지는 이어서 받아요.",
                 "インターネット接続を確認して、もう一度押してください。続きから再開します。",
                 "Check your internet connection and try again. It resumes where it stopped.");
+}
+QString T::failedRefused(int status) const {
+    return pick("서버가 받기를 거절했어요 (%1). 잠시 뒤 다시 해 주세요.",
+                "サーバーがダウンロードを拒否しました（%1）。しばらくしてからもう一度お試しください。",
+                "The server refused the download (%1). Please try again later.")
+        .arg(status);
+}
+QString T::failedSpace(const QString& size) const {
+    return pick("저장 공간이 모자라요. %1 이상 비운 뒤 다시 해 주세요. 받은 데까지는 이어서 받아요.",
+                "空き容量が足りません。%1以上空けてから、もう一度お試しください。続きから再開します。",
+                "There isn't enough disk space. Free up at least %1 and try again. It resumes where it stopped.")
+        .arg(size);
+}
+QString T::failedDisk() const {
+    return pick("파일을 저장하지 못했어요. 저장할 폴더를 확인하고 다시 해 주세요.",
+                "ファイルを保存できませんでした。保存先のフォルダーを確認して、もう一度お試しください。",
+                "The file couldn't be saved. Check the folder it goes to and try again.");
+}
+QString T::failedVerify() const {
+    return pick("받은 파일이 확인되지 않았어요. 다시 받아 주세요.",
+                "ダウンロードしたファイルを確認できませんでした。もう一度ダウンロードしてください。",
+                "The downloaded file didn't pass its check. Please download it again.");
+}
+QString T::failedBusy() const {
+    return pick("다른 창에서 이미 받고 있어요. 끝나면 바로 쓸 수 있어요.",
+                "ほかのウィンドウですでにダウンロード中です。終わるとすぐ使えます。",
+                "It is already being downloaded in another window. You can start as soon as it finishes.");
+}
+QString T::unverifiedTitle() const {
+    return pick("번역 모델 파일을 확인해 주세요", "翻訳モデルのファイルを確認してください", "Check the translation model file");
+}
+QString T::unverifiedBody() const {
+    return pick("번역 모델 파일이 있지만 아직 확인하지 않았어요. 확인하면 바로 쓸 수 있어요. 맞는 파일이 아니면 새로 받아요.",
+                "翻訳モデルのファイルはありますが、まだ確認していません。確認するとすぐ使えます。正しいファイルでなければダウンロードし直します。",
+                "A model file is here, but it was never checked. Check it to start; if it isn't the model, it is downloaded "
+                "again.");
+}
+QString T::checkFile() const { return pick("파일 확인하기", "ファイルを確認", "Check the file"); }
+QString T::retry() const { return pick("다시 받기", "もう一度試す", "Retry"); }
+QString T::useFile() const {
+    return pick("이 컴퓨터의 모델 파일 쓰기…", "このパソコンのモデルファイルを使う…", "Use a model file on this computer…");
+}
+QString T::useFileTitle() const {
+    return pick("번역 모델 파일 고르기", "翻訳モデルのファイルを選ぶ", "Choose the translation model file");
+}
+QString T::fileRejected(const QString& problem) const {
+    return pick("이 파일은 쓸 수 없어요: %1", "このファイルは使えません: %1", "This file can't be used: %1").arg(problem);
 }
 QString T::downloadingBody() const {
     return pick("다 받으면 바로 쓸 수 있어요. 앱을 닫아도 다음에 켜면 이어서 받아요.",

@@ -30,6 +30,11 @@ public:
     QString modelReady() const;
     QString modelMissing() const;
     QString axMissing() const;
+    // Language menu: the search field's hint, the line shown when nothing matches, and the
+    // tooltip of a weak language's "⚠".
+    QString langSearch() const;
+    QString langNoMatch() const;
+    QString weakTip() const;
 
     // Translation panel.
     QString typeTitle() const;
@@ -37,6 +42,8 @@ public:
     QString weakNote() const;
     QString listen() const;
     QString copy() const;
+    // The Listen button's tooltip while it reads aloud (a tap stops it).
+    QString stopListening() const;
     QString copied() const;
     QString noVoice() const;
     QString translateFailed() const;
@@ -75,6 +82,22 @@ public:
     QString getModel(const QString& size) const;
     QString needModel(const QString& size) const;
     QString downloading(int percent) const;
+    // What ended a failed download, in the card's body (the connection case is `failed`).
+    QString failedRefused(int status) const;  // the server answered with an error status
+    QString failedSpace(const QString& size) const;
+    QString failedDisk() const;
+    QString failedVerify() const;
+    QString failedBusy() const;
+    QString retry() const;
+    // A file of the right size in the model's place that no download verified.
+    QString unverifiedTitle() const;
+    QString unverifiedBody() const;
+    QString checkFile() const;
+    // A model file the user already has: the card's button, and why a chosen file was refused
+    // (`problem` is the file check's own words).
+    QString useFile() const;
+    QString useFileTitle() const;
+    QString fileRejected(const QString& problem) const;
 
     // Names card.
     QString namesTitle() const;

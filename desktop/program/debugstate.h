@@ -4,13 +4,22 @@
 //   QUILLARA_DEBUG_STATE="model=downloading:0.45;input=안녕;translate;picker=mine"
 //
 // Items, applied in order, separated by ";":
-//   model=absent|checking|verifying|ready|downloading:P|failed:P   shown model state (P from 0 to 1)
+//   model=absent|checking|verifying|ready|downloading:P|failed:P[:KIND[:STATUS]]   shown model state
+//                     (P from 0 to 1; KIND what ended the download: refused, connection, space,
+//                     disk, verification or busy; STATUS the server's answer when refused)
+//   download          presses the model card's download button (a real download from
+//                     $QUILLARA_MODEL_URL)
+//   usefile=PATH|dialog   presses "Use a model file on this computer…" and chooses PATH, or
+//                     leaves the file dialog open
 //   input=TEXT        types TEXT into the input field
+//   listen            presses Listen (reads the output aloud, where a voice exists)
 //   translate         presses Translate (a real translation through the bridge and the engine)
 //   output=TEXT       shows TEXT as the translation output (no engine involved)
 //   names=A|B=C       adds names (B with the other spelling C)
 //   adddialog=A|B     opens the add-name dialog with its fields filled
 //   picker=mine|partner   opens a language picker
+//   filter=TEXT       types TEXT into the open language menu's search field
+//   weaktip           shows the tooltip of the first weak language in the open language menu
 //   scroll=N          scrolls the home column to N pixels, "bottom", or "names" (the names card)
 //   page=licences|support   opens the licence page or the support screen
 //   support=send      presses Send on the support screen
