@@ -4,6 +4,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include "text/text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -95,40 +97,9 @@ struct PixDeleter {
 };
 using PixPtr = std::unique_ptr<Pix, PixDeleter>;
 
-// Decodes one UTF-8 code point at `i` (advancing it); 0xFFFD for a broken sequence.
-char32_t nextCodePoint(std::string_view s, std::size_t& i) {
-    const auto c = static_cast<unsigned char>(s[i++]);
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    char32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
-    for (; extra > 0; --extra) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
-}
-
 std::u32string decode(std::string_view s) {
-    std::u32string out;
-    for (std::size_t i = 0; i < s.size();) out.push_back(nextCodePoint(s, i));
-    return out;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    const auto points = text::codePoints(text::fromUtf8(s));
+    return std::u32string(points.begin(), points.end());
 }
 
 // Chinese characters, kana and the CJK punctuation and full-width forms: text written without
@@ -141,7 +112,7 @@ bool unspaced(char32_t c) {
 // Trims the line and drops the spaces the recogniser puts between Chinese or Japanese characters.
 std::string tidyLine(std::string_view line) {
     const std::u32string s = decode(line);
-    std::string out;
+    std::u16string out;
     auto isSpace = [](char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; };
     std::size_t begin = 0, end = s.size();
     while (begin < end && isSpace(s[begin])) ++begin;
@@ -150,25 +121,23 @@ std::string tidyLine(std::string_view line) {
         if (isSpace(s[i])) {
             std::size_t j = i;
             while (j < end && isSpace(s[j])) ++j;
-            if (!(unspaced(s[i - 1]) && unspaced(s[j]))) out += ' ';
+            if (!(unspaced(s[i - 1]) && unspaced(s[j]))) out += u' ';
             i = j - 1;
             continue;
         }
-        appendUtf8(out, s[i]);
+        text::appendCodePoint(out, s[i]);
     }
-    return out;
+    return text::toUtf8(out);
 }
 
 char32_t firstChar(std::string_view s) {
-    std::size_t i = 0;
-    return s.empty() ? 0 : nextCodePoint(s, i);
+    const std::u32string points = decode(s);
+    return points.empty() ? 0 : points.front();
 }
 
 char32_t lastChar(std::string_view s) {
-    if (s.empty()) return 0;
-    std::size_t i = s.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
-    return nextCodePoint(s, i);
+    const std::u32string points = decode(s);
+    return points.empty() ? 0 : points.back();
 }
 
 // True when `line` ends with a sentence's final punctuation, closing quotes and brackets aside.

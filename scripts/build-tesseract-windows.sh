@@ -48,7 +48,12 @@ debian_extract_source "$tess_dsc" "$tess_src"
 
 lept_build="$prefix-build-leptonica"
 tess_build="$prefix-build-tesseract"
-rm -rf "$lept_build" "$tess_build"
+rm -rf "$lept_build" "$tess_build" "$tess_build-winlibs"
+# Tesseract links "Ws2_32", as Windows spells it; MinGW's import library is libws2_32.a, and this
+# file system tells the two apart: a link of that name points the linker at it.
+winlibs="$tess_build-winlibs"
+mkdir -p "$winlibs"
+ln -sf /usr/x86_64-w64-mingw32/lib/libws2_32.a "$winlibs/libWs2_32.a"
 log "building Leptonica $leptonica_debian_version for Windows with $jobs jobs"
 cmake -S "$lept_src" -B "$lept_build" "${common[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" \
   "${leptonica_options[@]}" >&2
@@ -58,5 +63,6 @@ cmake --install "$lept_build" >&2
 log "building Tesseract $tesseract_debian_version for Windows with $jobs jobs"
 cmake -S "$tess_src" -B "$tess_build" "${common[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DCMAKE_PREFIX_PATH="$prefix" -DLeptonica_DIR="$prefix/lib/cmake/leptonica" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-L$winlibs" -DCMAKE_EXE_LINKER_FLAGS="-L$winlibs" \
   "${tesseract_options[@]}" >&2
 cache_install build-tesseract-windows "$tess_build" "$prefix"
