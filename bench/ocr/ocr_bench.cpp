@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,14 @@
 using namespace quillara::ocr;
 
 namespace {
+
+// CPU time of the whole process (all threads), in milliseconds: the machine's load stretches the
+// wall time, much less this.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 long rssKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -54,11 +63,12 @@ int main(int argc, char** argv) {
     options.idleTime = std::chrono::seconds(1);
     ScreenText recogniser(options);
     const long before = rssKiB();
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     std::string recognised;
     double first = 0;
     for (int i = 0; i <= runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cpuMs();
         const Result r = recogniser.recognize(view, {"ko", "ja"});
         const double took =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -69,18 +79,22 @@ int main(int argc, char** argv) {
         recognised = r.text;
         if (i == 0)
             first = took;  // includes loading the models
-        else
+        else {
             ms.push_back(took);
+            cpu.push_back(cpuMs() - cpuStart);
+        }
     }
     const long loaded = rssKiB();
     while (recogniser.loaded()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const long released = rssKiB();
     std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
     std::printf("recognised:\n%s\n\n", recognised.c_str());
     std::printf(
         "800x200 Korean 16 px, ko+ja: first call (loads the models) %.0f ms; median of %d %.0f ms "
         "(min %.0f, max %.0f)\n",
         first, runs, ms[ms.size() / 2], ms.front(), ms.back());
+    std::printf("CPU time a call (all threads): median %.0f ms\n", cpu[cpu.size() / 2]);
     std::printf("resident memory: before %ld KiB; models loaded +%ld KiB; after idle release +%ld KiB\n",
                 before, loaded - before, released - before);
     return 0;
