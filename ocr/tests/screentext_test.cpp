@@ -161,6 +161,18 @@ TEST(ScreenText, RecognisesDrawnText) {
     }
 }
 
+// Grey pixels (one byte each, lines as long as QImage aligns them) read like the colour ones.
+TEST(ScreenText, ReadsGreyPixels) {
+    const QImage image = drawing::drawText({QStringLiteral("감사합니다"), kKoFont, 17, true})
+                             .convertToFormat(QImage::Format_Grayscale8);
+    ScreenText recogniser;
+    const Result r = recogniser.recognize(
+        {image.constBits(), image.width(), image.height(), int(image.bytesPerLine()), PixelFormat::Gray8},
+        {"ko"});
+    EXPECT_EQ(r.status, Status::Ok) << r.problem;
+    EXPECT_EQ(r.text, "감사합니다");
+}
+
 TEST(ScreenText, PictureWithoutTextGivesNothing) {
     for (const bool dark : {false, true}) {
         QImage blank(300, 120, QImage::Format_RGB32);
@@ -298,6 +310,13 @@ TEST(OcrCli, ExitStatusAndMessages) {
     }
     const QString picture = dir.filePath(QStringLiteral("hello.png"));
     ASSERT_TRUE(drawing::drawText({QStringLiteral("안녕하세요"), kKoFont, 20}).save(picture));
+    // Refused from its header: 20000 pixels wide, more than a screen region can be.
+    const QString wide = dir.filePath(QStringLiteral("wide.png"));
+    {
+        QImage strip(kMaxSide + 1, 2, QImage::Format_Grayscale8);
+        strip.fill(255);
+        ASSERT_TRUE(strip.save(wide));
+    }
     QProcessEnvironment noModels = QProcessEnvironment::systemEnvironment();
     noModels.insert(QStringLiteral("TESSDATA_PREFIX"), dir.path());
     // A broken Korean model beside a good Japanese one: the load must fail, not read Korean
@@ -329,6 +348,7 @@ TEST(OcrCli, ExitStatusAndMessages) {
         {"missing file", {dir.filePath(QStringLiteral("none.png"))}, 2, "no such file"},
         {"a folder", {dir.path()}, 2, "no such file"},
         {"not a picture", {notPicture}, 2, "not a picture file"},
+        {"too large", {wide}, 2, "the picture is too large"},
         {"unknown language",
          {QStringLiteral("--lang"), QStringLiteral("ko,xx"), picture},
          2,
