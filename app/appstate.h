@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/bridge.h"
+#include "app/history.h"
 #include "app/names.h"
 #include "app/plamomodel.h"
 #include "app/prefs.h"
@@ -47,6 +48,7 @@ struct AppStateOptions {
     QString systemLang;             // empty: from the system's preferred locales
     PlamoModelOptions model;
     PlamoEngine::Options engine;    // modelFile empty: the model's file
+    QString historyFile;            // empty: history.db in the data folder
 };
 
 class AppState : public QObject {
@@ -64,6 +66,7 @@ public:
     Names& names() { return *m_names; }
     PlamoEngine& engine() { return *m_engine; }
     TranslationBridge& bridge() { return *m_bridge; }
+    History& history() { return *m_history; }
 
 private:
     std::unique_ptr<Prefs> m_prefs;
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<ModelStatus> m_model;
     std::unique_ptr<PlamoEngine> m_engine;
     std::unique_ptr<TranslationBridge> m_bridge;
+    std::unique_ptr<History> m_history;
     std::unique_ptr<Names> m_names;
 };
 

@@ -14,6 +14,7 @@
 namespace quillara {
 
 class AppState;
+class HistoryView;
 class LicencePage;
 class ServiceApi;
 
@@ -33,6 +34,7 @@ public:
     void setHideOnClose(bool hide) { m_hideOnClose = hide; }
     void openLicences();
     void openSupport();
+    void openHistory();
     void back();
     QWidget* currentPage() const { return m_pages->currentWidget(); }
 
@@ -49,6 +51,7 @@ private:
     QStackedWidget* m_pages;
     Home* m_home;
     QWidget* m_licences = nullptr;
+    HistoryView* m_history = nullptr;
     QPointer<QWidget> m_support;
     std::unique_ptr<ServiceApi> m_api;
     bool m_quitting = false;
