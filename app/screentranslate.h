@@ -1,8 +1,10 @@
 // ScreenTranslate: the application logic's handler of the `vesk/translate` channel, through which
 // the desktop program asks for translations of texts captured in other applications.
 //
-// Methods: "translate" {"text", "source"?, "target"?} → the translated text; "translateMany"
-// {"texts", "target", "source"?} → one translation per text; "warmUp" and "stopped" → null; any
+// Methods: "translate" {"text", "source"?, "target"?, "origin"?, "private"?} → the translated text;
+// "translateMany" {"texts", "target", "source"?, "origin"?, "private"?} → one translation per text
+// ("origin": where the capture took the text, a name of historyOriginName(), default "shortcut2";
+// "private": true keeps the translation out of the history); "warmUp" and "stopped" → null; any
 // other method → not implemented. An engine that cannot serve answers the error code "no_model"
 // (no model file) or "engine" (any other reason), with the reason as message; bad arguments answer
 // "bad_args", any other failure "error".

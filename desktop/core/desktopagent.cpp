@@ -75,11 +75,11 @@ DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, c
     m_typingButton = std::make_unique<OverlayWindow>(platform, OverlayKind::Button, "TypingButton");
     m_hoverButton = std::make_unique<OverlayWindow>(platform, OverlayKind::Button, "HoverButton");
     m_selectionButton->setClickAction(
-        [this](Point anchor) { beginCapture(false, showPopupTranslation(anchor)); });
+        [this](Point anchor) { beginCapture(false, "selection", showPopupTranslation(anchor)); });
     m_typingButton->setClickAction([this](Point) {
         m_typing = false;
         m_typingButton->hide();
-        beginCapture(true, [this](const OptionalText& captured) { replaceWithTranslation(captured); });
+        beginCapture(true, "typing", [this](const OptionalText& captured) { replaceWithTranslation(captured); });
     });
     m_hoverButton->setClickAction([this](Point anchor) { hoverTranslate(anchor); });
     // 4. Notices reach the agent from now on.
@@ -205,11 +205,14 @@ void DesktopAgent::handleDesktopCall(const channels::MethodCall& call, channels:
     respond(channels::Reply::notImplemented());
 }
 
-void DesktopAgent::requestTranslation(const std::u16string& text, TranslationCallback done) {
+void DesktopAgent::requestTranslation(const std::u16string& text, TextSource source, TranslationCallback done) {
     std::string utf8 = toUtf8(text).value_or(std::string());
     std::weak_ptr<DesktopAgent*> alive = m_alive;
+    channels::Map args{{"text", channels::Value(std::move(utf8))},
+                       {"origin", channels::Value(std::string(source.origin))}};
+    if (source.isPrivate) args.emplace("private", channels::Value(true));
     m_messenger.invoke(
-        "vesk/translate", {"translate", channels::Map{{"text", channels::Value(std::move(utf8))}}},
+        "vesk/translate", {"translate", std::move(args)},
         [this, alive, done = std::move(done)](const channels::Reply& reply) {
             if (alive.expired()) return;
             switch (reply.kind) {
@@ -326,9 +329,10 @@ bool DesktopAgent::anyModifierDown() {
            m_platform.keyDown(kKeyLeftWin) || m_platform.keyDown(kKeyRightWin);
 }
 
-void DesktopAgent::beginCapture(bool selectAll, CaptureCallback callback) {
+void DesktopAgent::beginCapture(bool selectAll, const char* origin, CaptureCallback callback) {
     if (m_busy) return;  // a capture or replacement is running: the request is dropped silently
     m_busy = true;
+    m_captureSource = {origin, false};
     m_selectAll = selectAll;
     m_captureCallback = std::move(callback);
     m_ticksLeft = kCaptureTicks;
@@ -347,6 +351,11 @@ void DesktopAgent::onWaitModifiersTick() {
 }
 
 void DesktopAgent::startCopy() {
+    // A password field's text is translated when the user asks, but never kept.
+    if (m_automation) {
+        if (const auto focused = m_platform.focusedElement(); focused && focused->isPassword())
+            m_captureSource.isPrivate = true;
+    }
     m_clipboardSaved = saveClipboard(kClipboardAttempts, m_saved);
     m_clipboardSequence = m_platform.clipboardSequence();
     if (m_selectAll) sendCtrlChord(kKeyA);
@@ -386,7 +395,7 @@ void DesktopAgent::replaceWithTranslation(const OptionalText& captured) {
     }
     m_platform.log("replace: copied len=" + std::to_string(captured->size()));
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    requestTranslation(*captured, [this, alive, original = *captured](const OptionalText& translation) {
+    requestTranslation(*captured, m_captureSource, [this, alive, original = *captured](const OptionalText& translation) {
         if (alive.expired()) return;
         if (!translation) {
             m_platform.log("replace: no translation");
@@ -447,6 +456,9 @@ bool DesktopAgent::saveClipboard(int attempts, SavedClipboard& out) {
 bool DesktopAgent::readClipboardText(int attempts, OptionalText& out) {
     if (!openClipboard(attempts)) return false;
     out = m_platform.clipboardText();
+    // A password manager marks what it copies with the exclusion format: such a text is private.
+    for (const auto& format : m_platform.clipboardFormats())
+        if (format.name == kExclusionFormat) m_captureSource.isPrivate = true;
     m_platform.closeClipboard();
     return true;
 }
@@ -482,19 +494,19 @@ bool DesktopAgent::ours(WindowId window) {
 void DesktopAgent::fire(int32_t id) {
     m_platform.log("fire " + std::to_string(id) + " busy=" + (m_busy ? "1" : "0"));
     if (id == 2) {
-        beginCapture(false, showPopupTranslation(m_platform.pointer()));
+        beginCapture(false, "shortcut2", showPopupTranslation(m_platform.pointer()));
     } else if (id == 1) {
         m_typing = false;
         m_typingButton->hide();
-        beginCapture(true, [this](const OptionalText& captured) { replaceWithTranslation(captured); });
+        beginCapture(true, "shortcut1", [this](const OptionalText& captured) { replaceWithTranslation(captured); });
     }
 }
 
-void DesktopAgent::showTranslation(Point anchor, const std::u16string& text) {
+void DesktopAgent::showTranslation(Point anchor, const std::u16string& text, TextSource source) {
     m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
     const uint32_t request = ++m_bubbleRequest;
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    requestTranslation(text, [this, alive, anchor, request](const OptionalText& translation) {
+    requestTranslation(text, source, [this, alive, anchor, request](const OptionalText& translation) {
         if (alive.expired() || request != m_bubbleRequest) return;
         m_resultBubble->showText(translation ? *translation : std::u16string(textsFor(m_lang).failed), anchor,
                                  false);
@@ -505,7 +517,7 @@ CaptureCallback DesktopAgent::showPopupTranslation(Point anchor) {
     return [this, anchor](const OptionalText& captured) {
         finishCapture(captured.has_value());
         if (!captured) return;
-        showTranslation(anchor, *captured);
+        showTranslation(anchor, *captured, m_captureSource);
     };
 }
 
@@ -563,7 +575,8 @@ void DesktopAgent::hoverCheck() {
 void DesktopAgent::hoverTranslate(Point point) {
     if (const OptionalText text = uiaTextAt(point)) {
         m_platform.log("hover text via uia len=" + std::to_string(text->size()));
-        showTranslation(point, *text);
+        const auto element = m_platform.elementAt(point);
+        showTranslation(point, *text, {"hover", element && element->isPassword()});
         return;
     }
     m_platform.log("hover text via triple-click");
@@ -578,7 +591,7 @@ void DesktopAgent::hoverTranslate(Point point) {
 
 void DesktopAgent::onTripleClick() {
     m_platform.killTimer(kTimerTripleClick);
-    beginCapture(false, showPopupTranslation(m_tripleClickPoint));
+    beginCapture(false, "hover", showPopupTranslation(m_tripleClickPoint));
 }
 
 OptionalText DesktopAgent::uiaTextAt(Point point) {

@@ -77,7 +77,12 @@ public:
 
     // Asks the application logic for the translation of `text`; `done` runs once on the UI thread
     // with the translation, or with nothing on any failure.
-    void requestTranslation(const std::u16string& text, TranslationCallback done);
+    // `source` says where the text came from and whether the history may keep it.
+    struct TextSource {
+        const char* origin = "shortcut2";  // shortcut1, shortcut2, selection, typing, hover
+        bool isPrivate = false;            // from a password field or a password manager's clipboard
+    };
+    void requestTranslation(const std::u16string& text, TextSource source, TranslationCallback done);
 
     // Shortcuts.
     std::array<HotkeyBinding, 2> loadHotkeys();
@@ -89,7 +94,9 @@ public:
     channels::Value shortcutList() const;
 
     // Capture and replacement.
-    void beginCapture(bool selectAll, CaptureCallback callback);
+    // `origin` names the user's action for the history; the callback finds it, with whether the
+    // text is private, in m_captureSource.
+    void beginCapture(bool selectAll, const char* origin, CaptureCallback callback);
     void startCopy();
     void pollClipboard();
     void finishCapture(bool hadText);
@@ -136,7 +143,7 @@ private:
     void putClipboardText(const OptionalText& text);
     void restoreClipboard(const SavedClipboard& saved);
     void sendCtrlChord(int32_t key);
-    void showTranslation(Point anchor, const std::u16string& text);
+    void showTranslation(Point anchor, const std::u16string& text, TextSource source);
 
     Platform& m_platform;
     // The `vesk/translate` caller: calls go out on the messenger, replies run on the UI executor.
@@ -164,6 +171,7 @@ private:
     bool m_clipboardSaved = false;
     SavedClipboard m_saved;
     CaptureCallback m_captureCallback;
+    TextSource m_captureSource;
     bool m_recordHook = false;
     int32_t m_recordSlot = 0;
     std::optional<channels::Responder> m_pendingRecordReply;
