@@ -40,7 +40,7 @@ struct History::Pruner {
     }
 };
 
-QString History::defaultFile() { return quillaraDataFolder() + QLatin1String("/history.db"); }
+QString History::defaultFile() { return quillaraDataFolder() + QLatin1Char('/') + QLatin1String(kHistoryFileName); }
 
 History::History(Prefs& prefs, Options options, QObject* parent)
     : QObject(parent), m_prefs(prefs), m_options(std::move(options)), m_pruner(std::make_unique<Pruner>()) {

@@ -23,6 +23,9 @@ struct sqlite3_stmt;
 
 namespace quillara {
 
+// The history's file name in the program's data folder.
+inline constexpr char kHistoryFileName[] = "history.db";
+
 // Where a translation came from.
 enum class HistoryOrigin { window, shortcut1, shortcut2, selection, typing, hover };
 // "window", "shortcut1", … ; the names stored in the file and exported.
