@@ -61,6 +61,8 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent) {
     m_bridge = std::make_unique<TranslationBridge>(*m_engine);
     History::Options history;
     history.file = options.historyFile;
+    if (history.file.isEmpty() && !options.settingsFile.isEmpty())
+        history.file = QFileInfo(options.settingsFile).absolutePath() + QLatin1Char('/') + QLatin1String(kHistoryFileName);
     history.modelFile = [model = m_plamoModel.get()] { return model->modelFile(); };
     m_history = std::make_unique<History>(*m_prefs, std::move(history));
     m_bridge->setHistory(m_history.get());

@@ -48,7 +48,9 @@ struct AppStateOptions {
     QString systemLang;             // empty: from the system's preferred locales
     PlamoModelOptions model;
     PlamoEngine::Options engine;    // modelFile empty: the model's file
-    QString historyFile;            // empty: history.db in the data folder
+    // Empty: history.db in the data folder, or beside `settingsFile` when that is given (so that a
+    // state made on a throw-away settings file keeps its history there too).
+    QString historyFile;
 };
 
 class AppState : public QObject {

@@ -83,7 +83,11 @@ HistoryView::HistoryView(AppState& state, QWidget* parent)
     m_back = new QToolButton(this);
     m_back->setObjectName(QStringLiteral("historyBack"));
     m_back->setArrowType(Qt::LeftArrow);
+    m_back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_back->setAutoRaise(true);
+    m_back->setStyleSheet(QStringLiteral("QToolButton{border:none;color:%1;padding:4px;font-weight:600;}"
+                                         "QToolButton:hover{background:#e6eaf3;border-radius:6px;}")
+                              .arg(theme::css(theme::primary())));
     m_back->setCursor(Qt::PointingHandCursor);
     connect(m_back, &QToolButton::clicked, this, &HistoryView::backRequested);
     top->addWidget(m_back);
@@ -202,6 +206,7 @@ HistoryView::HistoryView(AppState& state, QWidget* parent)
 
 void HistoryView::retext() {
     const T t(m_state.myLang().code());
+    m_back->setText(t.historyBack());
     m_back->setToolTip(t.historyBack());
     m_back->setAccessibleName(t.historyBack());
     m_title->setText(t.historyTitle());
@@ -222,10 +227,12 @@ void HistoryView::retext() {
     m_star->setText(entry && entry->starred ? t.historyUnstar() : t.historyStar());
 }
 
-QTreeWidgetItem* HistoryView::dayItem(std::int64_t timeMs) {
+// Day headings and entries are siblings in one flat list: a heading is not enabled, so the cursor
+// keys step over it (a disabled parent would disable its entries too).
+void HistoryView::addDayHeading(std::int64_t timeMs) {
     const QDate day = QDateTime::fromMSecsSinceEpoch(timeMs).date();
     const QString key = day.toString(Qt::ISODate);
-    if (key == m_lastDay && m_list->topLevelItemCount() > 0) return m_list->topLevelItem(m_list->topLevelItemCount() - 1);
+    if (key == m_lastDay) return;
     m_lastDay = key;
     const T t(m_state.myLang().code());
     const QDate today = QDate::currentDate();
@@ -240,13 +247,10 @@ QTreeWidgetItem* HistoryView::dayItem(std::int64_t timeMs) {
                                                 : QLocale::English)
                     .toString(day, QLocale::LongFormat);
     auto* item = new QTreeWidgetItem(m_list, {label});
-    // Not enabled, so the cursor keys step over it; its colour is set so it does not look disabled.
+    // Its colour is set so that it does not look disabled.
     item->setFlags(Qt::NoItemFlags);
-    QFont f = theme::font(theme::kCaption, 700);
-    item->setFont(0, f);
+    item->setFont(0, theme::font(theme::kCaption, 700));
     item->setForeground(0, theme::secondary());
-    item->setExpanded(true);
-    return item;
 }
 
 void HistoryView::fill(const std::vector<HistoryEntry>& entries, bool append) {
@@ -255,15 +259,14 @@ void HistoryView::fill(const std::vector<HistoryEntry>& entries, bool append) {
         m_lastDay.clear();
     }
     for (const HistoryEntry& e : entries) {
-        QTreeWidgetItem* day = dayItem(e.time);
-        auto* item = new QTreeWidgetItem(day);
+        addDayHeading(e.time);
+        auto* item = new QTreeWidgetItem(m_list);
         item->setText(0, preview(e.sourceText) + QLatin1Char('\n') + preview(e.translation));
         item->setToolTip(0, QString::fromStdU16String(e.translation).left(2000));
         item->setData(0, kIdRole, QVariant::fromValue<qlonglong>(e.id));
         item->setData(0, kEntryRole, true);
         item->setIcon(0, icons::star(e.starred ? theme::primary() : theme::outline(), e.starred, 16));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        day->setExpanded(true);
     }
     m_loaded += entries.size();
     m_more = entries.size() == kPage;
@@ -294,6 +297,7 @@ void HistoryView::reload() {
         for (QTreeWidgetItemIterator it(m_list); *it; ++it)
             if ((*it)->data(0, kIdRole).toLongLong() == before->id) m_list->setCurrentItem(*it);
     }
+    m_actions->setVisible(m_loaded > 0);
     m_clear->setEnabled(m_history.available() && m_history.store().count() > 0);
     m_export->setEnabled(m_clear->isEnabled());
     updateActions();

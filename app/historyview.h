@@ -19,7 +19,6 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace quillara {
 
@@ -77,7 +76,7 @@ private:
     void loadMore();
     void updateActions();
     void chooseExport();
-    QTreeWidgetItem* dayItem(std::int64_t timeMs);
+    void addDayHeading(std::int64_t timeMs);
 
     AppState& m_state;
     History& m_history;
