@@ -25,9 +25,13 @@ void addField(QCryptographicHash& hash, const std::string& field) {
     hash.addData(QByteArrayView("\0", 1));
 }
 
-void addField(QCryptographicHash& hash, const std::u16string& field) { addField(hash, text::toUtf8(field)); }
+void addField(QCryptographicHash& hash, const std::u16string& field) {
+    addField(hash, text::toUtf8(field));
+}
 
-std::string hex(const QCryptographicHash& hash) { return hash.result().toHex().toStdString(); }
+std::string hex(const QCryptographicHash& hash) {
+    return hash.result().toHex().toStdString();
+}
 
 }  // namespace
 
@@ -40,7 +44,9 @@ struct History::Pruner {
     }
 };
 
-QString History::defaultFile() { return quillaraDataFolder() + QLatin1Char('/') + QLatin1String(kHistoryFileName); }
+QString History::defaultFile() {
+    return quillaraDataFolder() + QLatin1Char('/') + QLatin1String(kHistoryFileName);
+}
 
 History::History(Prefs& prefs, Options options, QObject* parent)
     : QObject(parent), m_prefs(prefs), m_options(std::move(options)), m_pruner(std::make_unique<Pruner>()) {
@@ -65,7 +71,9 @@ History::History(Prefs& prefs, Options options, QObject* parent)
     namesChanged({});
 }
 
-History::~History() { waitForPrune(); }
+History::~History() {
+    waitForPrune();
+}
 
 void History::setKeep(bool keep) {
     if (keep == m_keep) return;
@@ -136,8 +144,8 @@ std::optional<std::u16string> History::recall(const std::u16string& text, const 
     return m_store.recall(lookupKey(text, source, target));
 }
 
-void History::remember(const std::u16string& text, const std::u16string& translation, const std::u16string& source,
-                       const std::u16string& target, const TranslateTag& tag) {
+void History::remember(const std::u16string& text, const std::u16string& translation,
+                       const std::u16string& source, const std::u16string& target, const TranslateTag& tag) {
     if (!m_keep || !tag.keep || !available()) return;
     if (historyVerdict(text, translation, source, target) != HistoryVerdict::keep) return;
     HistoryEntry entry;

@@ -31,9 +31,9 @@ class History : public QObject, public TranslationHistory {
 
 public:
     struct Options {
-        QString file;                                // empty: history.db in the data folder
-        std::function<QString()> modelFile;          // the model file the engine loads
-        QString programVersion;                      // empty: the application's version
+        QString file;                        // empty: history.db in the data folder
+        std::function<QString()> modelFile;  // the model file the engine loads
+        QString programVersion;              // empty: the application's version
         std::size_t limit = HistoryStore::kDefaultLimit;
     };
 
@@ -59,7 +59,8 @@ public:
     bool clear();
 
     // The key of a request (see the top of this file).
-    std::string lookupKey(const std::u16string& text, const std::u16string& source, const std::u16string& target);
+    std::string lookupKey(const std::u16string& text, const std::u16string& source,
+                          const std::u16string& target);
 
     // TranslationHistory.
     std::optional<std::u16string> recall(const std::u16string& text, const std::u16string& source,

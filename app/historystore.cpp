@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -58,7 +57,8 @@ public:
     int prepareCode() const { return m_rc; }
     sqlite3_stmt* get() const { return m_stmt; }
     void text(int i, const std::u16string& s) {
-        sqlite3_bind_text16(m_stmt, i, s.data(), static_cast<int>(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        sqlite3_bind_text16(m_stmt, i, s.data(), static_cast<int>(s.size() * sizeof(char16_t)),
+                            SQLITE_TRANSIENT);
     }
     void text(int i, const std::string& s) {
         sqlite3_bind_text(m_stmt, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -130,20 +130,6 @@ bool isDamage(int code) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-// "20270102-013000": the time a broken file was moved aside (UTC, sorts by name).
-std::string stamp() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &t);
-#else
-    gmtime_r(&t, &tm);
-#endif
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
-}
-
 // LIKE pattern for a substring, with the wildcards of `query` escaped by '\'.
 std::u16string likePattern(const std::u16string& query) {
     std::u16string p = u"%";
@@ -155,17 +141,11 @@ std::u16string likePattern(const std::u16string& query) {
     return p;
 }
 
-// Code points in `s` (a trigram needs three).
-std::size_t codePoints(const std::u16string& s) {
-    std::size_t n = 0;
-    for (char16_t c : s)
-        if (c < 0xDC00 || c > 0xDFFF) ++n;
-    return n;
-}
-
 }  // namespace
 
-HistoryStore::~HistoryStore() { close(); }
+HistoryStore::~HistoryStore() {
+    close();
+}
 
 void HistoryStore::close() {
     if (m_db) sqlite3_close_v2(m_db);
@@ -247,9 +227,11 @@ bool HistoryStore::prepareSchema() {
 void HistoryStore::recoverFrom(int code) {
     close();
     const fs::path file = fs::u8path(m_path);
-    std::string target = m_path + ".broken-" + stamp();
+    std::string target = m_path + ".broken-" + historyUtcTime(nowMs(), HistoryTimeStyle::stamp);
     std::error_code ec;
-    for (int n = 1; fs::exists(fs::u8path(target), ec); ++n) target = m_path + ".broken-" + stamp() + "-" + std::to_string(n);
+    for (int n = 1; fs::exists(fs::u8path(target), ec); ++n)
+        target =
+            m_path + ".broken-" + historyUtcTime(nowMs(), HistoryTimeStyle::stamp) + "-" + std::to_string(n);
     fs::rename(file, fs::u8path(target), ec);
     if (ec) {
         m_problem = "the damaged history file cannot be moved aside: " + ec.message();
@@ -259,8 +241,8 @@ void HistoryStore::recoverFrom(int code) {
     fs::rename(fs::u8path(m_path + "-wal"), fs::u8path(target + "-wal"), ec);
     fs::remove(fs::u8path(m_path + "-shm"), ec);
     m_movedAside = target;
-    std::fprintf(stderr, "[history] %s is damaged (%s); moved aside as %s, starting a new one\n", m_path.c_str(),
-                 sqlite3_errstr(code), target.c_str());
+    std::fprintf(stderr, "[history] %s is damaged (%s); moved aside as %s, starting a new one\n",
+                 m_path.c_str(), sqlite3_errstr(code), target.c_str());
     m_problem.clear();
     openFresh();
 }
@@ -272,9 +254,10 @@ std::optional<std::int64_t> HistoryStore::add(HistoryEntry entry) {
     const bool cutSource = cutToBytes(entry.sourceText, kMaxTextBytes);
     const bool cutTranslation = cutToBytes(entry.translation, kMaxTextBytes);
     entry.cut = entry.cut || cutSource || cutTranslation;
-    Statement s(m_db,
-                "INSERT INTO entries(time, source_text, translation, source_lang, target_lang, origin, starred, "
-                "cut, lookup_key) VALUES (?,?,?,?,?,?,?,?,?)");
+    Statement s(
+        m_db,
+        "INSERT INTO entries(time, source_text, translation, source_lang, target_lang, origin, starred, "
+        "cut, lookup_key) VALUES (?,?,?,?,?,?,?,?,?)");
     if (!s.ok()) {
         recoverFrom(s.prepareCode());
         return std::nullopt;
@@ -299,7 +282,8 @@ std::optional<std::int64_t> HistoryStore::add(HistoryEntry entry) {
 std::optional<std::u16string> HistoryStore::recall(const std::string& lookupKey) {
     if (!m_db || lookupKey.empty()) return std::nullopt;
     // A cut translation is not the whole answer, so it is never served again.
-    Statement s(m_db, "SELECT translation FROM entries WHERE lookup_key = ? AND cut = 0 ORDER BY id DESC LIMIT 1");
+    Statement s(m_db,
+                "SELECT translation FROM entries WHERE lookup_key = ? AND cut = 0 ORDER BY id DESC LIMIT 1");
     if (!s.ok()) return std::nullopt;
     s.text(1, lookupKey);
     const int rc = s.step();
@@ -308,7 +292,8 @@ std::optional<std::u16string> HistoryStore::recall(const std::string& lookupKey)
     return std::nullopt;
 }
 
-std::vector<HistoryEntry> HistoryStore::query(const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
+std::vector<HistoryEntry> HistoryStore::query(const char* sql,
+                                              const std::function<void(sqlite3_stmt*)>& bind) {
     std::vector<HistoryEntry> out;
     if (!m_db) return out;
     Statement s(m_db, sql);
@@ -324,7 +309,8 @@ std::vector<HistoryEntry> HistoryStore::query(const char* sql, const std::functi
 }
 
 std::vector<HistoryEntry> HistoryStore::list(std::size_t limit, std::size_t offset) {
-    const std::string sql = std::string("SELECT ") + kColumns + " FROM entries ORDER BY id DESC LIMIT ? OFFSET ?";
+    const std::string sql =
+        std::string("SELECT ") + kColumns + " FROM entries ORDER BY id DESC LIMIT ? OFFSET ?";
     return query(sql.c_str(), [&](sqlite3_stmt* s) {
         sqlite3_bind_int64(s, 1, limit == 0 ? -1 : static_cast<std::int64_t>(limit));
         sqlite3_bind_int64(s, 2, static_cast<std::int64_t>(offset));
@@ -335,7 +321,7 @@ std::vector<HistoryEntry> HistoryStore::search(const std::u16string& raw, std::s
     const std::u16string q = text::trim(raw);
     if (q.empty()) return list(limit);
     const std::int64_t n = limit == 0 ? -1 : static_cast<std::int64_t>(limit);
-    if (codePoints(q) >= 3) {
+    if (text::codePointCount(q) >= 3) {  // a trigram needs three
         // The query is one FTS5 phrase: quoted, with its own quotes doubled, and bound as a value,
         // so that no character of it is read as query syntax.
         std::u16string phrase = u"\"";
@@ -344,9 +330,10 @@ std::vector<HistoryEntry> HistoryStore::search(const std::u16string& raw, std::s
             phrase.push_back(c);
         }
         phrase.push_back(u'"');
-        const std::string sql = std::string("SELECT ") + kColumns +
-                                " FROM entries WHERE id IN (SELECT rowid FROM entries_text WHERE entries_text "
-                                "MATCH ?) ORDER BY id DESC LIMIT ?";
+        const std::string sql =
+            std::string("SELECT ") + kColumns +
+            " FROM entries WHERE id IN (SELECT rowid FROM entries_text WHERE entries_text "
+            "MATCH ?) ORDER BY id DESC LIMIT ?";
         return query(sql.c_str(), [&](sqlite3_stmt* s) {
             sqlite3_bind_text16(s, 1, phrase.data(), static_cast<int>(phrase.size() * 2), SQLITE_TRANSIENT);
             sqlite3_bind_int64(s, 2, n);
@@ -354,9 +341,10 @@ std::vector<HistoryEntry> HistoryStore::search(const std::u16string& raw, std::s
     }
     // One or two characters (a common Korean or Japanese word) are below the trigram's reach.
     const std::u16string pattern = likePattern(q);
-    const std::string sql = std::string("SELECT ") + kColumns +
-                            " FROM entries WHERE source_text LIKE ?1 ESCAPE '\\' OR translation LIKE ?1 ESCAPE "
-                            "'\\' ORDER BY id DESC LIMIT ?2";
+    const std::string sql =
+        std::string("SELECT ") + kColumns +
+        " FROM entries WHERE source_text LIKE ?1 ESCAPE '\\' OR translation LIKE ?1 ESCAPE "
+        "'\\' ORDER BY id DESC LIMIT ?2";
     return query(sql.c_str(), [&](sqlite3_stmt* s) {
         sqlite3_bind_text16(s, 1, pattern.data(), static_cast<int>(pattern.size() * 2), SQLITE_TRANSIENT);
         sqlite3_bind_int64(s, 2, n);
@@ -390,7 +378,8 @@ bool HistoryStore::remove(std::int64_t id) {
 bool HistoryStore::clear() {
     if (!m_db) return false;
     // The index is emptied with its own command, which is much faster than a delete per row.
-    const char* sql = "BEGIN; DELETE FROM entries; INSERT INTO entries_text(entries_text) VALUES('delete-all'); COMMIT;";
+    const char* sql =
+        "BEGIN; DELETE FROM entries; INSERT INTO entries_text(entries_text) VALUES('delete-all'); COMMIT;";
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
@@ -448,8 +437,8 @@ std::string HistoryStore::integrityCheck() {
         out += columnText(s.get(), 0);
     }
     // The text index is checked by its own command.
-    if (sqlite3_exec(m_db, "INSERT INTO entries_text(entries_text) VALUES('integrity-check')", nullptr, nullptr,
-                     nullptr) != SQLITE_OK)
+    if (sqlite3_exec(m_db, "INSERT INTO entries_text(entries_text) VALUES('integrity-check')", nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
         out += std::string(out.empty() ? "" : "\n") + "text index: " + sqlite3_errmsg(m_db);
     return out;
 }

@@ -126,6 +126,11 @@ private:
     std::string m_movedAside;
 };
 
+// The UTC time `ms` (milliseconds since 1970) as "2027-01-02T01:30:00Z" (iso), "2027-01-02 01:30:00"
+// (readable) or "20270102-013000" (stamp: sorts by name, fits in a file name).
+enum class HistoryTimeStyle { iso, readable, stamp };
+std::string historyUtcTime(std::int64_t ms, HistoryTimeStyle style);
+
 // Writes every entry, oldest first, as UTF-8 CSV (with a byte-order mark, so that spreadsheet
 // programs read the Hangul and kana right) or as a JSON array. Returns false when the stream failed.
 enum class HistoryExportFormat { csv, json };

@@ -14,17 +14,39 @@ bool HistoryStore::open(const std::string& path) {
     return false;
 }
 
-std::optional<std::int64_t> HistoryStore::add(HistoryEntry) { return std::nullopt; }
-std::optional<std::u16string> HistoryStore::recall(const std::string&) { return std::nullopt; }
-std::vector<HistoryEntry> HistoryStore::list(std::size_t, std::size_t) { return {}; }
-std::vector<HistoryEntry> HistoryStore::search(const std::u16string&, std::size_t) { return {}; }
-std::optional<HistoryEntry> HistoryStore::get(std::int64_t) { return std::nullopt; }
-bool HistoryStore::setStarred(std::int64_t, bool) { return false; }
-bool HistoryStore::remove(std::int64_t) { return false; }
-bool HistoryStore::clear() { return false; }
-std::int64_t HistoryStore::count() { return 0; }
+std::optional<std::int64_t> HistoryStore::add(HistoryEntry) {
+    return std::nullopt;
+}
+std::optional<std::u16string> HistoryStore::recall(const std::string&) {
+    return std::nullopt;
+}
+std::vector<HistoryEntry> HistoryStore::list(std::size_t, std::size_t) {
+    return {};
+}
+std::vector<HistoryEntry> HistoryStore::search(const std::u16string&, std::size_t) {
+    return {};
+}
+std::optional<HistoryEntry> HistoryStore::get(std::int64_t) {
+    return std::nullopt;
+}
+bool HistoryStore::setStarred(std::int64_t, bool) {
+    return false;
+}
+bool HistoryStore::remove(std::int64_t) {
+    return false;
+}
+bool HistoryStore::clear() {
+    return false;
+}
+std::int64_t HistoryStore::count() {
+    return 0;
+}
 void HistoryStore::forEach(const std::function<bool(const HistoryEntry&)>&) {}
-std::optional<std::int64_t> HistoryStore::prune(const std::string&, std::size_t) { return std::nullopt; }
-std::string HistoryStore::integrityCheck() { return "closed"; }
+std::optional<std::int64_t> HistoryStore::prune(const std::string&, std::size_t) {
+    return std::nullopt;
+}
+std::string HistoryStore::integrityCheck() {
+    return "closed";
+}
 
 }  // namespace quillara

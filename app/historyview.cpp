@@ -76,7 +76,8 @@ HistoryView::HistoryView(AppState& state, QWidget* parent)
     setPalette(pal);
 
     auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(theme::kNarrowMargin, theme::kTopMargin, theme::kNarrowMargin, theme::kBottomMargin);
+    col->setContentsMargins(theme::kNarrowMargin, theme::kTopMargin, theme::kNarrowMargin,
+                            theme::kBottomMargin);
     col->setSpacing(theme::kGapSmall);
 
     auto* top = new QHBoxLayout;
@@ -141,12 +142,13 @@ HistoryView::HistoryView(AppState& state, QWidget* parent)
     m_list->setWordWrap(true);
     m_list->setIconSize({16, 16});
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setStyleSheet(QStringLiteral("QTreeWidget{background:white;border:1px solid %1;border-radius:%2px;}"
-                                         "QTreeWidget::item{padding:6px 4px;border-bottom:1px solid %1;}"
-                                         "QTreeWidget::item:selected{background:#e6eaf3;color:%3;}")
-                              .arg(theme::css(theme::line()))
-                              .arg(theme::kCardRadius)
-                              .arg(theme::css(theme::text())));
+    m_list->setStyleSheet(
+        QStringLiteral("QTreeWidget{background:white;border:1px solid %1;border-radius:%2px;}"
+                       "QTreeWidget::item{padding:6px 4px;border-bottom:1px solid %1;}"
+                       "QTreeWidget::item:selected{background:#e6eaf3;color:%3;}")
+            .arg(theme::css(theme::line()))
+            .arg(theme::kCardRadius)
+            .arg(theme::css(theme::text())));
     m_list->installEventFilter(this);
     connect(m_list, &QTreeWidget::currentItemChanged, this, &HistoryView::updateActions);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, &HistoryView::putBack);
@@ -321,13 +323,15 @@ int HistoryView::shownEntries() const {
     return n;
 }
 
-QString HistoryView::emptyText() const { return m_stack->currentWidget() == m_empty ? m_empty->text() : QString(); }
+QString HistoryView::emptyText() const {
+    return m_stack->currentWidget() == m_empty ? m_empty->text() : QString();
+}
 
 void HistoryView::updateActions() {
     const auto entry = current();
-    for (QWidget* w : {static_cast<QWidget*>(m_copySource), static_cast<QWidget*>(m_copyTranslation),
-                       static_cast<QWidget*>(m_star), static_cast<QWidget*>(m_delete),
-                       static_cast<QWidget*>(m_putBack)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_copySource), static_cast<QWidget*>(m_copyTranslation),
+          static_cast<QWidget*>(m_star), static_cast<QWidget*>(m_delete), static_cast<QWidget*>(m_putBack)})
         w->setEnabled(entry.has_value());
     const T t(m_state.myLang().code());
     m_star->setText(entry && entry->starred ? t.historyUnstar() : t.historyStar());
@@ -336,7 +340,8 @@ void HistoryView::updateActions() {
 void HistoryView::putBack() {
     const auto entry = current();
     if (!entry) return;
-    emit putBackRequested(QString::fromStdU16String(entry->sourceText), QString::fromStdU16String(entry->translation),
+    emit putBackRequested(QString::fromStdU16String(entry->sourceText),
+                          QString::fromStdU16String(entry->translation),
                           QString::fromStdU16String(entry->targetLang));
 }
 

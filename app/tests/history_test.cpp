@@ -52,7 +52,8 @@ protected:
         if (!scripted) standin.script("訳文です");
         scripted = true;
         std::optional<PlamoReply<std::u16string>> reply;
-        bridge->translateAuto(std::move(text), std::nullopt, [&](auto r) { reply = std::move(r); }, tag);
+        bridge->translateAuto(
+            std::move(text), std::nullopt, [&](auto r) { reply = std::move(r); }, tag);
         EXPECT_TRUE(waitFor([&] { return reply.has_value(); }));
         EXPECT_TRUE(reply && reply->ok());
         const bool asked = !standin.prompts().empty();
@@ -92,9 +93,16 @@ TEST_F(HistoryTest, AChangeOfNamesModelOrVersionIsNeverServedAStaleTranslation) 
         const char* name;
         std::function<void()> change;
     } cases[] = {
-        {"names", [&] { names = {{u"さくら", u"사쿠라"}}; }},
-        {"other names", [&] { names = {{u"さくら", u"사꾸라"}}; }},
-        {"model file replaced", [&] {
+        {"names",
+         [&] {
+             names = {{u"さくら", u"사쿠라"}};
+         }},
+        {"other names",
+         [&] {
+             names = {{u"さくら", u"사꾸라"}};
+         }},
+        {"model file replaced",
+         [&] {
              QFile f(model);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
              f.write("xy");

@@ -31,9 +31,8 @@ struct HistoryStoreTest : ::testing::Test {
     HistoryStore store;
 
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("quillara-history-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("quillara-history-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         file = (dir / "history.db").string();
         ASSERT_TRUE(store.open(file)) << store.problem();
@@ -157,11 +156,14 @@ TEST_F(HistoryStoreTest, LongTextsAreCutWithAMarkAndNeverRecalled) {
         // Three bytes each: 21845 fit in 65535 bytes.
         {"Hangul over", std::u16string(30000, u'가'), true, 21845},
         // Four bytes per pair after one ASCII letter: a pair is never split.
-        {"surrogate pairs", u"a" + [] {
-             std::u16string s;
-             for (int i = 0; i < 20000; ++i) s += u"\U0001F600";
-             return s;
-         }(), true, 1 + 2 * 16383},
+        {"surrogate pairs",
+         u"a" +
+             [] {
+                 std::u16string s;
+                 for (int i = 0; i < 20000; ++i) s += u"\U0001F600";
+                 return s;
+             }(),
+         true, 1 + 2 * 16383},
     };
     for (const auto& c : cases) {
         const auto id = add(c.text, u"translation", false, std::string("k-") + c.name);
@@ -176,7 +178,8 @@ TEST_F(HistoryStoreTest, LongTextsAreCutWithAMarkAndNeverRecalled) {
 
 TEST_F(HistoryStoreTest, PruneKeepsTheNewestAndEveryStarred) {
     std::vector<std::int64_t> ids;
-    for (int i = 0; i < 30; ++i) ids.push_back(add(u"text " + text::fromUtf8(std::to_string(i)), u"x", i == 2 || i == 25));
+    for (int i = 0; i < 30; ++i)
+        ids.push_back(add(u"text " + text::fromUtf8(std::to_string(i)), u"x", i == 2 || i == 25));
     // A second connection writes while the prune runs on its own.
     std::thread pruner([&] { EXPECT_EQ(HistoryStore::prune(file, 10), 19); });
     pruner.join();
@@ -196,8 +199,10 @@ TEST_F(HistoryStoreTest, DamagedFilesAreMovedAsideAndAFreshOneStarted) {
         const char* name;
         std::function<void()> damage;
     } cases[] = {
-        {"not a database", [&] { std::ofstream(file, std::ios::binary | std::ios::trunc) << "this is no database"; }},
-        {"pages overwritten", [&] {
+        {"not a database",
+         [&] { std::ofstream(file, std::ios::binary | std::ios::trunc) << "this is no database"; }},
+        {"pages overwritten",
+         [&] {
              // Keep the 100-byte header, overwrite the schema and table pages with noise.
              std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(100);
@@ -275,10 +280,12 @@ TEST_F(HistoryStoreTest, ExportWritesEveryEntryOldestFirst) {
     std::ostringstream csv;
     ASSERT_TRUE(exportHistory(store, HistoryExportFormat::csv, csv));
     const std::string expectedFirstRow =
-        "\"2027-01-01T00:00:00Z\",\"ko\",\"ja\",\"따옴표 \"\"와\"\" 줄\n바꿈, 쉼표\",\"引用符「と」改行\nカンマ\","
+        "\"2027-01-01T00:00:00Z\",\"ko\",\"ja\",\"따옴표 \"\"와\"\" 줄\n바꿈, "
+        "쉼표\",\"引用符「と」改行\nカンマ\","
         "\"shortcut2\",1\r\n";
     EXPECT_EQ(csv.str().substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_NE(csv.str().find("time,source_lang,target_lang,source,translation,origin,starred\r\n" + expectedFirstRow),
+    EXPECT_NE(csv.str().find("time,source_lang,target_lang,source,translation,origin,starred\r\n" +
+                             expectedFirstRow),
               std::string::npos)
         << csv.str();
 

@@ -26,7 +26,9 @@
 using namespace quillara;
 
 QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
@@ -109,8 +111,8 @@ TEST_F(HistoryViewTest, SearchNarrowsTheListAsTheUserTypes) {
         QString typed;
         int shown;
     } steps[] = {
-        {QStringLiteral("会"), 1},           // one character: the substring scan
-        {QStringLiteral("会議は"), 1},       // three: the trigram index
+        {QStringLiteral("会"), 1},      // one character: the substring scan
+        {QStringLiteral("会議は"), 1},  // three: the trigram index
         {QStringLiteral("会議はX"), 0},
     };
     for (const auto& s : steps) {
@@ -164,7 +166,8 @@ TEST_F(HistoryViewTest, StarAndCopyActOnTheChosenEntry) {
     QTest::mouseClick(star, Qt::LeftButton);
     EXPECT_TRUE(view->current()->starred);
     EXPECT_EQ(star->text(), QStringLiteral("Unstar"));
-    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("historyCopyTranslation")), Qt::LeftButton);
+    QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("historyCopyTranslation")),
+                      Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ありがとう"));
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("historyCopySource")), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("고마워요"));
@@ -185,7 +188,8 @@ TEST_F(HistoryViewTest, ClearAsksFirst) {
     answerNextQuestion(QStringLiteral("Clear"));
     QTest::mouseClick(clear, Qt::LeftButton);
     EXPECT_EQ(state->history().store().count(), 0);
-    EXPECT_EQ(view->emptyText(), QStringLiteral("No history yet. Your translations will appear here, grouped by day."));
+    EXPECT_EQ(view->emptyText(),
+              QStringLiteral("No history yet. Your translations will appear here, grouped by day."));
     EXPECT_FALSE(clear->isEnabled());
 }
 
@@ -213,7 +217,8 @@ TEST_F(HistoryViewTest, TurningKeepHistoryOffOffersToDeleteWhatIsThere) {
         state->history().remember(u"새 글", u"新しい文", u"ko", u"ja", {});
         EXPECT_EQ(state->history().store().count(), c.left) << c.name;
     }
-    EXPECT_EQ(view->emptyText(), QStringLiteral("Keep history is off. Turn it on and new translations will appear here."));
+    EXPECT_EQ(view->emptyText(),
+              QStringLiteral("Keep history is off. Turn it on and new translations will appear here."));
     QTest::mouseClick(view->keepSwitch(), Qt::LeftButton);
     EXPECT_TRUE(state->history().keep());
 }
@@ -239,9 +244,12 @@ TEST_F(HistoryViewTest, EveryTextFollowsTheUiLanguage) {
     const struct {
         QString lang, title, search, keep;
     } cases[] = {
-        {QStringLiteral("ko"), QStringLiteral("번역 기록"), QStringLiteral("기록에서 찾기"), QStringLiteral("기록 남기기")},
-        {QStringLiteral("ja"), QStringLiteral("翻訳履歴"), QStringLiteral("履歴を検索"), QStringLiteral("履歴を残す")},
-        {QStringLiteral("fr"), QStringLiteral("History"), QStringLiteral("Search history"), QStringLiteral("Keep history")},
+        {QStringLiteral("ko"), QStringLiteral("번역 기록"), QStringLiteral("기록에서 찾기"),
+         QStringLiteral("기록 남기기")},
+        {QStringLiteral("ja"), QStringLiteral("翻訳履歴"), QStringLiteral("履歴を検索"),
+         QStringLiteral("履歴を残す")},
+        {QStringLiteral("fr"), QStringLiteral("History"), QStringLiteral("Search history"),
+         QStringLiteral("Keep history")},
     };
     for (const auto& c : cases) {
         make(dir.filePath(QStringLiteral("history.db")), c.lang);

@@ -43,14 +43,18 @@ Stats stats(std::vector<double> ms) {
     return {at(0.5), at(0.95), ms.back(), sum / double(ms.size())};
 }
 
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+double msSince(const QElapsedTimer& t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 // Sentences of the kind people chat in, numbered so that every entry differs.
 std::u16string sentence(int i, int kind) {
-    static const char16_t* ko[] = {u"오늘 회의는 세 시에 시작해요", u"저녁에 같이 밥 먹을래?", u"주말에 영화 보러 가자",
-                                   u"고마워요, 덕분에 살았어요", u"내일 아침에 전화할게요"};
-    static const char16_t* ja[] = {u"今日の会議は三時に始まります", u"夜ご飯一緒に食べない？", u"週末に映画を見に行こう",
-                                   u"ありがとう、おかげで助かりました", u"明日の朝に電話しますね"};
+    static const char16_t* ko[] = {u"오늘 회의는 세 시에 시작해요", u"저녁에 같이 밥 먹을래?",
+                                   u"주말에 영화 보러 가자", u"고마워요, 덕분에 살았어요",
+                                   u"내일 아침에 전화할게요"};
+    static const char16_t* ja[] = {u"今日の会議は三時に始まります", u"夜ご飯一緒に食べない？",
+                                   u"週末に映画を見に行こう", u"ありがとう、おかげで助かりました",
+                                   u"明日の朝に電話しますね"};
     static const char16_t* en[] = {u"The meeting starts at three today", u"Shall we have dinner together?",
                                    u"Let's see a film at the weekend", u"Thanks, you saved me",
                                    u"I'll call you tomorrow morning"};
@@ -80,7 +84,10 @@ int main(int argc, char** argv) {
     fill.start();
     for (int i = 0; i < entries; ++i) {
         const int kind = i % 3;
-        history.remember(sentence(i, kind), sentence(i, (kind + 1) % 3), kind == 0 ? u"ko" : kind == 1 ? u"ja" : u"en",
+        history.remember(sentence(i, kind), sentence(i, (kind + 1) % 3),
+                         kind == 0   ? u"ko"
+                         : kind == 1 ? u"ja"
+                                     : u"en",
                          kind == 0 ? u"ja" : u"ko", {});
     }
     history.waitForPrune();
@@ -102,8 +109,9 @@ int main(int argc, char** argv) {
                 static_cast<long long>(history.store().count()), in.mean, in.p95, in.worst);
 
     // 2. Search as you type.
-    const QString queries[] = {QStringLiteral("회의는 세 시"), QStringLiteral("会議は三時"), QStringLiteral("meeting starts"),
-                               QStringLiteral("#1234"), QStringLiteral("없는 말이에요")};
+    const QString queries[] = {QStringLiteral("회의는 세 시"), QStringLiteral("会議は三時"),
+                               QStringLiteral("meeting starts"), QStringLiteral("#1234"),
+                               QStringLiteral("없는 말이에요")};
     std::vector<double> store, page;
     HistoryView view(state);
     view.resize(560, 760);
@@ -124,10 +132,10 @@ int main(int argc, char** argv) {
         }
     }
     const Stats s = stats(store), v = stats(page);
-    std::printf("search as you type, store (%zu prefixes): p50 %.2f ms, p95 %.2f ms, worst %.2f ms\n", store.size(),
-                s.p50, s.p95, s.worst);
-    std::printf("search as you type, History page with its list: p50 %.2f ms, p95 %.2f ms, worst %.2f ms\n", v.p50,
-                v.p95, v.worst);
+    std::printf("search as you type, store (%zu prefixes): p50 %.2f ms, p95 %.2f ms, worst %.2f ms\n",
+                store.size(), s.p50, s.p95, s.worst);
+    std::printf("search as you type, History page with its list: p50 %.2f ms, p95 %.2f ms, worst %.2f ms\n",
+                v.p50, v.p95, v.worst);
 
     // 3. A repeated text end to end through the channel.
     state.bridge().setPair(u"ko", u"ja");
@@ -147,7 +155,8 @@ int main(int argc, char** argv) {
         bool done = false;
         QElapsedTimer t;
         t.start();
-        desktop.invokeMethod("translate", channels::Value(channels::Map{{"text", channels::Value(text::toUtf8(text))}}),
+        desktop.invokeMethod("translate",
+                             channels::Value(channels::Map{{"text", channels::Value(text::toUtf8(text))}}),
                              [&](const channels::Reply& r) {
                                  done = true;
                                  if (r.kind != channels::Reply::Kind::Success) ++failures;
@@ -159,7 +168,9 @@ int main(int argc, char** argv) {
         repeat.push_back(msSince(t));
     }
     const Stats r = stats(repeat);
-    std::printf("repeated text from the history, channel to reply (500, %d failed): p50 %.3f ms, p95 %.3f ms, worst %.3f ms\n",
-                failures, r.p50, r.p95, r.worst);
+    std::printf(
+        "repeated text from the history, channel to reply (500, %d failed): p50 %.3f ms, p95 %.3f ms, worst "
+        "%.3f ms\n",
+        failures, r.p50, r.p95, r.worst);
     return 0;
 }

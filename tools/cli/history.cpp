@@ -16,8 +16,8 @@
 
 #include <QString>
 
-#include "app/plamomodel.h"
 #include "app/historystore.h"
+#include "app/plamomodel.h"
 #include "command.h"
 #include "text/text.h"
 
@@ -56,29 +56,25 @@ constexpr const char* kUsage =
 std::string escaped(const std::u16string& text) {
     std::string out;
     for (char c : text::toUtf8(text)) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
     }
     return out;
 }
 
 void printRows(const std::vector<HistoryEntry>& rows) {
     for (const auto& e : rows) {
-        char when[32];
-        const std::time_t t = static_cast<std::time_t>(e.time / 1000);
-        std::tm tm{};
-#ifdef _WIN32
-        gmtime_s(&tm, &t);
-#else
-        gmtime_r(&t, &tm);
-#endif
-        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
-        std::cout << when << '\t' << text::toUtf8(e.sourceLang) << '\t' << text::toUtf8(e.targetLang) << '\t'
-                  << (e.starred ? "*" : "") << '\t' << escaped(e.sourceText) << '\t' << escaped(e.translation)
-                  << '\n';
+        std::cout << historyUtcTime(e.time, HistoryTimeStyle::readable) << '\t' << text::toUtf8(e.sourceLang)
+                  << '\t' << text::toUtf8(e.targetLang) << '\t' << (e.starred ? "*" : "") << '\t'
+                  << escaped(e.sourceText) << '\t' << escaped(e.translation) << '\n';
     }
 }
 
@@ -120,12 +116,14 @@ int runHistory(const std::vector<std::string>& args) {
                     if (used != v.size() || n < 0) throw std::invalid_argument(v);
                     limit = static_cast<std::size_t>(n);
                 } catch (const std::exception&) {
-                    std::fprintf(stderr, "quillara-cli history: --limit needs a whole number, not '%s'\n", v.c_str());
+                    std::fprintf(stderr, "quillara-cli history: --limit needs a whole number, not '%s'\n",
+                                 v.c_str());
                     return kExitUsage;
                 }
             }
         } else {
-            std::fprintf(stderr, "quillara-cli history: unknown or incomplete option '%s'\n%s", a.c_str(), kUsage);
+            std::fprintf(stderr, "quillara-cli history: unknown or incomplete option '%s'\n%s", a.c_str(),
+                         kUsage);
             return kExitUsage;
         }
     }
@@ -139,7 +137,8 @@ int runHistory(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     if ((action == "list" || action == "clear") && !words.empty()) {
-        std::fprintf(stderr, "quillara-cli history %s: unexpected argument '%s'\n", action.c_str(), words[0].c_str());
+        std::fprintf(stderr, "quillara-cli history %s: unexpected argument '%s'\n", action.c_str(),
+                     words[0].c_str());
         return kExitUsage;
     }
     if (action == "export" && words.size() > 1) {
@@ -147,10 +146,12 @@ int runHistory(const std::vector<std::string>& args) {
         return kExitUsage;
     }
 
-    if (file.empty()) file = (quillaraDataFolder() + QLatin1Char('/') + QLatin1String(kHistoryFileName)).toStdString();
+    if (file.empty())
+        file = (quillaraDataFolder() + QLatin1Char('/') + QLatin1String(kHistoryFileName)).toStdString();
     HistoryStore store;
     if (!store.open(file)) {
-        std::fprintf(stderr, "quillara-cli history: cannot open %s: %s\n", file.c_str(), store.problem().c_str());
+        std::fprintf(stderr, "quillara-cli history: cannot open %s: %s\n", file.c_str(),
+                     store.problem().c_str());
         return kExitUnavailable;
     }
     if (!store.movedAside().empty())
@@ -175,14 +176,16 @@ int runHistory(const std::vector<std::string>& args) {
             std::fprintf(stderr, "quillara-cli history export: cannot write %s\n", words[0].c_str());
             return 1;
         }
-        std::fprintf(stderr, "exported %lld entries to %s\n", static_cast<long long>(store.count()), words[0].c_str());
+        std::fprintf(stderr, "exported %lld entries to %s\n", static_cast<long long>(store.count()),
+                     words[0].c_str());
         return 0;
     }
     // clear
     const long long n = store.count();
     if (!yes) {
         if (!QUILLARA_ISATTY(0)) {
-            std::fprintf(stderr, "quillara-cli history clear: this deletes %lld entries; add --yes to confirm\n", n);
+            std::fprintf(stderr,
+                         "quillara-cli history clear: this deletes %lld entries; add --yes to confirm\n", n);
             return 1;
         }
         std::fprintf(stderr, "Delete all %lld entries of the history, starred ones too? [y/N] ", n);

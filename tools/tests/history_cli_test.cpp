@@ -22,7 +22,8 @@ struct CliRun {
 };
 
 CliRun cli(const std::string& args) {
-    const std::string command = std::string("\"") + QUILLARA_CLI + "\" history " + args + " </dev/null 2>/dev/null";
+    const std::string command =
+        std::string("\"") + QUILLARA_CLI + "\" history " + args + " </dev/null 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
     CliRun r{-1, {}};
     if (!out) return r;
@@ -35,7 +36,10 @@ CliRun cli(const std::string& args) {
 }
 
 struct HistoryCli : ::testing::Test {
-    fs::path dir = fs::path(QUILLARA_BINARY_DIR) / "history_cli_test";
+    // One folder per test: ctest runs them side by side.
+    fs::path dir =
+        fs::path(QUILLARA_BINARY_DIR) /
+        (std::string("history_cli_test-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string file = (dir / "history.db").string();
     std::string opt = " --file \"" + file + "\"";
 

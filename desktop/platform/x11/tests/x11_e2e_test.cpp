@@ -88,6 +88,18 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return session->state()["focus"] == name; }, 5000)) << name.toStdString();
     }
 
+    // Ctrl+A in the focused field until the sentence is selected; true when it is. The user presses
+    // again when the first press went nowhere: a press right after the click that focused the
+    // field is sometimes lost on its way to Qt.
+    bool selectAll() {
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            session->chord({"Control_L", "a"});
+            selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
+        }
+        return selected;
+    }
+
     bool bubbleShowsFinalText(Geometry* where = nullptr) {
         const bool shown = waitUntil(
             [&] {
@@ -115,13 +127,7 @@ TEST_F(X11Desktop, Shortcut2OverASelectedSentenceShowsItsTranslationInTheBubbleA
     ASSERT_TRUE(session->ownClipboard("the user's text"));
     const Geometry multi = session->widget("multi");
     clickInto("multi", 30, 12);
-    // The user selects the sentence (and presses again when the first press went nowhere: a press
-    // right after the click that focused the field is sometimes lost on its way to Qt).
-    bool selected = false;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-        session->chord({"Control_L", "a"});
-        selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
-    }
+    const bool selected = selectAll();
     ASSERT_TRUE(selected)
         << "multi: " << session->field("multi").toStdString() << " focus: " << session->state()["focus"].toStdString()
         << " active: " << session->state()["active"].toStdString() << " wm: " << session->activeWindowName().toStdString();
@@ -148,11 +154,7 @@ TEST_F(X11Desktop, Shortcut2CaptureLandsInTheHistory) {
     startBoth({}, kSentence);
     const Geometry multi = session->widget("multi");
     clickInto("multi", 30, 12);
-    bool selected = false;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-        session->chord({"Control_L", "a"});
-        selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
-    }
+    const bool selected = selectAll();
     ASSERT_TRUE(selected);
     session->move(multi.x + 60, multi.y + 40);
     session->chord({"Control_L", "k"});
@@ -325,11 +327,7 @@ TEST_F(X11Desktop, AClipboardOwnerThatNeverAnswersDoesNotStopTheCapture) {
     startBoth({}, kSentence);
     ASSERT_TRUE(session->ownClipboardAndHang());
     clickInto("multi", 30, 12);
-    bool selected = false;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-        session->chord({"Control_L", "a"});
-        selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
-    }
+    const bool selected = selectAll();
     ASSERT_TRUE(selected);
     QElapsedTimer clock;
     clock.start();
