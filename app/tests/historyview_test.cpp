@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -238,6 +239,33 @@ TEST_F(HistoryViewTest, AnUnwritableDataFolderLeavesHistoryOffWithANotice) {
     // Translations still work; they are only not kept.
     state->history().remember(u"글", u"文", u"ko", u"ja", {});
     EXPECT_EQ(state->history().store().count(), 0);
+}
+
+TEST_F(HistoryViewTest, ExportWritesTheChosenFormatAndSaysSo) {
+    seed();
+    QSignalSpy messages(view.get(), &HistoryView::message);
+    const struct {
+        QString file;
+        bool ok;
+        QByteArray starts;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("history.csv")), true, "\xEF\xBB\xBFtime,source_lang"},
+        {dir.filePath(QStringLiteral("history.JSON")), true, "[\n  {\"time\""},
+        {dir.filePath(QStringLiteral("no/such/folder/history.csv")), false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(view->exportTo(c.file), c.ok) << c.file.toStdString();
+        ASSERT_FALSE(messages.isEmpty());
+        EXPECT_EQ(messages.takeLast()[0].toString(),
+                  c.ok ? QStringLiteral("History exported") : QStringLiteral("Couldn't export the history"));
+        QFile f(c.file);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly), c.ok);
+        if (c.ok) {
+            const QByteArray bytes = f.readAll();
+            EXPECT_TRUE(bytes.startsWith(c.starts)) << bytes.left(40).toStdString();
+            EXPECT_TRUE(bytes.contains("明日の会議は三時です"));
+        }
+    }
 }
 
 TEST_F(HistoryViewTest, EveryTextFollowsTheUiLanguage) {
