@@ -170,8 +170,15 @@ HistoryView::HistoryView(AppState& state, QWidget* parent)
     actions->setContentsMargins(0, 0, 0, 0);
     m_copySource = actionButton(m_actions, "historyCopySource");
     m_copyTranslation = actionButton(m_actions, "historyCopyTranslation");
+    // Star and Delete are icons (their names are tooltips), so that the row fits the narrowest
+    // window in every language.
     m_star = actionButton(m_actions, "historyStar");
     m_delete = actionButton(m_actions, "historyDelete");
+    m_delete->setIcon(icons::close(theme::primary(), 14));
+    for (QPushButton* b : {m_star, m_delete}) {
+        b->setFixedWidth(44);
+        b->setIconSize({18, 18});
+    }
     m_putBack = new QPushButton(m_actions);
     m_putBack->setObjectName(QStringLiteral("historyPutBack"));
     theme::mark(m_putBack, "filled");
@@ -180,8 +187,8 @@ HistoryView::HistoryView(AppState& state, QWidget* parent)
     connect(m_star, &QPushButton::clicked, this, &HistoryView::toggleStar);
     connect(m_delete, &QPushButton::clicked, this, &HistoryView::deleteCurrent);
     connect(m_putBack, &QPushButton::clicked, this, &HistoryView::putBack);
-    for (QWidget* w : {static_cast<QWidget*>(m_copySource), static_cast<QWidget*>(m_copyTranslation),
-                       static_cast<QWidget*>(m_star), static_cast<QWidget*>(m_delete)})
+    for (QWidget* w : {static_cast<QWidget*>(m_star), static_cast<QWidget*>(m_delete),
+                       static_cast<QWidget*>(m_copySource), static_cast<QWidget*>(m_copyTranslation)})
         actions->addWidget(w);
     actions->addStretch(1);
     actions->addWidget(m_putBack);
@@ -224,9 +231,8 @@ void HistoryView::retext() {
     m_copySource->setText(t.historyCopySource());
     m_copyTranslation->setText(t.historyCopyTranslation());
     m_putBack->setText(t.historyPutBack());
-    m_delete->setText(t.historyDelete());
-    const auto entry = current();
-    m_star->setText(entry && entry->starred ? t.historyUnstar() : t.historyStar());
+    m_delete->setToolTip(t.historyDelete());
+    m_delete->setAccessibleName(t.historyDelete());
 }
 
 // Day headings and entries are siblings in one flat list: a heading is not enabled, so the cursor
@@ -334,7 +340,10 @@ void HistoryView::updateActions() {
           static_cast<QWidget*>(m_star), static_cast<QWidget*>(m_delete), static_cast<QWidget*>(m_putBack)})
         w->setEnabled(entry.has_value());
     const T t(m_state.myLang().code());
-    m_star->setText(entry && entry->starred ? t.historyUnstar() : t.historyStar());
+    const bool starred = entry && entry->starred;
+    m_star->setIcon(icons::star(theme::primary(), starred, 18));
+    m_star->setToolTip(starred ? t.historyUnstar() : t.historyStar());
+    m_star->setAccessibleName(m_star->toolTip());
 }
 
 void HistoryView::putBack() {

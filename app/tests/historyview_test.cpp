@@ -166,7 +166,7 @@ TEST_F(HistoryViewTest, StarAndCopyActOnTheChosenEntry) {
     auto* star = view->findChild<QPushButton*>(QStringLiteral("historyStar"));
     QTest::mouseClick(star, Qt::LeftButton);
     EXPECT_TRUE(view->current()->starred);
-    EXPECT_EQ(star->text(), QStringLiteral("Unstar"));
+    EXPECT_EQ(star->toolTip(), QStringLiteral("Unstar"));
     QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("historyCopyTranslation")),
                       Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ありがとう"));
