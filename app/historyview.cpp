@@ -139,7 +139,11 @@ HistoryView::HistoryView(AppState& state, QWidget* parent)
     m_list->setItemsExpandable(false);
     m_list->setIndentation(0);
     m_list->setUniformRowHeights(false);
-    m_list->setWordWrap(true);
+    // Each entry is two lines (text and translation), cut with an ellipsis: no wrapping to lay out.
+    m_list->setWordWrap(false);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_starOn = icons::star(theme::primary(), true, 16);
+    m_starOff = icons::star(theme::outline(), false, 16);
     m_list->setIconSize({16, 16});
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setStyleSheet(
@@ -273,7 +277,7 @@ void HistoryView::fill(const std::vector<HistoryEntry>& entries, bool append) {
         item->setToolTip(0, QString::fromStdU16String(e.translation).left(2000));
         item->setData(0, kIdRole, QVariant::fromValue<qlonglong>(e.id));
         item->setData(0, kEntryRole, true);
-        item->setIcon(0, icons::star(e.starred ? theme::primary() : theme::outline(), e.starred, 16));
+        item->setIcon(0, e.starred ? m_starOn : m_starOff);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     }
     m_loaded += entries.size();

@@ -8,6 +8,7 @@
 // list.
 #pragma once
 
+#include <QIcon>
 #include <QWidget>
 
 #include "app/historystore.h"
@@ -97,6 +98,7 @@ private:
     QPushButton* m_putBack;
     QPushButton* m_star;
     QPushButton* m_delete;
+    QIcon m_starOn, m_starOff;  // drawn once, shared by every entry
     std::size_t m_loaded = 0;
     bool m_more = false;
     QString m_lastDay;
