@@ -161,25 +161,32 @@ void History::remember(const std::u16string& text, const std::u16string& transla
     maybePrune();
 }
 
+// The worker prunes when the history is a little over the limit (so that a prune deletes a batch,
+// not one row at a time), and copies the journal back into the file every few hundred entries.
 void History::maybePrune() {
-    // A little over the limit before pruning, so that a prune deletes a batch, not one row a time.
+    constexpr int kCheckpointEvery = 256;
     const std::int64_t slack = std::max<std::int64_t>(1, static_cast<std::int64_t>(m_options.limit / 400));
-    if (m_count < static_cast<std::int64_t>(m_options.limit) + slack || m_pruner->running) return;
+    const bool prune = m_count >= static_cast<std::int64_t>(m_options.limit) + slack;
+    const bool checkpoint = ++m_sinceCheckpoint >= kCheckpointEvery;
+    if ((!prune && !checkpoint) || m_pruner->running) return;
+    m_sinceCheckpoint = 0;
     if (m_pruner->thread.joinable()) m_pruner->thread.join();
     m_pruner->running = true;
     const std::string path = m_store.path();
     const std::size_t limit = m_options.limit;
     Pruner* pruner = m_pruner.get();
     QPointer<History> self(this);
-    m_pruner->thread = std::thread([pruner, path, limit, self] {
-        const auto deleted = HistoryStore::prune(path, limit);
+    m_pruner->thread = std::thread([pruner, path, limit, prune, self] {
+        const auto deleted = prune ? HistoryStore::prune(path, limit) : std::optional<std::int64_t>(0);
+        HistoryStore::checkpoint(path);
         pruner->running = false;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, deleted] {
                 if (!self) return;
+                if (deleted.value_or(0) <= 0) return;
                 self->m_count = self->m_store.count();
-                if (deleted.value_or(0) > 0) emit self->changed();
+                emit self->changed();
             },
             Qt::QueuedConnection);
     });

@@ -92,6 +92,7 @@ private:
     std::string m_namesDigest;
     std::string m_glossaryDigest;
     std::int64_t m_count = 0;
+    int m_sinceCheckpoint = 0;
     struct Pruner;
     std::unique_ptr<Pruner> m_pruner;
 };

@@ -427,6 +427,15 @@ std::optional<std::int64_t> HistoryStore::prune(const std::string& path, std::si
     return deleted;
 }
 
+bool HistoryStore::checkpoint(const std::string& path) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok)
+        ok = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return ok;
+}
+
 std::string HistoryStore::integrityCheck() {
     if (!m_db) return "closed";
     Statement s(m_db, "PRAGMA integrity_check");

@@ -110,6 +110,11 @@ public:
     // or nothing when the file could not be opened or the delete failed.
     static std::optional<std::int64_t> prune(const std::string& path, std::size_t limit = kDefaultLimit);
 
+    // Copies what it can of the journal into the file without waiting for readers or writers, on a
+    // connection of its own (safe on a worker thread), so that commits seldom have to do it
+    // themselves. False when the file could not be opened.
+    static bool checkpoint(const std::string& path);
+
     // Runs SQLite's integrity check; "ok" when the file is sound.
     std::string integrityCheck();
 

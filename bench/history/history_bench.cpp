@@ -10,8 +10,10 @@
 //    over a real messenger, through the handler, the bridge (its memory cache emptied each time, as
 //    after a restart) and the history; the engine is never reached. p50, p95, worst of 500.
 //
+// 0. Opening the history at start (what the first frame waits for), on the full file.
+//
 // Run: build/<dir>/bin/quillara-bench-history [--entries N]
-// (Opening the main window with a full history is measured by quillara-bench-program.)
+// (The whole start to the first frame with a full history is measured by quillara-bench-program.)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -32,7 +34,7 @@ using namespace quillara;
 namespace {
 
 struct Stats {
-    double p50, p95, worst, mean;
+    double p50, p95, p99, worst, mean;
 };
 
 Stats stats(std::vector<double> ms) {
@@ -40,7 +42,7 @@ Stats stats(std::vector<double> ms) {
     double sum = 0;
     for (double v : ms) sum += v;
     const auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
-    return {at(0.5), at(0.95), ms.back(), sum / double(ms.size())};
+    return {at(0.5), at(0.95), at(0.99), ms.back(), sum / double(ms.size())};
 }
 
 double msSince(const QElapsedTimer& t) {
@@ -93,6 +95,19 @@ int main(int argc, char** argv) {
     history.waitForPrune();
     std::printf("filled %d entries in %.0f ms\n", entries, msSince(fill));
 
+    // What start-up pays for the history before the first frame: opening the full file.
+    std::vector<double> open;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer t;
+        t.start();
+        History again(state.prefs(),
+                      {history.file(), {}, QStringLiteral("bench"), HistoryStore::kDefaultLimit});
+        open.push_back(msSince(t));
+    }
+    const Stats op = stats(open);
+    std::printf("opening the history at start (%d entries, 20 times): median %.2f ms, worst %.2f ms\n",
+                entries, op.p50, op.worst);
+
     // 1. Inserts at the full size.
     std::vector<double> insert;
     for (int i = 0; i < 1000; ++i) {
@@ -105,8 +120,8 @@ int main(int argc, char** argv) {
     history.waitForPrune();
     QCoreApplication::processEvents();
     const Stats in = stats(insert);
-    std::printf("insert at %lld entries (1000): mean %.3f ms, p95 %.3f ms, worst %.3f ms\n",
-                static_cast<long long>(history.store().count()), in.mean, in.p95, in.worst);
+    std::printf("insert at %lld entries (1000): mean %.3f ms, p95 %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+                static_cast<long long>(history.store().count()), in.mean, in.p95, in.p99, in.worst);
 
     // 2. Search as you type.
     const QString queries[] = {QStringLiteral("회의는 세 시"), QStringLiteral("会議は三時"),
