@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSettings>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,8 +62,22 @@ long rssKiB(qint64 pid) {
     return -1;
 }
 
+// `count` different names as the names card stores them ("name\tother"): Hangul names of three
+// syllables with no other spelling (each yields several kana spellings), every tenth a kanji name
+// with its reading.
+QStringList manyNames(int count) {
+    static const char16_t syllables[] = u"가나다라마바사아자차카타파하기니디리미비시이지치민수영호준서연우진";
+    const int n = int(std::size(syllables)) - 1;
+    QStringList out;
+    for (int i = 0; out.size() < count && i < n * n * n; ++i) {
+        const QString name = QString(QChar(syllables[i % n])) + QChar(syllables[i / n % n]) + QChar(syllables[i / n / n % n]);
+        out << (i % 10 == 9 ? QStringLiteral("山田%1\t야마다").arg(i) : name + QLatin1Char('\t'));
+    }
+    return out;
+}
+
 // `history`: a history file to put into each run's data folder (empty: none).
-void startUp(int runs, const QString& history = {}) {
+void startUp(int runs, int names, const QString& history = {}) {
     QProcess xvfb;
     const QString display = testing::startPrivateXvfb(xvfb, 300 + int(getpid() % 300));
     if (display.isEmpty()) {
@@ -75,6 +90,10 @@ void startUp(int runs, const QString& history = {}) {
         QTemporaryDir dir;
         QDir().mkpath(dir.filePath("run"));
         QFile::setPermissions(dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (names > 0) {
+            QSettings conf(dir.filePath("config/Quillara.conf"), QSettings::IniFormat);
+            conf.setValue("names", manyNames(names));
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
         env.insert("QT_QPA_PLATFORM", "xcb");
@@ -119,10 +138,10 @@ void startUp(int runs, const QString& history = {}) {
         return;
     }
     const char* with = history.isEmpty() ? "" : ", full history";
-    std::printf("start to first painted frame (no model%s, %zu runs): median %.1f ms, best %.1f ms, worst %.1f ms\n",
-                with, ms.size(), median(ms), *std::min_element(ms.begin(), ms.end()),
+    std::printf("start to first painted frame (no model, %d names%s, %zu runs): median %.1f ms, best %.1f ms, worst %.1f ms\n",
+                names, with, ms.size(), median(ms), *std::min_element(ms.begin(), ms.end()),
                 *std::max_element(ms.begin(), ms.end()));
-    std::printf("idle memory (no model%s, after 3 s): %.1f MB RSS\n", with, double(rss) / 1024.0);
+    std::printf("idle memory (no model, %d names%s, after 3 s): %.1f MB RSS\n", names, with, double(rss) / 1024.0);
 }
 
 // A history file of `entries` translations, written once into `dir`.
@@ -236,17 +255,22 @@ void typedToShown(const QString& model, int runs) {
 int main(int argc, char** argv) {
     QString model = QStringLiteral(QUILLARA_TEST_MODEL);
     int runs = 10;
+    QList<int> names{0};
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--runs") runs = std::max(1, atoi(argv[++i]));
+        else if (QByteArray(argv[i]) == "--names") {
+            names.clear();
+            for (const QByteArray& n : QByteArray(argv[++i]).split(',')) names << std::max(0, n.toInt());
+        }
         else if (QByteArray(argv[i]) == "--model") model = QString::fromLocal8Bit(argv[++i]);
     }
     // This process's own windows (the typed -> shown part) are offscreen; the started programs
     // get the X display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    startUp(runs);
+    for (int n : names) startUp(runs, n);
     QTemporaryDir historyDir;
-    startUp(runs, fullHistory(historyDir, int(HistoryStore::kDefaultLimit)));
-    typedToShown(model, runs);
+    startUp(runs, 0, fullHistory(historyDir, int(HistoryStore::kDefaultLimit)));
+    if (!qEnvironmentVariableIsSet("QUILLARA_BENCH_START_ONLY")) typedToShown(model, runs);
     return 0;
 }

@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
         window->home()->showMessage(T(state.myLang().code()).historyUnavailable());
 
     const int code = app.exec();
+    // Preference writes queued in the last moments (the window's place on Quit) still reach the file.
+    QCoreApplication::processEvents();
     messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
     // The agent goes before the window, as it came after it.
     agent.reset();
