@@ -1,11 +1,15 @@
 // ScreenTranslate: the application logic's handler of the `vesk/translate` channel, through which
 // the desktop program asks for translations of texts captured in other applications.
 //
-// Methods: "translate" {"text", "source"?, "target"?, "origin"?, "private"?} → the translated text;
+// Methods: "translate" {"text", "source"?, "target"?, "stream"?, "origin"?, "private"?} → the
+// translated text; with a "stream" number (and no "source"), the translation is also sent as it
+// arrives, as "partialTranslation" {"request": that number, "text"} calls on `vesk/desktop`;
 // "translateMany" {"texts", "target", "source"?, "origin"?, "private"?} → one translation per text
 // ("origin": where the capture took the text, a name of historyOriginName(), default "shortcut2";
-// "private": true keeps the translation out of the history); "warmUp" and "stopped" → null; any
-// other method → not implemented. An engine that cannot serve answers the error code "no_model"
+// "private": true keeps the translation out of the history); "cancel" → null, stops the running
+// translation and the waiting ones (they answer the error "engine" with the message "cancelled");
+// "warmUp" and "stopped" (which also cancels) → null; any other method → not implemented. An
+// engine that cannot serve answers the error code "no_model"
 // (no model file) or "engine" (any other reason), with the reason as message; bad arguments answer
 // "bad_args", any other failure "error".
 #pragma once
@@ -35,6 +39,8 @@ private:
 
     TranslationBridge& m_bridge;
     PlamoEngine& m_engine;
+    channels::Messenger* m_messenger = nullptr;
+    channels::Executor* m_executor = nullptr;
     std::unique_ptr<channels::MethodChannel> m_channel;
 };
 

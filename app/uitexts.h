@@ -138,6 +138,10 @@ public:
     QString historyToday() const;
     QString historyYesterday() const;
 
+    // Translation speed setting (CPU threads of the model).
+    QString threadsTitle() const;
+    QString threadsAutomatic(int count) const;
+
 private:
     QString pick(const char* ko, const char* ja, const char* en) const;
 

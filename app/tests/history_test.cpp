@@ -53,7 +53,7 @@ protected:
         scripted = true;
         std::optional<PlamoReply<std::u16string>> reply;
         bridge->translateAuto(
-            std::move(text), std::nullopt, [&](auto r) { reply = std::move(r); }, tag);
+            std::move(text), std::nullopt, [&](auto r) { reply = std::move(r); }, {}, tag);
         EXPECT_TRUE(waitFor([&] { return reply.has_value(); }));
         EXPECT_TRUE(reply && reply->ok());
         const bool asked = !standin.prompts().empty();

@@ -34,7 +34,7 @@ TEST_F(CaptureFixture, Shortcut2ShowsTheTranslationAndRestoresTheClipboard) {
                                "keys Ctrl+C",
                                "clipboard text \"mine\", marker",
                                "show ResultBubble \"Translating\xE2\x80\xA6\" at 308,412 size 360x42",
-                               R"(translate translate {"origin":"shortcut2","text":"Hello there"})",
+                               R"(translate translate {"origin":"shortcut2","stream":1,"text":"Hello there"})",
                                "show ResultBubble \"tr:Hello there\" at 308,412 size 360x42",
                            }));
     EXPECT_FALSE(h.agent->busy());
@@ -91,7 +91,7 @@ TEST_F(CaptureFixture, BlanksAroundWordsAreKept) {
     h.platform.app.selection = u"  two words\n";
     h.platform.userHotkey(2);
     h.platform.advance(100);
-    EXPECT_TRUE(h.has(R"(translate translate {"origin":"shortcut2","text":"  two words\n"})"));
+    EXPECT_TRUE(h.has(R"(translate translate {"origin":"shortcut2","stream":1,"text":"  two words\n"})"));
 }
 
 // A text the capture read from a password manager's copy, or from a focused password field, goes
@@ -103,9 +103,9 @@ TEST_F(CaptureFixture, PrivateTextsAreMarkedOnTheRequest) {
         bool passwordField;
         const char* expected;
     } cases[] = {
-        {"ordinary copy", false, false, R"(translate translate {"origin":"shortcut2","text":"s3cret"})"},
-        {"password manager", true, false, R"(translate translate {"origin":"shortcut2","private":true,"text":"s3cret"})"},
-        {"password field", false, true, R"(translate translate {"origin":"shortcut2","private":true,"text":"s3cret"})"},
+        {"ordinary copy", false, false, R"(translate translate {"origin":"shortcut2","stream":1,"text":"s3cret"})"},
+        {"password manager", true, false, R"(translate translate {"origin":"shortcut2","private":true,"stream":1,"text":"s3cret"})"},
+        {"password field", false, true, R"(translate translate {"origin":"shortcut2","private":true,"stream":1,"text":"s3cret"})"},
     };
     for (const auto& c : cases) {
         AgentHarness fresh;
