@@ -109,6 +109,13 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent) {
     }
     m_engine = std::make_unique<PlamoEngine>(std::move(engine));
     m_bridge = std::make_unique<TranslationBridge>(*m_engine);
+    History::Options history;
+    history.file = options.historyFile;
+    if (history.file.isEmpty() && !options.settingsFile.isEmpty())
+        history.file = QFileInfo(options.settingsFile).absolutePath() + QLatin1Char('/') + QLatin1String(kHistoryFileName);
+    history.modelFile = [model = m_plamoModel.get()] { return model->modelFile(); };
+    m_history = std::make_unique<History>(*m_prefs, std::move(history));
+    m_bridge->setHistory(m_history.get());
     m_names = std::make_unique<Names>(*m_prefs, [this](std::vector<NameEntry> entries) {
         m_bridge->setTranslateNames(PlamoNames(entries.begin(), entries.end()));
     });
@@ -116,7 +123,9 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent) {
     m_partnerLang->load();
 }
 
-AppState::~AppState() = default;
+AppState::~AppState() {
+    if (m_bridge) m_bridge->setHistory(nullptr);
+}
 
 void AppState::place(const QString& file, qint64 bytes) {
     std::lock_guard lock(m_place->mutex);

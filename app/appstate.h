@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/bridge.h"
+#include "app/history.h"
 #include "app/names.h"
 #include "app/plamomodel.h"
 #include "app/prefs.h"
@@ -69,6 +70,9 @@ struct AppStateOptions {
     QString systemLang;             // empty: from the system's preferred locales
     PlamoModelOptions model;
     PlamoEngine::Options engine;    // modelFile empty: the model's file
+    // Empty: history.db in the data folder, or beside `settingsFile` when that is given (so that a
+    // state made on a throw-away settings file keeps its history there too).
+    QString historyFile;
 };
 
 class AppState : public QObject {
@@ -86,6 +90,7 @@ public:
     Names& names() { return *m_names; }
     PlamoEngine& engine() { return *m_engine; }
     TranslationBridge& bridge() { return *m_bridge; }
+    History& history() { return *m_history; }
 
     // Uses the model file at `path` in place of the downloaded one when it passes the check as a
     // GGUF model, and keeps its path in the settings for the next start. Returns what is wrong
@@ -110,6 +115,7 @@ private:
     std::unique_ptr<ModelStatus> m_model;
     std::unique_ptr<PlamoEngine> m_engine;
     std::unique_ptr<TranslationBridge> m_bridge;
+    std::unique_ptr<History> m_history;
     std::unique_ptr<Names> m_names;
 };
 

@@ -60,7 +60,8 @@ std::optional<TranslationBridge::Direction> TranslationBridge::autoDirection(
 }
 
 void TranslationBridge::translateAuto(std::u16string text, std::optional<std::u16string> target,
-                                      PlamoEngine::Done<std::u16string> done, PlamoEngine::Partial partial) {
+                                      PlamoEngine::Done<std::u16string> done, PlamoEngine::Partial partial,
+                                      TranslateTag tag) {
     const auto direction = autoDirection(text, target);
     if (!direction) return done({text, nullptr});
     const std::u16string& source = direction->source;
@@ -68,13 +69,21 @@ void TranslationBridge::translateAuto(std::u16string text, std::optional<std::u1
 
     const std::u16string k = key(to, text);
     if (auto hit = m_cache.find(k); hit != m_cache.end()) return done({hit->second, nullptr});
+    if (m_history) {
+        if (auto kept = m_history->recall(text, source, to)) {
+            makeRoom();
+            store(k, *kept);
+            return done({std::move(*kept), nullptr});
+        }
+    }
 
     m_engine.translate(
         text, source, to,
-        [this, k, done = std::move(done)](PlamoReply<std::u16string> reply) {
+        [this, k, text, source, to, tag = std::move(tag), done = std::move(done)](PlamoReply<std::u16string> reply) {
             if (reply.ok()) {
                 makeRoom();
                 store(k, *reply.value);
+                if (m_history) m_history->remember(text, *reply.value, source, to, tag);
             }
             done(std::move(reply));
         },
@@ -83,7 +92,8 @@ void TranslationBridge::translateAuto(std::u16string text, std::optional<std::u1
 
 void TranslationBridge::translateManyTo(std::vector<std::u16string> texts, std::u16string target,
                                         std::optional<std::u16string> source,
-                                        PlamoEngine::Done<std::vector<std::u16string>> done) {
+                                        PlamoEngine::Done<std::vector<std::u16string>> done,
+                                        TranslateTag tag) {
     const std::u16string from = source ? *source : (target == u"ko" ? u"ja" : u"ko");
     std::vector<std::optional<std::u16string>> found(texts.size());
     std::vector<std::u16string> keys;
@@ -93,6 +103,8 @@ void TranslationBridge::translateManyTo(std::vector<std::u16string> texts, std::
         keys.push_back(key(target, texts[i]));
         if (auto hit = m_cache.find(keys.back()); hit != m_cache.end()) {
             found[i] = hit->second;
+        } else if (auto kept = m_history ? m_history->recall(texts[i], from, target) : std::nullopt) {
+            found[i] = std::move(kept);
         } else {
             missing.push_back(i);
             missingTexts.push_back(texts[i]);
@@ -105,13 +117,15 @@ void TranslationBridge::translateManyTo(std::vector<std::u16string> texts, std::
     }
     m_engine.translateMany(
         std::move(missingTexts), from, target,
-        [this, found = std::move(found), keys = std::move(keys), missing = std::move(missing),
+        [this, texts = std::move(texts), from, target, tag = std::move(tag), found = std::move(found),
+         keys = std::move(keys), missing = std::move(missing),
          done = std::move(done)](PlamoReply<std::vector<std::u16string>> reply) mutable {
             if (!reply.ok()) return done(std::move(reply));
             makeRoom();
             for (std::size_t k = 0; k < missing.size(); ++k) {
                 store(keys[missing[k]], (*reply.value)[k]);
                 found[missing[k]] = (*reply.value)[k];
+                if (m_history) m_history->remember(texts[missing[k]], (*reply.value)[k], from, target, tag);
             }
             std::vector<std::u16string> out;
             for (auto& f : found) out.push_back(std::move(*f));
@@ -124,6 +138,7 @@ void TranslationBridge::cancel() {
 }
 
 void TranslationBridge::setTranslateNames(PlamoNames entries) {
+    if (m_history) m_history->namesChanged(entries);
     m_engine.setNames(std::move(entries));
     m_cache.clear();
 }

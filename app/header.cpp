@@ -335,6 +335,15 @@ Header::Header(AppState& state, QWidget* parent) : QWidget(parent), m_state(stat
     m_licence->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:4px;border-radius:6px;}"
                                             "QToolButton:hover{background:#e6eaf3;}"));
     connect(m_licence, &QToolButton::clicked, this, &Header::licencesRequested);
+    m_history = new QToolButton(this);
+    m_history->setObjectName(QStringLiteral("history"));
+    m_history->setIcon(icons::history(theme::secondary(), 22));
+    m_history->setIconSize({22, 22});
+    m_history->setAutoRaise(true);
+    m_history->setCursor(Qt::PointingHandCursor);
+    m_history->setStyleSheet(m_licence->styleSheet());
+    connect(m_history, &QToolButton::clicked, this, &Header::historyRequested);
+    titleRow->addWidget(m_history, 0, Qt::AlignVCenter);
     titleRow->addWidget(m_licence, 0, Qt::AlignVCenter);
     col->addLayout(titleRow);
 
@@ -384,6 +393,8 @@ void Header::rebuild(const T& t, bool modelReady, bool trusted) {
     static_cast<ElidedLabel*>(m_title)->setText(t.title());
     m_licence->setToolTip(t.licenses());
     m_licence->setAccessibleName(t.licenses());
+    m_history->setToolTip(t.historyTitle());
+    m_history->setAccessibleName(t.historyTitle());
     m_swap->setToolTip(t.swap());
     m_swap->setAccessibleName(t.swap());
     QString text;

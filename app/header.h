@@ -105,15 +105,18 @@ public:
     LangPick* partnerPicker() const { return m_partner; }
     QToolButton* swapButton() const { return m_swap; }
     QToolButton* licenceButton() const { return m_licence; }
+    QToolButton* historyButton() const { return m_history; }
     QString statusText() const;
 
 signals:
     void licencesRequested();
+    void historyRequested();
 
 private:
     AppState& m_state;
     QWidget* m_title;
     QToolButton* m_licence;
+    QToolButton* m_history;
     QWidget* m_dot;
     QLabel* m_status;
     LangPick* m_mine;

@@ -127,6 +127,7 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     // 1. Header.
     m_header = new Header(state, m_column);
     connect(m_header, &Header::licencesRequested, this, &Home::licencesRequested);
+    connect(m_header, &Header::historyRequested, this, &Home::historyRequested);
     m_layout->addWidget(m_header);
 
     // 2. Translation panel.
@@ -476,6 +477,14 @@ void Home::setBusy(bool busy) {
         m_translate->setMinimumWidth(96);
     }
     rebuild();
+}
+
+void Home::putBack(const QString& input, const QString& output, const QString& outputLang) {
+    m_input->setPlainText(input);
+    m_output = output;
+    m_outputLang = outputLang;
+    rebuildOutput();
+    m_input->setFocus();
 }
 
 void Home::showDebugOutput(const QString& text) {

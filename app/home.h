@@ -105,6 +105,8 @@ public:
     NamesCard* namesCard() const { return m_names; }
     QScrollArea* scrollArea() const { return m_scroll; }
 
+    // A history entry put back: `input` in the input field and `output` as its translation.
+    void putBack(const QString& input, const QString& output, const QString& outputLang);
     // Shows `text` as the output without translating (the program's development switch).
     void showDebugOutput(const QString& text);
     // Shows a message bar at the bottom of the window for a few seconds.
@@ -116,6 +118,7 @@ public:
 
 signals:
     void licencesRequested();
+    void historyRequested();
     void supportRequested();
     // The model has just been downloaded and verified (the ready dialog is showing).
     void celebrated();

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <cmath>
 #include <functional>
 
 #include "app/theme.h"
@@ -101,6 +102,38 @@ QIcon info(const QColor& color, int size) {
         p.setPen(Qt::NoPen);
         p.setBrush(color);
         p.drawEllipse(QRectF(10.8, 6.6, 2.4, 2.4));
+    });
+}
+
+QIcon history(const QColor& color, int size) {
+    return make(size, [color](QPainter& p) {
+        p.setPen(pen(color, 2));
+        p.setBrush(Qt::NoBrush);
+        // Most of a circle, open at the upper left where the arrow turns back.
+        p.drawArc(QRectF(3.5, 3.5, 17, 17), 150 * 16, -300 * 16);
+        p.drawLine(QPointF(4.2, 7.2), QPointF(4.6, 11.0));
+        p.drawLine(QPointF(4.6, 11.0), QPointF(8.3, 10.0));
+        p.drawLine(QPointF(12, 7.5), QPointF(12, 12));
+        p.drawLine(QPointF(12, 12), QPointF(15, 14));
+    });
+}
+
+QIcon star(const QColor& color, bool filled, int size) {
+    return make(size, [color, filled](QPainter& p) {
+        QPainterPath path;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 == 0 ? 9.5 : 4.2;
+            const double a = -M_PI / 2 + i * M_PI / 5;
+            const QPointF pt(12 + r * std::cos(a), 12.6 + r * std::sin(a));
+            if (i == 0)
+                path.moveTo(pt);
+            else
+                path.lineTo(pt);
+        }
+        path.closeSubpath();
+        p.setPen(pen(color, 1.6));
+        p.setBrush(filled ? QBrush(color) : QBrush(Qt::NoBrush));
+        p.drawPath(path);
     });
 }
 

@@ -13,6 +13,10 @@ QIcon copy(const QColor& color, int size = 22);
 QIcon stop(const QColor& color, int size = 22);
 QIcon swap(const QColor& color, int size = 20);
 QIcon info(const QColor& color, int size = 22);
+// A clock with a turning-back arrow: the history entry of the header.
+QIcon history(const QColor& color, int size = 22);
+// A five-pointed star, filled when `filled`.
+QIcon star(const QColor& color, bool filled, int size = 18);
 QIcon dropDown(const QColor& color, int size = 20);
 QIcon add(const QColor& color, int size = 18);
 QIcon close(const QColor& color, int size = 14);

@@ -119,7 +119,7 @@ const char* plamoStatusName(PlamoStatus status) {
     return "?";
 }
 
-QString _modelFile() {
+QString quillaraDataFolder() {
     QString base = qEnvironmentVariable(kPlamoDataDirEnv);
     if (base.isEmpty()) {
         // GenericDataLocation is %LOCALAPPDATA% on Windows and $XDG_DATA_HOME (~/.local/share) on
@@ -127,7 +127,11 @@ QString _modelFile() {
         base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                QLatin1String("/Quillara");
     }
-    return QDir::cleanPath(base + QLatin1String("/plamo/") + QLatin1String(_kFile));
+    return QDir::cleanPath(base);
+}
+
+QString _modelFile() {
+    return QDir::cleanPath(quillaraDataFolder() + QLatin1String("/plamo/") + QLatin1String(_kFile));
 }
 
 bool _allowedSource(const QUrl& url) {

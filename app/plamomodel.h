@@ -70,6 +70,9 @@ struct PlamoModelState {
 // (%LOCALAPPDATA%\Quillara on Windows, $XDG_DATA_HOME/Quillara or ~/.local/share/Quillara on Linux,
 // or $QUILLARA_DATA_DIR when set), then "plamo/", then `_kFile`.
 QString _modelFile();
+// The program's data folder: $QUILLARA_DATA_DIR, else "Quillara" in the per-user data location
+// ($XDG_DATA_HOME on Linux, %LOCALAPPDATA% on Windows). The model and the history live below it.
+QString quillaraDataFolder();
 
 // The download address: kPlamoUrl, or $QUILLARA_MODEL_URL when set. Returns an empty URL and sets
 // `error` when the override is not an HTTPS address or a plain-HTTP loopback address.

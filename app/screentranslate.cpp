@@ -66,6 +66,12 @@ void ScreenTranslate::handle(const channels::MethodCall& call, channels::Respond
 
     const std::optional<std::u16string> source = stringArg(args, "source");
     const std::optional<std::u16string> target = stringArg(args, "target");
+    // Where the text came from, and "private" when the capture read it from a clipboard marked by
+    // a password manager or from a password field: translated, never kept.
+    TranslateTag tag;
+    tag.origin = "shortcut2";
+    if (const Value* origin = args.find("origin"); origin && origin->isString()) tag.origin = origin->asString();
+    if (const Value* hidden = args.find("private"); hidden && hidden->isBool()) tag.keep = !hidden->asBool();
 
     if (call.method == "translateMany") {
         const Value* texts = args.find("texts");
@@ -82,7 +88,8 @@ void ScreenTranslate::handle(const channels::MethodCall& call, channels::Respond
                                      channels::List out;
                                      for (const auto& t : *reply.value) out.emplace_back(text::toUtf8(t));
                                      respond(Reply::success(Value(std::move(out))));
-                                 });
+                                 },
+                                 tag);
         return;
     }
 
@@ -108,7 +115,7 @@ void ScreenTranslate::handle(const channels::MethodCall& call, channels::Respond
                 if (!reply.ok()) return respond(failure(reply.error));
                 respond(Reply::success(Value(text::toUtf8(*reply.value))));
             },
-            std::move(partial));
+            std::move(partial), tag);
         return;
     }
     // A text not written in the script of the stated source language is left as it is.
@@ -120,7 +127,8 @@ void ScreenTranslate::handle(const channels::MethodCall& call, channels::Respond
                                  if (reply.value->size() != 1)
                                      return respond(Reply::error("error", "translate: no single result"));
                                  respond(Reply::success(Value(text::toUtf8(reply.value->front()))));
-                             });
+                             },
+                             tag);
 }
 
 }  // namespace quillara

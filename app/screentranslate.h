@@ -1,12 +1,15 @@
 // ScreenTranslate: the application logic's handler of the `vesk/translate` channel, through which
 // the desktop program asks for translations of texts captured in other applications.
 //
-// Methods: "translate" {"text", "source"?, "target"?, "stream"?} → the translated text; with a
-// "stream" number (and no "source"), the translation is also sent as it arrives, as
-// "partialTranslation" {"request": that number, "text"} calls on `vesk/desktop`; "translateMany"
-// {"texts", "target", "source"?} → one translation per text; "cancel" → null, stops the running
+// Methods: "translate" {"text", "source"?, "target"?, "stream"?, "origin"?, "private"?} → the
+// translated text; with a "stream" number (and no "source"), the translation is also sent as it
+// arrives, as "partialTranslation" {"request": that number, "text"} calls on `vesk/desktop`;
+// "translateMany" {"texts", "target", "source"?, "origin"?, "private"?} → one translation per text
+// ("origin": where the capture took the text, a name of historyOriginName(), default "shortcut2";
+// "private": true keeps the translation out of the history); "cancel" → null, stops the running
 // translation and the waiting ones (they answer the error "engine" with the message "cancelled");
-// "warmUp" and "stopped" (which also cancels) → null; any other method → not implemented. An engine that cannot serve answers the error code "no_model"
+// "warmUp" and "stopped" (which also cancels) → null; any other method → not implemented. An
+// engine that cannot serve answers the error code "no_model"
 // (no model file) or "engine" (any other reason), with the reason as message; bad arguments answer
 // "bad_args", any other failure "error".
 #pragma once

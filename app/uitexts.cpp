@@ -331,4 +331,32 @@ QString T::namesNeedOther() const {
 QString T::namesRemove() const { return pick("지우기", "削除", "Remove"); }
 QString T::namesSave() const { return pick("저장", "保存", "Save"); }
 
+// History view.
+QString T::historyTitle() const { return pick("번역 기록", "翻訳履歴", "History"); }
+QString T::historyBack() const { return pick("돌아가기", "戻る", "Back"); }
+QString T::historySearch() const { return pick("기록에서 찾기", "履歴を検索", "Search history"); }
+QString T::keepHistory() const { return pick("기록 남기기", "履歴を残す", "Keep history"); }
+QString T::keepHistoryNote() const { return pick("번역한 글은 이 기기에만 저장돼요.", "翻訳した文はこの端末にだけ保存されます。", "Translations are kept on this device only."); }
+QString T::historyEmpty() const { return pick("아직 기록이 없어요. 번역하면 원문과 번역이 날짜별로 여기에 쌓여요.", "まだ履歴はありません。翻訳すると、原文と訳文が日付ごとにここに並びます。", "No history yet. Your translations will appear here, grouped by day."); }
+QString T::historyNoMatch() const { return pick("찾는 글이 담긴 기록이 없어요.", "一致する履歴はありません。", "No entries match your search."); }
+QString T::historyOff() const { return pick("기록 남기기가 꺼져 있어요. 켜면 새 번역이 여기에 쌓여요.", "「履歴を残す」がオフです。オンにすると新しい翻訳がここに並びます。", "Keep history is off. Turn it on and new translations will appear here."); }
+QString T::historyUnavailable() const { return pick("데이터 폴더에 쓸 수 없어 기록을 남기지 않아요.", "データフォルダーに書き込めないため、履歴は残りません。", "History is off: the data folder can't be written."); }
+QString T::historyCopySource() const { return pick("원문 복사", "原文をコピー", "Copy original"); }
+QString T::historyCopyTranslation() const { return pick("번역 복사", "訳文をコピー", "Copy translation"); }
+QString T::historyPutBack() const { return pick("번역기로 보내기", "翻訳欄に戻す", "Put back"); }
+QString T::historyStar() const { return pick("별표", "スター", "Star"); }
+QString T::historyUnstar() const { return pick("별표 빼기", "スターを外す", "Unstar"); }
+QString T::historyDelete() const { return pick("삭제", "削除", "Delete"); }
+QString T::historyExport() const { return pick("내보내기", "エクスポート", "Export"); }
+QString T::historyExported() const { return pick("기록을 내보냈어요", "履歴をエクスポートしました", "History exported"); }
+QString T::historyExportFailed() const { return pick("기록을 내보내지 못했어요", "履歴をエクスポートできませんでした", "Couldn't export the history"); }
+QString T::historyClear() const { return pick("기록 모두 지우기", "履歴をすべて消去", "Clear history"); }
+QString T::historyClearAsk() const { return pick("기록을 모두 지울까요? 별표한 기록도 지워지고 되돌릴 수 없어요.", "履歴をすべて消去しますか？スター付きの履歴も消え、元に戻せません。", "Clear the whole history? Starred entries go too, and this can't be undone."); }
+QString T::historyClearYes() const { return pick("모두 지우기", "すべて消去", "Clear"); }
+QString T::historyOffAsk() const { return pick("이제 기록을 남기지 않아요. 지금까지의 기록도 지울까요?", "これからは履歴を残しません。これまでの履歴も消去しますか？", "History is off from now on. Delete the history kept so far too?"); }
+QString T::historyOffDelete() const { return pick("지우기", "消去する", "Delete"); }
+QString T::historyOffKeep() const { return pick("남겨 두기", "残す", "Keep"); }
+QString T::historyToday() const { return pick("오늘", "今日", "Today"); }
+QString T::historyYesterday() const { return pick("어제", "昨日", "Yesterday"); }
+
 }  // namespace quillara

@@ -110,6 +110,34 @@ public:
     QString namesRemove() const;
     QString namesSave() const;
 
+    // History view.
+    QString historyTitle() const;
+    QString historyBack() const;
+    QString historySearch() const;
+    QString keepHistory() const;
+    QString keepHistoryNote() const;
+    QString historyEmpty() const;
+    QString historyNoMatch() const;
+    QString historyOff() const;
+    QString historyUnavailable() const;
+    QString historyCopySource() const;
+    QString historyCopyTranslation() const;
+    QString historyPutBack() const;
+    QString historyStar() const;
+    QString historyUnstar() const;
+    QString historyDelete() const;
+    QString historyExport() const;
+    QString historyExported() const;
+    QString historyExportFailed() const;
+    QString historyClear() const;
+    QString historyClearAsk() const;
+    QString historyClearYes() const;
+    QString historyOffAsk() const;
+    QString historyOffDelete() const;
+    QString historyOffKeep() const;
+    QString historyToday() const;
+    QString historyYesterday() const;
+
     // Translation speed setting (CPU threads of the model).
     QString threadsTitle() const;
     QString threadsAutomatic(int count) const;

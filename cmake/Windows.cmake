@@ -1,10 +1,10 @@
-# Windows builds. Cross-compiling from Linux (the `windows` preset), the Windows builds of Qt and
-# PCRE2 come from the cached builds of scripts/build-qt-windows.sh and scripts/build-pcre2-windows.sh
-# (made once per machine); on Windows itself they come from CMAKE_PREFIX_PATH (see README).
+# Windows builds. Cross-compiling from Linux (the `windows` preset), the Windows builds of Qt, PCRE2
+# and SQLite come from the cached builds of scripts/build-qt-windows.sh, build-pcre2-windows.sh and
+# build-sqlite-windows.sh (made once per machine); on Windows itself they come from CMAKE_PREFIX_PATH (see README).
 # Also provides quillara_deploy_windows(), the install step that lays out a folder that runs as it is.
 include(CachedBuild)
 if(CMAKE_CROSSCOMPILING)
-  foreach(_dep qt pcre2)
+  foreach(_dep qt pcre2 sqlite)
     quillara_cached_build(_prefix "${_dep} for Windows" build-${_dep}-windows.sh)
     string(TOUPPER ${_dep} _DEP)
     set(QUILLARA_${_DEP}_WINDOWS_PREFIX ${_prefix})

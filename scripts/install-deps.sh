@@ -40,7 +40,8 @@ fi
 # llama.cpp for the developer build and for the packages (any x86-64 CPU, Vulkan).
 "$here/build-llama.sh"
 "$here/build-llama.sh" --package
-# The Windows build: Qt, PCRE2 and llama.cpp (as the installer ships it) cross-built once per machine.
+# The Windows build: Qt, PCRE2, SQLite and llama.cpp (as the installer ships it) cross-built once per machine.
 "$here/build-qt-windows.sh"
 "$here/build-pcre2-windows.sh"
+"$here/build-sqlite-windows.sh"
 "$here/build-llama-windows.sh" --package

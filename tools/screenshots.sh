@@ -93,6 +93,11 @@ for lang in ko ja en; do
     *)  partner=ja; typed='What shall we have for dinner tonight?'; answer='今夜の夕ご飯は何にしようか？'; search='chin' ;;
   esac
   names='names=기기|ももか|山田=야마다'
+  case $lang in
+    ko) history='history=오늘 저녁에 뭐 먹을까?>今日の夜ご飯、何食べようか？|*내일 회의는 세 시예요>明日の会議は三時です|고마워요, 덕분에 살았어요>ありがとう、おかげで助かりました|주말에 영화 보러 갈래?>週末、映画を見に行かない？'; search='historysearch=회의' ;;
+    ja) history='history=今日の夜ご飯、何食べようか？>오늘 저녁에 뭐 먹을까?|*明日の会議は三時です>내일 회의는 세 시예요|ありがとう、おかげで助かりました>고마워요, 덕분에 살았어요|週末、映画を見に行かない？>주말에 영화 보러 갈래?'; search='historysearch=会議' ;;
+    *)  history='history=What shall we have for dinner tonight?>今夜の夕ご飯は何にしようか？|*The meeting is at three tomorrow>明日の会議は三時です|Thanks, you saved me>ありがとう、助かりました|Want to see a film this weekend?>週末、映画を見に行かない？'; search='historysearch=会議' ;;
+  esac
   shot model-absent "$lang" "$partner" 'model=absent'
   shot model-downloading "$lang" "$partner" 'model=downloading:0.4567'
   shot model-verifying "$lang" "$partner" 'model=verifying'
@@ -119,4 +124,8 @@ for lang in ko ja en; do
   shot ready-dialog "$lang" "$partner" 'agent=stand-in;celebrate'
   shot support-errors "$lang" "$partner" 'model=ready;page=support;support=send'
   shot licences "$lang" "$partner" 'model=ready;page=licences'
+  shot history "$lang" "$partner" "model=ready;$history;page=history;historypick=1"
+  shot history-search "$lang" "$partner" "model=ready;$history;page=history;$search"
+  shot history-empty "$lang" "$partner" 'model=ready;page=history'
+  shot history-off-question "$lang" "$partner" "model=ready;$history;page=history;historykeep=off"
 done

@@ -4,6 +4,7 @@
 //    display, each time with fresh settings and no model; the time runs from the moment the
 //    process is started until it reports its first painted frame on standard output.
 // 2. Idle memory: resident set size (VmRSS) of the last of those programs after 3 s of idling.
+//    Both again with a full translation history (20,000 entries) in the data folder.
 // 3. Typed -> output shown: the home screen in this process (offscreen) on the synthetic model;
 //    a text is typed, Translate pressed, and the time taken until the output has been painted is
 //    compared with the engine's own time for the same text (asked directly, just before).
@@ -28,6 +29,7 @@
 
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
+#include "app/historystore.h"
 #include "app/home.h"
 #include "channels/qtexecutor.h"
 #include "tools/testing/privatexvfb.h"
@@ -74,7 +76,8 @@ QStringList manyNames(int count) {
     return out;
 }
 
-void startUp(int runs, int names) {
+// `history`: a history file to put into each run's data folder (empty: none).
+void startUp(int runs, int names, const QString& history = {}) {
     QProcess xvfb;
     const QString display = testing::startPrivateXvfb(xvfb, 300 + int(getpid() % 300));
     if (display.isEmpty()) {
@@ -99,6 +102,10 @@ void startUp(int runs, int names) {
         env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
         env.insert("QUILLARA_DATA_DIR", dir.filePath("data"));
         env.insert("QUILLARA_REPORT_FIRST_PAINT", "1");
+        if (!history.isEmpty()) {
+            QDir().mkpath(dir.filePath("data"));
+            QFile::copy(history, dir.filePath("data/history.db"));
+        }
         QProcess p;
         p.setProcessEnvironment(env);
         QElapsedTimer t;
@@ -130,9 +137,28 @@ void startUp(int runs, int names) {
         std::printf("start-up: the program never painted\n");
         return;
     }
-    std::printf("start to first painted frame (no model, %d names, %zu runs): median %.1f ms, best %.1f ms, worst %.1f ms\n",
-                names, ms.size(), median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
-    std::printf("idle memory (no model, %d names, after 3 s): %.1f MB RSS\n", names, double(rss) / 1024.0);
+    const char* with = history.isEmpty() ? "" : ", full history";
+    std::printf("start to first painted frame (no model, %d names%s, %zu runs): median %.1f ms, best %.1f ms, worst %.1f ms\n",
+                names, with, ms.size(), median(ms), *std::min_element(ms.begin(), ms.end()),
+                *std::max_element(ms.begin(), ms.end()));
+    std::printf("idle memory (no model, %d names%s, after 3 s): %.1f MB RSS\n", names, with, double(rss) / 1024.0);
+}
+
+// A history file of `entries` translations, written once into `dir`.
+QString fullHistory(const QTemporaryDir& dir, int entries) {
+    const QString file = dir.filePath("full-history.db");
+    HistoryStore store;
+    if (!store.open(file.toStdString())) return {};
+    for (int i = 0; i < entries; ++i) {
+        HistoryEntry e;
+        e.sourceText = QStringLiteral("오늘 회의는 세 시에 시작해요 #%1").arg(i).toStdU16String();
+        e.translation = QStringLiteral("今日の会議は三時に始まります #%1").arg(i).toStdU16String();
+        e.sourceLang = u"ko";
+        e.targetLang = u"ja";
+        e.lookupKey = std::to_string(i);
+        store.add(std::move(e));
+    }
+    return file;
 }
 
 // Notes the first paint of a widget after `armed` is set.
@@ -244,6 +270,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     for (int n : names) startUp(runs, n);
+    QTemporaryDir historyDir;
+    startUp(runs, 0, fullHistory(historyDir, int(HistoryStore::kDefaultLimit)));
     if (!qEnvironmentVariableIsSet("QUILLARA_BENCH_START_ONLY")) typedToShown(model, runs);
     return 0;
 }

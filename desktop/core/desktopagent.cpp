@@ -75,11 +75,11 @@ DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, c
     m_typingButton = std::make_unique<OverlayWindow>(platform, OverlayKind::Button, "TypingButton");
     m_hoverButton = std::make_unique<OverlayWindow>(platform, OverlayKind::Button, "HoverButton");
     m_selectionButton->setClickAction(
-        [this](Point anchor) { beginCapture(false, showPopupTranslation(anchor)); });
+        [this](Point anchor) { beginCapture(false, "selection", showPopupTranslation(anchor)); });
     m_typingButton->setClickAction([this](Point) {
         m_typing = false;
         m_typingButton->hide();
-        beginCapture(true, [this](const OptionalText& captured) { replaceWithTranslation(captured); });
+        beginCapture(true, "typing", [this](const OptionalText& captured) { replaceWithTranslation(captured); });
     });
     m_hoverButton->setClickAction([this](Point anchor) { hoverTranslate(anchor); });
     // 4. Notices reach the agent from now on.
@@ -217,10 +217,13 @@ void DesktopAgent::handleDesktopCall(const channels::MethodCall& call, channels:
     respond(channels::Reply::notImplemented());
 }
 
-void DesktopAgent::requestTranslation(const std::u16string& text, TranslationCallback done, uint32_t stream) {
+void DesktopAgent::requestTranslation(const std::u16string& text, TextSource source, TranslationCallback done,
+                                      uint32_t stream) {
     std::string utf8 = toUtf8(text).value_or(std::string());
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    channels::Map args{{"text", channels::Value(std::move(utf8))}};
+    channels::Map args{{"text", channels::Value(std::move(utf8))},
+                       {"origin", channels::Value(std::string(source.origin))}};
+    if (source.isPrivate) args.emplace("private", channels::Value(true));
     if (stream != 0) args.emplace("stream", channels::Value(static_cast<int32_t>(stream & 0x7fffffff)));
     m_messenger.invoke(
         "vesk/translate", {"translate", std::move(args)},
@@ -347,9 +350,10 @@ bool DesktopAgent::anyModifierDown() {
            m_platform.keyDown(kKeyLeftWin) || m_platform.keyDown(kKeyRightWin);
 }
 
-void DesktopAgent::beginCapture(bool selectAll, CaptureCallback callback) {
+void DesktopAgent::beginCapture(bool selectAll, const char* origin, CaptureCallback callback) {
     if (m_busy) return;  // a capture or replacement is running: the request is dropped silently
     m_busy = true;
+    m_captureSource = {origin, false};
     m_selectAll = selectAll;
     m_captureCallback = std::move(callback);
     m_ticksLeft = kCaptureTicks;
@@ -368,6 +372,11 @@ void DesktopAgent::onWaitModifiersTick() {
 }
 
 void DesktopAgent::startCopy() {
+    // A password field's text is translated when the user asks, but never kept.
+    if (m_automation) {
+        if (const auto focused = m_platform.focusedElement(); focused && focused->isPassword())
+            m_captureSource.isPrivate = true;
+    }
     m_clipboardSaved = saveClipboard(kClipboardAttempts, m_saved);
     m_clipboardSequence = m_platform.clipboardSequence();
     if (m_selectAll) sendCtrlChord(kKeyA);
@@ -407,7 +416,7 @@ void DesktopAgent::replaceWithTranslation(const OptionalText& captured) {
     }
     m_platform.log("replace: copied len=" + std::to_string(captured->size()));
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    requestTranslation(*captured, [this, alive, original = *captured](const OptionalText& translation) {
+    requestTranslation(*captured, m_captureSource, [this, alive, original = *captured](const OptionalText& translation) {
         if (alive.expired()) return;
         if (!translation) {
             m_platform.log("replace: no translation");
@@ -468,6 +477,9 @@ bool DesktopAgent::saveClipboard(int attempts, SavedClipboard& out) {
 bool DesktopAgent::readClipboardText(int attempts, OptionalText& out) {
     if (!openClipboard(attempts)) return false;
     out = m_platform.clipboardText();
+    // A password manager marks what it copies with the exclusion format: such a text is private.
+    for (const auto& format : m_platform.clipboardFormats())
+        if (format.name == kExclusionFormat) m_captureSource.isPrivate = true;
     m_platform.closeClipboard();
     return true;
 }
@@ -505,22 +517,22 @@ void DesktopAgent::fire(int32_t id) {
     // A new press: the bubble's translation still running is not wanted any more.
     if (!m_busy) cancelBubbleTranslation();
     if (id == 2) {
-        beginCapture(false, showPopupTranslation(m_platform.pointer()));
+        beginCapture(false, "shortcut2", showPopupTranslation(m_platform.pointer()));
     } else if (id == 1) {
         m_typing = false;
         m_typingButton->hide();
-        beginCapture(true, [this](const OptionalText& captured) { replaceWithTranslation(captured); });
+        beginCapture(true, "shortcut1", [this](const OptionalText& captured) { replaceWithTranslation(captured); });
     }
 }
 
-void DesktopAgent::showTranslation(Point anchor, const std::u16string& text) {
+void DesktopAgent::showTranslation(Point anchor, const std::u16string& text, TextSource source) {
     m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
     const uint32_t request = ++m_bubbleRequest;
     m_bubblePending = true;
     m_bubbleAnchor = anchor;
     std::weak_ptr<DesktopAgent*> alive = m_alive;
     requestTranslation(
-        text,
+        text, source,
         [this, alive, anchor, request](const OptionalText& translation) {
             if (alive.expired() || request != m_bubbleRequest) return;
             m_bubblePending = false;
@@ -534,7 +546,7 @@ CaptureCallback DesktopAgent::showPopupTranslation(Point anchor) {
     return [this, anchor](const OptionalText& captured) {
         finishCapture(captured.has_value());
         if (!captured) return;
-        showTranslation(anchor, *captured);
+        showTranslation(anchor, *captured, m_captureSource);
     };
 }
 
@@ -594,7 +606,8 @@ void DesktopAgent::hoverCheck() {
 void DesktopAgent::hoverTranslate(Point point) {
     if (const OptionalText text = uiaTextAt(point)) {
         m_platform.log("hover text via uia len=" + std::to_string(text->size()));
-        showTranslation(point, *text);
+        const auto element = m_platform.elementAt(point);
+        showTranslation(point, *text, {"hover", element && element->isPassword()});
         return;
     }
     m_platform.log("hover text via triple-click");
@@ -609,7 +622,7 @@ void DesktopAgent::hoverTranslate(Point point) {
 
 void DesktopAgent::onTripleClick() {
     m_platform.killTimer(kTimerTripleClick);
-    beginCapture(false, showPopupTranslation(m_tripleClickPoint));
+    beginCapture(false, "hover", showPopupTranslation(m_tripleClickPoint));
 }
 
 OptionalText DesktopAgent::uiaTextAt(Point point) {

@@ -76,9 +76,15 @@ public:
     void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond);
 
     // Asks the application logic for the translation of `text`; `done` runs once on the UI thread
-    // with the translation, or with nothing on any failure. With a `stream` number, the application
-    // logic also sends the translation as it arrives ("partialTranslation" on `vesk/desktop`).
-    void requestTranslation(const std::u16string& text, TranslationCallback done, uint32_t stream = 0);
+    // with the translation, or with nothing on any failure. `source` says where the text came from
+    // and whether the history may keep it. With a `stream` number, the application logic also
+    // sends the translation as it arrives ("partialTranslation" on `vesk/desktop`).
+    struct TextSource {
+        const char* origin = "shortcut2";  // shortcut1, shortcut2, selection, typing, hover
+        bool isPrivate = false;            // from a password field or a password manager's clipboard
+    };
+    void requestTranslation(const std::u16string& text, TextSource source, TranslationCallback done,
+                            uint32_t stream = 0);
     // The bubble's translation is no longer wanted (a new shortcut press, the bubble dismissed,
     // quitting): the application logic stops it.
     void cancelBubbleTranslation();
@@ -93,7 +99,9 @@ public:
     channels::Value shortcutList() const;
 
     // Capture and replacement.
-    void beginCapture(bool selectAll, CaptureCallback callback);
+    // `origin` names the user's action for the history; the callback finds it, with whether the
+    // text is private, in m_captureSource.
+    void beginCapture(bool selectAll, const char* origin, CaptureCallback callback);
     void startCopy();
     void pollClipboard();
     void finishCapture(bool hadText);
@@ -140,7 +148,7 @@ private:
     void putClipboardText(const OptionalText& text);
     void restoreClipboard(const SavedClipboard& saved);
     void sendCtrlChord(int32_t key);
-    void showTranslation(Point anchor, const std::u16string& text);
+    void showTranslation(Point anchor, const std::u16string& text, TextSource source);
 
     Platform& m_platform;
     // The `vesk/translate` caller: calls go out on the messenger, replies run on the UI executor.
@@ -168,6 +176,7 @@ private:
     bool m_clipboardSaved = false;
     SavedClipboard m_saved;
     CaptureCallback m_captureCallback;
+    TextSource m_captureSource;
     bool m_recordHook = false;
     int32_t m_recordSlot = 0;
     std::optional<channels::Responder> m_pendingRecordReply;

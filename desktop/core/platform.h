@@ -132,6 +132,8 @@ public:
     virtual std::optional<std::u16string> value() = 0;
     // The current name; nothing when it cannot be read.
     virtual std::optional<std::u16string> name() = 0;
+    // True when the platform reports the element to be a password field; false also on failure.
+    virtual bool isPassword() { return false; }
     // The control type id (Win32 numbering: 50020 = Text, 50004 = Edit, ...); 0 when unknown.
     virtual int32_t controlType() = 0;
     // Bounding rectangle in screen pixels; nothing when it cannot be read.

@@ -1,6 +1,10 @@
 #include "debugstate.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -22,6 +26,7 @@
 #include "app/header.h"
 #include "app/modelcard.h"
 #include "app/namescard.h"
+#include "app/historyview.h"
 #include "app/supportscreen.h"
 #include "mainwindow.h"
 #include "platformagent.h"
@@ -90,6 +95,27 @@ private:
 };
 
 }  // namespace
+
+// Adds entries "source>translation|…" to the history, one every 17 hours back from now (so that
+// they fall on several days); a leading "*" stars one.
+void addDebugHistory(AppState& state, const QString& value) {
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QStringList items = value.split(u'|', Qt::SkipEmptyParts);
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        QString item = items[i];
+        HistoryEntry e;
+        e.starred = item.startsWith(u'*');
+        if (e.starred) item.remove(0, 1);
+        const QStringList sides = item.split(u'>');
+        e.sourceText = sides.value(0).toStdU16String();
+        e.translation = sides.value(1).toStdU16String();
+        e.sourceLang = state.myLang().code().toStdU16String();
+        e.targetLang = state.partnerLang().code().toStdU16String();
+        e.time = now - i * 17 * 3600 * 1000;
+        state.history().store().add(e);
+    }
+    emit state.history().changed();
+}
 
 std::unique_ptr<PlatformAgent> debugAgent() {
     if (!qEnvironmentVariable("QUILLARA_DEBUG_STATE").split(u';').contains(QStringLiteral("agent=stand-in"))) return nullptr;
@@ -181,6 +207,26 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 window.openLicences();
             } else if (key == "page" && value == "support") {
                 window.openSupport();
+            } else if (key == "page" && value == "history") {
+                window.openHistory();
+            } else if (key == "history") {
+                addDebugHistory(state, value);
+            } else if (key == "historysearch") {
+                if (auto* view = window.findChild<HistoryView*>()) view->searchField()->setText(value);
+            } else if (key == "historypick") {
+                if (auto* view = window.findChild<HistoryView*>()) {
+                    view->list()->setFocus();
+                    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+                    QCoreApplication::sendEvent(view->list(), &home);
+                    for (int i = 0; i < value.toInt(); ++i) {
+                        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                        QCoreApplication::sendEvent(view->list(), &down);
+                    }
+                }
+            } else if (key == "historykeep" && value == "off") {
+                // The question runs its own loop; the picture is taken while it is open.
+                if (auto* view = window.findChild<HistoryView*>())
+                    QTimer::singleShot(0, view, [view] { view->keepSwitch()->click(); });
             } else if (key == "support" && value == "send") {
                 if (auto* screen = window.findChild<SupportScreen*>()) screen->sendButton()->click();
             } else if (key == "record") {

@@ -21,7 +21,11 @@
 //   filter=TEXT       types TEXT into the open language menu's search field
 //   weaktip           shows the tooltip of the first weak language in the open language menu
 //   scroll=N          scrolls the home column to N pixels, "bottom", or "names" (the names card)
-//   page=licences|support   opens the licence page or the support screen
+//   page=licences|support|history   opens the licence page, the support screen or the history
+//   history=A>B|*C>D  adds history entries (text A translated as B; "*" stars one), 17 hours apart
+//   historysearch=T   types T into the history's search field
+//   historypick=N     moves the history's cursor to the N-th entry (0 first) with the arrow keys
+//   historykeep=off   turns "Keep history" off (the question whether to delete shows)
 //   support=send      presses Send on the support screen
 //   record=1|2        presses Change on a shortcut row (with agent=stand-in the recording stays on)
 //   celebrate         the model goes from verifying to ready, as after a download

@@ -17,6 +17,7 @@
 #endif
 #include "app/screentranslate.h"
 #include "app/theme.h"
+#include "app/uitexts.h"
 #include "channels/qtexecutor.h"
 #include "debugstate.h"
 #include "desktoplinks.h"
@@ -88,6 +89,12 @@ int main(int argc, char** argv) {
     theme::apply(app);
 
     AppState state(appOptions());
+    // The history's faults go to the log (its file name only, never a text of it).
+    if (!state.history().movedAside().isEmpty())
+        writeLog(QStringLiteral("history: the damaged history file was moved aside as %1; a new one was started")
+                     .arg(state.history().movedAside()));
+    if (!state.history().available())
+        writeLog(QStringLiteral("history off: %1").arg(state.history().problem()));
     channels::Messenger messenger;
     channels::QtExecutor executor(&app);
 
@@ -163,6 +170,10 @@ int main(int argc, char** argv) {
     window->grab();
     window->showAndActivate();
     applyDebugState(*window, state);
+    // A data folder that cannot be written leaves the history off; the user hears it once at start
+    // (the History page keeps saying it).
+    if (!state.history().available())
+        window->home()->showMessage(T(state.myLang().code()).historyUnavailable());
 
     const int code = app.exec();
     // Preference writes queued in the last moments (the window's place on Quit) still reach the file.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include <QWindow>
 
 #include "app/appstate.h"
+#include "app/historyview.h"
 #include "app/icons.h"
 #include "app/licencepage.h"
 #include "app/serviceapi.h"
@@ -56,6 +58,7 @@ MainWindow::MainWindow(AppState& state, HomeLinks links, QWidget* parent) : QWid
     m_pages->addWidget(m_home);
     connect(m_home, &Home::licencesRequested, this, &MainWindow::openLicences);
     connect(m_home, &Home::supportRequested, this, &MainWindow::openSupport);
+    connect(m_home, &Home::historyRequested, this, &MainWindow::openHistory);
     m_home->installEventFilter(this);
 }
 
@@ -136,6 +139,25 @@ void MainWindow::openLicences() {
         m_pages->addWidget(page);
     }
     m_pages->setCurrentWidget(m_licences);
+}
+
+// Made on first use, so that a long history costs the first frame nothing.
+void MainWindow::openHistory() {
+    if (!m_history) {
+        m_history = new HistoryView(m_state, m_pages);
+        connect(m_history, &HistoryView::backRequested, this, &MainWindow::back);
+        connect(m_history, &HistoryView::message, m_home, &Home::showMessage);
+        connect(m_history, &HistoryView::putBackRequested, this,
+                [this](const QString& input, const QString& output, const QString& lang) {
+                    back();
+                    m_home->putBack(input, output, lang);
+                });
+        m_pages->addWidget(m_history);
+    }
+    m_history->searchField()->clear();
+    m_history->reload();
+    m_pages->setCurrentWidget(m_history);
+    m_history->searchField()->setFocus();
 }
 
 void MainWindow::openSupport() {

@@ -19,6 +19,7 @@ class QTimer;
 namespace quillara {
 
 class AppState;
+class HistoryView;
 class LicencePage;
 class ServiceApi;
 
@@ -38,6 +39,7 @@ public:
     void setHideOnClose(bool hide) { m_hideOnClose = hide; }
     void openLicences();
     void openSupport();
+    void openHistory();
     void back();
     QWidget* currentPage() const { return m_pages->currentWidget(); }
     // Where the window is now: the frame's top-left corner and the client size.
@@ -69,6 +71,7 @@ private:
     QStackedWidget* m_pages;
     Home* m_home;
     QWidget* m_licences = nullptr;
+    HistoryView* m_history = nullptr;
     QPointer<QWidget> m_support;
     std::unique_ptr<ServiceApi> m_api;
     bool m_quitting = false;

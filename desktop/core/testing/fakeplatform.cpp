@@ -52,6 +52,7 @@ public:
     std::optional<std::u16string> value() override { return m_e->value; }
     std::optional<std::u16string> name() override { return m_e->name; }
     int32_t controlType() override { return m_e->controlType; }
+    bool isPassword() override { return m_e->password; }
     std::optional<Rect> bounds() override { return m_e->bounds; }
 
 private:
@@ -399,7 +400,10 @@ size_t FakePlatform::sendKeys(std::span<const KeyInput> keys) {
         if (key == 0x41) {
             app.selection = app.text;
         } else if (key == 0x43) {
-            if (app.answersCopy && !app.selection.empty()) userCopies(app.selection);
+            if (app.answersCopy && !app.selection.empty()) {
+                userCopies(app.selection);
+                if (app.copiesAsPasswordManager) clipboard.emplace_back(kFormatMarker, std::string(4, '\0'));
+            }
         } else if (key == 0x56) {
             if (const auto pasted = clipboardTextNow()) {
                 const size_t at = app.selection.empty() ? std::u16string::npos : app.text.find(app.selection);

@@ -45,6 +45,7 @@ struct FakeElement {
     int32_t controlType = 0;
     std::optional<Rect> bounds;
     std::shared_ptr<FakeElement> parent;
+    bool password = false;
 };
 
 // The application in the foreground.
@@ -52,6 +53,7 @@ struct FakeApp {
     std::u16string text;                // the focused field's content
     std::u16string selection;           // the selected text (empty: nothing selected)
     bool answersCopy = true;            // Ctrl+C copies the selection
+    bool copiesAsPasswordManager = false;  // its copy carries the clipboard exclusion marker
     std::u16string tripleClickSelects;  // what a triple-click selects
 };
 

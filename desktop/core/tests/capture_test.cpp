@@ -34,7 +34,7 @@ TEST_F(CaptureFixture, Shortcut2ShowsTheTranslationAndRestoresTheClipboard) {
                                "keys Ctrl+C",
                                "clipboard text \"mine\", marker",
                                "show ResultBubble \"Translating\xE2\x80\xA6\" at 308,412 size 360x42",
-                               R"(translate translate {"stream":1,"text":"Hello there"})",
+                               R"(translate translate {"origin":"shortcut2","stream":1,"text":"Hello there"})",
                                "show ResultBubble \"tr:Hello there\" at 308,412 size 360x42",
                            }));
     EXPECT_FALSE(h.agent->busy());
@@ -91,7 +91,38 @@ TEST_F(CaptureFixture, BlanksAroundWordsAreKept) {
     h.platform.app.selection = u"  two words\n";
     h.platform.userHotkey(2);
     h.platform.advance(100);
-    EXPECT_TRUE(h.has(R"(translate translate {"stream":1,"text":"  two words\n"})"));
+    EXPECT_TRUE(h.has(R"(translate translate {"origin":"shortcut2","stream":1,"text":"  two words\n"})"));
+}
+
+// A text the capture read from a password manager's copy, or from a focused password field, goes
+// out marked private so the application logic translates it without keeping it in the history.
+TEST_F(CaptureFixture, PrivateTextsAreMarkedOnTheRequest) {
+    const struct {
+        const char* name;
+        bool passwordManager;
+        bool passwordField;
+        const char* expected;
+    } cases[] = {
+        {"ordinary copy", false, false, R"(translate translate {"origin":"shortcut2","stream":1,"text":"s3cret"})"},
+        {"password manager", true, false, R"(translate translate {"origin":"shortcut2","private":true,"stream":1,"text":"s3cret"})"},
+        {"password field", false, true, R"(translate translate {"origin":"shortcut2","private":true,"stream":1,"text":"s3cret"})"},
+    };
+    for (const auto& c : cases) {
+        AgentHarness fresh;
+        fresh.platform.userCopies(u"mine");
+        if (c.passwordField) {
+            fresh.platform.focused = std::make_shared<testing::FakeElement>();
+            fresh.platform.focused->password = true;
+        }
+        fresh.start();
+        fresh.platform.app.selection = u"s3cret";
+        fresh.platform.app.copiesAsPasswordManager = c.passwordManager;
+        fresh.platform.userHotkey(2);
+        fresh.platform.advance(200);
+        EXPECT_TRUE(fresh.has(c.expected)) << c.name;
+        // The user's own clipboard comes back without the password manager's text.
+        EXPECT_EQ(fresh.platform.clipboardTextNow(), u"mine") << c.name;
+    }
 }
 
 TEST_F(CaptureFixture, ClipboardLockedForSavingLeavesTheCopy) {
@@ -114,27 +145,27 @@ TEST_F(CaptureFixture, ReplaceFlows) {
         {"translation",
          u"annyeong",
          {TranslatorAnswer::Text, u"hello", "", 0},
-         {"log replace: copied len=8", R"(translate translate {"text":"annyeong"})",
+         {"log replace: copied len=8", R"(translate translate {"origin":"shortcut1","text":"annyeong"})",
           "log replace: paste len=5", "clipboard text \"hello\", marker", "keys Ctrl+V", "app text \"hello\"",
           "clipboard text \"mine\", marker"},
          u"hello"},
         {"same text",
          u"hello",
          {TranslatorAnswer::Text, u"hello", "", 0},
-         {"log replace: copied len=5", R"(translate translate {"text":"hello"})", "log replace: same text",
+         {"log replace: copied len=5", R"(translate translate {"origin":"shortcut1","text":"hello"})", "log replace: same text",
           "clipboard text \"mine\", marker", "beep"},
          u"hello"},
         {"engine error",
          u"annyeong",
          {TranslatorAnswer::Error, u"", "no_model", 0},
-         {"log replace: copied len=8", R"(translate translate {"text":"annyeong"})",
+         {"log replace: copied len=8", R"(translate translate {"origin":"shortcut1","text":"annyeong"})",
           "log translate error no_model", "log replace: no translation", "clipboard text \"mine\", marker",
           "beep"},
          u"annyeong"},
         {"empty answer",
          u"annyeong",
          {TranslatorAnswer::Text, u"", "", 0},
-         {"log replace: copied len=8", R"(translate translate {"text":"annyeong"})",
+         {"log replace: copied len=8", R"(translate translate {"origin":"shortcut1","text":"annyeong"})",
           "log replace: no translation", "clipboard text \"mine\", marker", "beep"},
          u"annyeong"},
         {"empty field",

@@ -145,7 +145,7 @@ TEST_F(TapFixture, TheBubbleShowsTheTranslationAsItArrivesAndStopsItWhenNotWante
     h.platform.placePointer({300, 300});
     h.platform.userHotkey(2);
     h.platform.advance(100);
-    ASSERT_TRUE(h.has(R"(translate translate {"stream":1,"text":"first"})"));
+    ASSERT_TRUE(h.has(R"(translate translate {"origin":"shortcut2","stream":1,"text":"first"})"));
     struct Partial {
         int request;
         const char* text;
@@ -195,7 +195,7 @@ TEST_F(TapFixture, TheBubbleShowsTheTranslationAsItArrivesAndStopsItWhenNotWante
     h.platform.advance(100);
     const auto lines = h.since(at);
     const auto cancel = std::find(lines.begin(), lines.end(), "translate cancel null");
-    const auto next = std::find(lines.begin(), lines.end(), R"(translate translate {"stream":4,"text":"first"})");
+    const auto next = std::find(lines.begin(), lines.end(), R"(translate translate {"origin":"shortcut2","stream":4,"text":"first"})");
     EXPECT_NE(cancel, lines.end());
     EXPECT_LT(cancel, next);
 }

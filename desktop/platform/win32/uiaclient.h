@@ -48,7 +48,7 @@ struct IUIAutomationElement : IUnknown {
     QUILLARA_UIA_RESERVED(25);  // get_CurrentCulture
     QUILLARA_UIA_RESERVED(26);  // get_CurrentIsControlElement
     QUILLARA_UIA_RESERVED(27);  // get_CurrentIsContentElement
-    QUILLARA_UIA_RESERVED(28);  // get_CurrentIsPassword
+    virtual HRESULT STDMETHODCALLTYPE get_CurrentIsPassword(BOOL* password) = 0;
     QUILLARA_UIA_RESERVED(29);  // get_CurrentNativeWindowHandle
     QUILLARA_UIA_RESERVED(30);  // get_CurrentItemType
     QUILLARA_UIA_RESERVED(31);  // get_CurrentIsOffscreen

@@ -92,6 +92,11 @@ public:
         return take(text);
     }
 
+    bool isPassword() override {
+        BOOL password = FALSE;
+        return SUCCEEDED(m_element->get_CurrentIsPassword(&password)) && password;
+    }
+
     int32_t controlType() override {
         int type = 0;
         return SUCCEEDED(m_element->get_CurrentControlType(&type)) ? type : 0;

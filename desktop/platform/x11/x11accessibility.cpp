@@ -136,6 +136,8 @@ public:
         return fromGchar(name);
     }
 
+    bool isPassword() override { return atspi_accessible_get_role(m_a, nullptr) == ATSPI_ROLE_PASSWORD_TEXT; }
+
     int32_t controlType() override {
         switch (atspi_accessible_get_role(m_a, nullptr)) {
             case ATSPI_ROLE_LABEL:

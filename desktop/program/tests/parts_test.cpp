@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -16,6 +20,8 @@
 
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
+#include "app/header.h"
+#include "app/historyview.h"
 #include "channels/channels.h"
 #include "channels/qtexecutor.h"
 #include "mainwindow.h"
@@ -188,6 +194,44 @@ TEST(MainWindow, ClosingHidesItAndOpeningBringsItBack) {
     EXPECT_FALSE(window.isVisible());
     window.showAndActivate();
     EXPECT_TRUE(window.isVisible());
+    messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
+}
+
+// The header's history button opens the History page; Enter on an entry puts it back into the
+// translator on the home screen, and the page's back button returns there too.
+TEST(MainWindow, AHistoryEntryIsPutBackIntoTheTranslator) {
+    QTemporaryDir dir;
+    AppStateOptions o;
+    o.settingsFile = dir.filePath("Quillara.conf");
+    o.systemLang = "en";
+    o.model.modelFile = dir.filePath("model.gguf");
+    AppState state(o);
+    state.history().remember(u"내일 회의는 세 시예요", u"明日の会議は三時です", u"ko", u"ja", {});
+    QObject context;
+    channels::QtExecutor executor(&context);
+    channels::Messenger messenger;
+    messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, {}), &executor);
+    DesktopHotkey hotkey(messenger, &executor);
+    HomeLinks links;
+    links.hotkey = &hotkey;
+    MainWindow window(state, links);
+    window.showAndActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseClick(window.home()->header()->historyButton(), Qt::LeftButton);
+    auto* view = qobject_cast<HistoryView*>(window.currentPage());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->searchField()->hasFocus());
+    QTest::keyClick(view->searchField(), Qt::Key_Down);
+    QTest::keyClick(view->list(), Qt::Key_Return);
+    EXPECT_EQ(window.currentPage(), window.home());
+    EXPECT_EQ(window.home()->findChild<QPlainTextEdit*>("input")->toPlainText(), QString::fromUtf8("내일 회의는 세 시예요"));
+    EXPECT_EQ(window.home()->output(), QString::fromUtf8("明日の会議は三時です"));
+    EXPECT_EQ(window.home()->outputLang(), "ja");
+
+    window.openHistory();
+    QTest::mouseClick(window.findChild<QToolButton*>("historyBack"), Qt::LeftButton);
+    EXPECT_EQ(window.currentPage(), window.home());
     messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
 }
 

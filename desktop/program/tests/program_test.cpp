@@ -173,6 +173,32 @@ TEST_F(Program, TranslatesTypedTextThroughTheRealEngine) {
     EXPECT_FALSE(log().contains("good morning"));  // the log never holds the user's text
 }
 
+// A history file that is not a database: the program starts as ever, keeps the damaged file under
+// a new name with a log line, starts a fresh history, and the settings are untouched.
+TEST_F(Program, ADamagedHistoryIsMovedAsideAndAFreshOneStarted) {
+    QDir().mkpath(dir.filePath("data"));
+    const QByteArray junk("this was a history file once\n");
+    {
+        QFile f(dir.filePath("data/history.db"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    startProgram();
+    EXPECT_TRUE(log().contains("history: the damaged history file was moved aside as")) << log().toStdString();
+    const QStringList broken = QDir(dir.filePath("data")).entryList({"history.db.broken-*"});
+    ASSERT_EQ(broken.size(), 1) << broken.join(' ').toStdString();
+    QFile kept(dir.filePath("data/" + broken.front()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), junk);
+    QFile fresh(dir.filePath("data/history.db"));
+    ASSERT_TRUE(fresh.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(fresh.read(16).startsWith("SQLite format 3"));
+    QFile conf(dir.filePath("config/Quillara.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(conf.readAll().contains("myLang=en"));
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
 // A download that fails in the window leaves its cause in the log: the server's answer, or the
 // connection that could not be made.
 TEST_F(Program, AFailedDownloadLogsItsCause) {

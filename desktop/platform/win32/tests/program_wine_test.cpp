@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "app/historystore.h"
 #include "app/tests/modeltestserver.h"
 #include "tools/tests/winedesktop.h"
 
@@ -58,6 +59,8 @@ protected:
         if (!quillara::wine::windowsBuilt("quillara.exe")) GTEST_SKIP() << "no quillara.exe in the Windows folder";
         QFile::remove(logPath());
         ASSERT_TRUE(config.isValid());
+        // Each test's program keeps its data (its history) in a folder of its own.
+        qputenv("QUILLARA_DATA_DIR", winPath(data.path()).toUtf8());
     }
 
     // Starts quillara.exe on the test model (or, without `testModel`, on the downloaded model's
@@ -119,6 +122,7 @@ protected:
     }
 
     QTemporaryDir config;
+    QTemporaryDir data;  // the program's data folder: its history
     Desktop d;
 };
 
@@ -227,6 +231,40 @@ TEST_F(ProgramOnWine, Shortcut2ShowsTheTranslationOfNotepadsSelectionInTheBubble
         return bubble.contains(QRegularExpression("overlay -?\\d+,-?\\d+ 360x\\d+"));
     })) << bubble.toStdString();
     EXPECT_TRUE(Desktop::screenshot(kShots + "/program-bubble.png"));
+}
+
+// The Windows build keeps its history in SQLite as the Linux one does: the file it writes is read
+// here by the Linux store, and the History page lists the entry.
+TEST_F(ProgramOnWine, Shortcut2TranslationsAreKeptAndListedOnTheHistoryPage) {
+    const QString window = notepad(QStringLiteral("Good morning"));
+    const QString expected = linuxTranslation({"--me", "en", "--partner", "ja", "Good morning"});
+    Background& p = program();
+    Desktop::xdotool({"windowfocus", window});
+    Desktop::xdotool({"mousemove", "--window", window, "750", "300", "click", "1"});
+    Desktop::xdotool({"key", "ctrl+a"});
+    Desktop::xdotool({"key", "ctrl+k"});
+    quillara::HistoryStore store;
+    ASSERT_TRUE(store.open(QDir(data.path()).filePath("history.db").toStdString()));
+    std::vector<quillara::HistoryEntry> rows;
+    ASSERT_TRUE(eventually([&] { return !(rows = store.list(0)).empty(); }, 30000)) << logText().toStdString();
+    EXPECT_EQ(rows[0].sourceText, u"Good morning");
+    EXPECT_EQ(QString::fromStdU16String(rows[0].translation), expected);
+    EXPECT_EQ(rows[0].origin, quillara::HistoryOrigin::shortcut2);
+    store.close();
+    p.process()->kill();
+    p.process()->waitForFinished(15000);
+
+    // Started again on the History page, it saves a picture of its window and ends.
+    qputenv("QUILLARA_DEBUG_STATE", "page=history;historypick=0");
+    const QString shot = kShots + "/history-en.png";
+    QFile::remove(shot);
+    QDir().mkpath(kShots);
+    qputenv("QUILLARA_DEBUG_SHOT", winPath(shot).toUtf8());
+    const auto again = d.run(QStringLiteral("quillara.exe"), {}, {}, 90000);
+    qunsetenv("QUILLARA_DEBUG_STATE");
+    qunsetenv("QUILLARA_DEBUG_SHOT");
+    EXPECT_TRUE(again.finished);
+    EXPECT_TRUE(QFileInfo::exists(shot));
 }
 
 TEST_F(ProgramOnWine, Shortcut1PutsTheTranslationIntoNotepad) {

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 
+#include "app/historystore.h"
 #include "x11session.h"
 
 using quillara::x11test::Geometry;
@@ -87,6 +88,18 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return session->state()["focus"] == name; }, 5000)) << name.toStdString();
     }
 
+    // Ctrl+A in the focused field until the sentence is selected; true when it is. The user presses
+    // again when the first press went nowhere: a press right after the click that focused the
+    // field is sometimes lost on its way to Qt.
+    bool selectAll() {
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            session->chord({"Control_L", "a"});
+            selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
+        }
+        return selected;
+    }
+
     bool bubbleShowsFinalText(Geometry* where = nullptr) {
         const bool shown = waitUntil(
             [&] {
@@ -114,13 +127,7 @@ TEST_F(X11Desktop, Shortcut2OverASelectedSentenceShowsItsTranslationInTheBubbleA
     ASSERT_TRUE(session->ownClipboard("the user's text"));
     const Geometry multi = session->widget("multi");
     clickInto("multi", 30, 12);
-    // The user selects the sentence (and presses again when the first press went nowhere: a press
-    // right after the click that focused the field is sometimes lost on its way to Qt).
-    bool selected = false;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-        session->chord({"Control_L", "a"});
-        selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
-    }
+    const bool selected = selectAll();
     ASSERT_TRUE(selected)
         << "multi: " << session->field("multi").toStdString() << " focus: " << session->state()["focus"].toStdString()
         << " active: " << session->state()["active"].toStdString() << " wm: " << session->activeWindowName().toStdString();
@@ -139,6 +146,30 @@ TEST_F(X11Desktop, Shortcut2OverASelectedSentenceShowsItsTranslationInTheBubbleA
     // A click elsewhere hides the bubble.
     session->click(300, 1000);  // the desktop below the windows
     EXPECT_TRUE(waitUntil([&] { return !session->viewable("ResultBubble"); }, 3000));
+}
+
+TEST_F(X11Desktop, Shortcut2CaptureLandsInTheHistory) {
+    const QString expected = expectedTranslation(kSentence);
+    ASSERT_FALSE(expected.isEmpty());
+    startBoth({}, kSentence);
+    const Geometry multi = session->widget("multi");
+    clickInto("multi", 30, 12);
+    const bool selected = selectAll();
+    ASSERT_TRUE(selected);
+    session->move(multi.x + 60, multi.y + 40);
+    session->chord({"Control_L", "k"});
+    ASSERT_TRUE(bubbleShowsFinalText()) << session->log().toStdString();
+    // The program's own history file (read with a second connection while the program runs).
+    quillara::HistoryStore store;
+    ASSERT_TRUE(store.open(QDir(session->dataDir()).filePath("history.db").toStdString()));
+    std::vector<quillara::HistoryEntry> rows;
+    ASSERT_TRUE(waitUntil([&] { return !(rows = store.list(0)).empty(); }, 3000));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(QString::fromStdU16String(rows[0].sourceText), kSentence);
+    EXPECT_EQ(QString::fromStdU16String(rows[0].translation), expected);
+    EXPECT_EQ(rows[0].sourceLang, u"ja");
+    EXPECT_EQ(rows[0].targetLang, u"ko");
+    EXPECT_EQ(rows[0].origin, quillara::HistoryOrigin::shortcut2);
 }
 
 TEST_F(X11Desktop, Shortcut1ReplacesTheTypedTextAndGivesBackTheUsersPicture) {
@@ -296,11 +327,7 @@ TEST_F(X11Desktop, AClipboardOwnerThatNeverAnswersDoesNotStopTheCapture) {
     startBoth({}, kSentence);
     ASSERT_TRUE(session->ownClipboardAndHang());
     clickInto("multi", 30, 12);
-    bool selected = false;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-        session->chord({"Control_L", "a"});
-        selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
-    }
+    const bool selected = selectAll();
     ASSERT_TRUE(selected);
     QElapsedTimer clock;
     clock.start();

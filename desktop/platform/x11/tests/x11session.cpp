@@ -142,6 +142,7 @@ QProcessEnvironment X11Session::env() const {
     e.insert("DISPLAY", m_displayName);
     e.insert("XDG_STATE_HOME", m_dir.filePath("state"));
     e.insert("QUILLARA_CONFIG_DIR", m_dir.filePath("config"));
+    e.insert("QUILLARA_DATA_DIR", dataDir());
     e.insert("QUILLARA_INSTANCE", "quillara-test-" + m_displayName.mid(1));
     e.insert("QT_QPA_PLATFORM", "xcb");
     e.insert("QUILLARA_MODEL_FILE", QStringLiteral(QUILLARA_TEST_MODEL));

@@ -54,6 +54,8 @@ public:
     // The program's settings file as text.
     QString settings() const;
     QString log() const;
+    // The program's data folder (its history lives there) for this session.
+    QString dataDir() const { return m_dir.filePath("data"); }
     bool waitLog(const QString& line, int timeoutMs);
     int logCount(const QString& line) const;
     // Our test application; `state()` reads what it holds.
