@@ -162,6 +162,43 @@ TEST_F(X11Desktop, Shortcut1ReplacesTheTypedTextAndGivesBackTheUsersPicture) {
     EXPECT_FALSE(targets->contains("UTF8_STRING")) << "the translation must not stay behind";
 }
 
+// Users press the shortcuts again and again, held for a moment as fingers do, with other typing
+// between: every press works, not only the first of the run.
+TEST_F(X11Desktop, EachShortcutWorksOnEveryPressAlternatelyWithTypingBetween) {
+    startBoth({}, kSentence);
+    // Lines that end a replacement, whatever the synthetic model made of the text.
+    auto replacementsDone = [&] { return session->logCount("replace: ") - session->logCount("replace: copied"); };
+    constexpr int kHoldMs = 120;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        clickInto("multi", 30, 12);
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            session->chord({"Control_L", "a"}, kHoldMs);
+            selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
+        }
+        ASSERT_TRUE(selected);
+        session->chord({"Control_L", "k"}, kHoldMs);
+        ASSERT_TRUE(waitUntil([&] { return session->logCount("fire 2 busy=0") == round; }, 5000))
+            << session->log().toStdString();
+        ASSERT_TRUE(bubbleShowsFinalText()) << session->log().toStdString();
+        session->click(300, 1000);  // the desktop below the windows: the bubble goes
+        ASSERT_TRUE(waitUntil([&] { return !session->viewable("ResultBubble"); }, 3000));
+
+        clickInto("line");
+        session->type("see you");
+        session->chord({"Control_L", "j"}, kHoldMs);
+        ASSERT_TRUE(waitUntil([&] { return session->logCount("fire 1 busy=0") == round; }, 5000))
+            << session->log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return replacementsDone() == round; }, 15000)) << session->log().toStdString();
+        // The user reads the result; meanwhile the clipboard goes back (400 ms after the paste).
+        QThread::msleep(800);
+    }
+    // No press was taken for a held key's repeat, none came while a capture was still running.
+    EXPECT_EQ(session->logCount("fire 1"), 3);
+    EXPECT_EQ(session->logCount("fire 2"), 3);
+}
+
 TEST_F(X11Desktop, NothingSelectedRingsTheBellAndKeepsTheClipboard) {
     startBoth();
     ASSERT_TRUE(session->ownClipboard("keep me"));

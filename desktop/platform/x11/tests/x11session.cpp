@@ -274,10 +274,14 @@ void X11Session::drag(int x0, int y0, int x1, int y1) {
     button(1, false);
 }
 
-void X11Session::chord(const QStringList& keys) {
+void X11Session::chord(const QStringList& keys, int holdMs) {
     std::vector<KeyCode> codes;
     for (const QString& k : keys) codes.push_back(XKeysymToKeycode(m_display, XStringToKeysym(k.toLatin1().constData())));
     for (KeyCode c : codes) XTestFakeKeyEvent(m_display, c, True, CurrentTime);
+    if (holdMs > 0) {
+        XSync(m_display, False);
+        QThread::msleep(static_cast<unsigned long>(holdMs));
+    }
     for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
     XSync(m_display, False);
 }

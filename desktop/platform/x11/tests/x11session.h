@@ -69,7 +69,10 @@ public:
     void button(int button, bool down);
     void click(int x, int y, int count = 1);
     void drag(int x0, int y0, int x1, int y1);
-    void chord(const QStringList& keys);  // e.g. {"Control_L", "k"}
+    // Presses the keys in order and releases them in reverse, e.g. {"Control_L", "k"}; with `holdMs`
+    // the keys stay down that long, as a person's fingers do (the release then comes well after the
+    // program has reacted to the press).
+    void chord(const QStringList& keys, int holdMs = 0);
     void type(const QString& asciiText);
     // Holds a key grab on the root window, as another program with that shortcut does.
     bool grabKey(const char* keysym, unsigned int modifiers);
