@@ -77,9 +77,14 @@ int main(int argc, char** argv) {
 
 #ifndef Q_OS_WIN
     SingleInstance single(qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara")));
-    if (!single.claim()) {
+    if (single.claim() == SingleInstance::Claim::running) {
         writeLog(QStringLiteral("second start: showed the running window"));
+        std::fprintf(stderr, "quillara: already running; showed its window\n");
         return 0;
+    }
+    if (!single.note().isEmpty()) {
+        writeLog(QStringLiteral("start: ") + single.note());
+        std::fprintf(stderr, "quillara: %s\n", qPrintable(single.note()));
     }
 #endif
     writeLog(QStringLiteral("start"));

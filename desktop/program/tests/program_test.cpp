@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
 #include <unistd.h>
 
 #include "tools/testing/privatexvfb.h"
@@ -88,7 +90,6 @@ protected:
 
     void startProgram() {
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QUILLARA_PROGRAM, {});
         ASSERT_TRUE(program.waitForStarted(10000));
         ASSERT_TRUE(waitFor([&] { return log().contains("first frame after"); }, 20000)) << log().toStdString();
@@ -124,8 +125,50 @@ TEST_F(Program, ASecondStartShowsTheFirstAndExitsWithZero) {
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(log().contains("second start")) << log().toStdString();
+    EXPECT_TRUE(log().contains("second start: showed the running window")) << log().toStdString();
+    EXPECT_TRUE(second.readAllStandardError().contains("already running; showed its window"));
     EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// A copy that is stopped (or hangs) cannot show its window: the second start does not pretend it
+// did, but starts in its place and says so on the terminal and in the log.
+TEST_F(Program, ASecondStartBesideAStoppedCopyStartsInItsPlace) {
+    startProgram();
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGSTOP), 0);
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QUILLARA_PROGRAM, {});
+    const bool started = waitFor([&] { return log().count("first frame after") == 2; }, 20000);
+    ::kill(static_cast<pid_t>(program.processId()), SIGCONT);
+    EXPECT_TRUE(started) << log().toStdString();
+    EXPECT_EQ(second.state(), QProcess::Running);
+    EXPECT_FALSE(log().contains("second start")) << log().toStdString();
+    EXPECT_TRUE(log().contains("did not answer; starting in its place")) << log().toStdString();
+    EXPECT_TRUE(second.readAllStandardError().contains("did not answer; starting in its place"));
+    second.terminate();
+    if (!second.waitForFinished(5000)) second.kill();
+    second.waitForFinished(5000);
+}
+
+// A lock file left behind, whatever it holds, never keeps the program from starting.
+TEST_F(Program, ALockFileLeftBehindDoesNotStopTheStart) {
+    const QByteArray rows[] = {"", "garbage\xff\x01\n", "4242\nquillara\nsome-other-host\n"};
+    for (const QByteArray& content : rows) {
+        SCOPED_TRACE(content.toStdString());
+        QFile lock(dir.filePath("run/Quillara.sock.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.flush();
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime);
+        lock.close();
+        QFile::remove(dir.filePath("state/Quillara/Quillara.log"));
+        startProgram();
+        EXPECT_TRUE(log().contains("start: took over the lock file")) << log().toStdString();
+        EXPECT_FALSE(log().contains("second start")) << log().toStdString();
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(10000));
+        EXPECT_TRUE(program.readAllStandardError().contains("took over the lock file"));
+    }
 }
 
 TEST_F(Program, WithoutADisplayTheWindowCannotBeCreatedAndTheExitCodeIsOne) {
