@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/appstate.h"
@@ -50,6 +51,10 @@ AppStateOptions appOptions() {
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // --verbose: all of the inference library's diagnostics go to the log file, not only its
+    // warnings and errors (the library reads this when it first loads).
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--verbose") == 0) qputenv("QUILLARA_ENGINE_LOG", "all");
 #ifdef Q_OS_LINUX
     // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&

@@ -50,7 +50,8 @@ constexpr const char* kUsage =
     "  --partner LANG  your partner's language (default: ja, or ko when --me is ja)\n"
     "  --batch         every input line is one text; one output line per input line\n"
     "  --model FILE    the model file (default: the one `quillara-cli model path` names)\n"
-    "  --verbose       keep the inference library's diagnostics on standard error\n"
+    "  --verbose       write all of the inference library's diagnostics to the log file\n"
+    "                  (Quillara.log; without it only its warnings and errors go there)\n"
     "  -h, --help      show this help\n"
     "  --              end of the options (for a text that begins with \"-\")\n"
     "\n"
@@ -419,6 +420,8 @@ int runTranslate(const std::vector<std::string>& args) {
         std::cerr << "loading model…" << std::flush;
         statusShown = true;
     }
+    // The inference library reads this when it first loads (its log goes to the log file).
+    if (o.verbose) qputenv("QUILLARA_ENGINE_LOG", "all");
     if (!o.verbose) quiet.emplace();
     std::size_t pending = groups.size();
     QTimer::singleShot(0, &app, [&] {
