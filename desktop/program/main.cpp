@@ -63,6 +63,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 #endif
+    // A display that is named but cannot be reached would make the toolkit abort.
+    if (const QString problem = displayProblem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "quillara: %s\n", qPrintable(problem));
+        return 1;
+    }
 #ifdef Q_OS_WIN
     // One copy per session: a second start asks the first to come forward and ends with 0.
     desktop::win32::SingleInstanceMutex mutex;
@@ -96,6 +101,7 @@ int main(int argc, char** argv) {
     theme::apply(app);
 
     AppState state(appOptions());
+    if (!state.prefs().problem().isEmpty()) writeLog(QStringLiteral("settings: ") + state.prefs().problem());
     channels::Messenger messenger;
     channels::QtExecutor executor(&app);
 

@@ -31,6 +31,10 @@ struct PlatformAgentContext {
 
 std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& context);
 
+// Why the toolkit cannot open the session's display, e.g. "cannot open display :99"; empty when it
+// can or when this platform cannot tell. Asked before the toolkit starts, which would abort.
+QString displayProblem();
+
 // Why makePlatformAgent gave no agent, for the accessibility panel: "x11" when the session has
 // no X11 display; empty otherwise.
 QString platformAgentMissingReason();

@@ -76,6 +76,15 @@ std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& con
     return agent;
 }
 
+QString displayProblem() {
+    // Only where the toolkit will use X11: its xcb platform, chosen or the default without Wayland.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const bool xcb = platform.isEmpty() ? qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") : platform.startsWith(QLatin1String("xcb"));
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (!xcb || display.isEmpty() || desktop::x11::X11Platform::displayReachable()) return {};
+    return QStringLiteral("cannot open display ") + display;
+}
+
 QString platformAgentMissingReason() {
     return qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("x11") : QString();
 }

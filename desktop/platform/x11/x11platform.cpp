@@ -110,6 +110,13 @@ bool X11Platform::open() {
     return true;
 }
 
+bool X11Platform::displayReachable() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    XCloseDisplay(dpy);
+    return true;
+}
+
 void X11Platform::deferEvent(const XEvent& event) {
     // A key release cannot wait: its data is only there until the next event is read.
     XEvent copy = event;

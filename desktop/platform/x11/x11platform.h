@@ -45,6 +45,8 @@ public:
 
     // Connects to the X server; false when there is no display (no DISPLAY, or it refuses us).
     bool open();
+    // Whether the X server named by DISPLAY takes a connection now (opened and closed again).
+    static bool displayReachable();
     Display* display() const { return m_dpy; }
 
     // Platform.

@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tools/testing/privatexvfb.h"
@@ -171,15 +173,47 @@ TEST_F(Program, ALockFileLeftBehindDoesNotStopTheStart) {
     }
 }
 
+// No display, or one that does not answer: exit code 1 and a line saying so (never the toolkit's
+// abort).
 TEST_F(Program, WithoutADisplayTheWindowCannotBeCreatedAndTheExitCodeIsOne) {
-    QProcessEnvironment none = env;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) none.remove(name);
-    QProcess p;
-    p.setProcessEnvironment(none);
-    p.start(QUILLARA_PROGRAM, {});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 1);
+    int unused = 4999;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused))) ++unused;
+    const QString gone = QStringLiteral(":%1").arg(unused);
+    struct Row {
+        QString display, platform, says;
+    };
+    const Row rows[] = {
+        {{}, {}, "no display to show the window on"},
+        {gone, {}, "cannot open display " + gone},
+        {gone, "xcb", "cannot open display " + gone},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.display.toStdString() + " " + r.platform.toStdString());
+        QProcessEnvironment e = env;
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) e.remove(name);
+        if (!r.display.isEmpty()) e.insert("DISPLAY", r.display);
+        if (!r.platform.isEmpty()) e.insert("QT_QPA_PLATFORM", r.platform);
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(QUILLARA_PROGRAM, {});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_TRUE(err.contains("quillara: " + r.says)) << err.toStdString();
+        EXPECT_FALSE(err.contains("reinstalling")) << err.toStdString();
+    }
+}
+
+// A settings file that is a FIFO would hang the start while reading it: it is refused with a log
+// line, and the window comes up on the defaults.
+TEST_F(Program, ASettingsFileThatIsAFifoIsRefusedAndTheWindowComesUp) {
+    const QString conf = dir.filePath("config/Quillara.conf");
+    QFile::remove(conf);
+    ASSERT_EQ(::mkfifo(conf.toLocal8Bit().constData(), 0600), 0);
+    startProgram();
+    EXPECT_TRUE(log().contains("settings: the settings file " + conf + " is not a regular file; using the defaults"))
+        << log().toStdString();
 }
 
 }  // namespace
