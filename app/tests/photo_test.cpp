@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -42,6 +43,7 @@ public:
     QString why() const { return m_why; }
     QString audioFile() const { return m_dir.filePath(QStringLiteral("spoken.raw")); }
     qint64 audioBytes() const { return QFileInfo(audioFile()).size(); }
+    qint64 pid() const { return m_process.processId(); }
 
     ~SpeechDaemon() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -172,4 +174,23 @@ TEST_F(PhotoTest, SpeakingThatHasNotStartedWithinTheBoundAnswersFalse) {
     auto answer = speak("Guten Tag", "de", "female");
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, channels::Value(false));
+}
+
+// Quitting never waits on a speech service that stopped answering (here the daemon is stopped after
+// speaking twice, as a user taps Listen twice): the speech thread is left behind, and the program
+// is told to end without waiting for it.
+TEST_F(PhotoTest, EndingNeverWaitsForASpeechServiceThatDoesNotAnswer) {
+    auto photo = std::make_unique<Photo>();
+    photo->install(messenger, &executor);
+    ASSERT_TRUE(speak("Guten Tag", "de", "female"));
+    ASSERT_TRUE(speak("Guten Abend", "de", "female"));
+    const auto daemon = static_cast<pid_t>(SpeechDaemon::get().pid());
+    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
+    QElapsedTimer took;
+    took.start();
+    photo.reset();
+    const qint64 ms = took.elapsed();
+    ::kill(daemon, SIGCONT);
+    EXPECT_LT(ms, 2000);
+    EXPECT_TRUE(Photo::speechLeftRunning());
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -46,9 +47,8 @@ AppStateOptions appOptions() {
     return options;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run; every object of it is gone when it returns.
+int run(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     // --verbose: all of the inference library's diagnostics go to the log file, not only its
@@ -180,5 +180,22 @@ int main(int argc, char** argv) {
     agent.reset();
     window.reset();
     writeLog(QStringLiteral("quit"));
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int code = run(argc, argv);
+#ifdef QUILLARA_HAS_PHOTO
+    // A speech service that stopped answering holds the speech thread inside its client library;
+    // the settings and the log are written by now, so the process ends without the exit's clean-up
+    // (which would unload that library's code under the thread).
+    if (Photo::speechLeftRunning()) {
+        writeLog(QStringLiteral("quit without waiting for the speech service"));
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+#endif
     return code;
 }
