@@ -193,7 +193,9 @@ int main(int argc, char** argv) {
     // (which would unload that library's code under the thread).
     if (Photo::speechLeftRunning()) {
         writeLog(QStringLiteral("quit without waiting for the speech service"));
-        std::fflush(nullptr);
+        // Only our own streams: the speech client may be blocked holding the lock of its own.
+        std::fflush(stdout);
+        std::fflush(stderr);
         std::_Exit(code);
     }
 #endif

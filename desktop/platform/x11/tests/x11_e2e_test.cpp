@@ -12,12 +12,15 @@
 #include <QThread>
 
 #include <X11/Xlib.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "tools/testing/speechdaemon.h"
 #include "x11session.h"
 
+using quillara::testing::SpeechDaemon;
 using quillara::x11test::Geometry;
 using quillara::x11test::waitUntil;
 using quillara::x11test::X11Session;
@@ -197,6 +200,30 @@ TEST_F(X11Desktop, EachShortcutWorksOnEveryPressAlternatelyWithTypingBetween) {
     // No press was taken for a held key's repeat, none came while a capture was still running.
     EXPECT_EQ(session->logCount("fire 1"), 3);
     EXPECT_EQ(session->logCount("fire 2"), 3);
+}
+
+// Listen twice, then the speech service stops answering, then the user quits (closing the window
+// quits where there is no notification area): the program ends at once instead of waiting on the
+// service for ever.
+TEST_F(X11Desktop, QuittingAfterListenEndsWhenTheSpeechServiceStopsAnswering) {
+    SpeechDaemon& daemon = SpeechDaemon::get();
+    if (!daemon.ok()) GTEST_SKIP() << daemon.why().toStdString();
+    const qint64 before = daemon.audioBytes();
+    ASSERT_TRUE(session->startQuillara({"SPEECHD_ADDRESS=" + daemon.address(),
+                                        "QUILLARA_DEBUG_STATE=input=" + kSentence + ";translate;listen=2"}));
+    ASSERT_TRUE(waitUntil([&] { return daemon.audioBytes() > before; }, 20000)) << session->log().toStdString();
+    QThread::msleep(3000);  // the second press
+    const auto speechPid = static_cast<pid_t>(daemon.pid());
+    ASSERT_EQ(::kill(speechPid, SIGSTOP), 0);
+    QProcess* program = session->process("quillara");
+    ASSERT_NE(program, nullptr);
+    session->closeWindow(session->findWindow("Quillara"));
+    const bool ended = program->waitForFinished(10000);
+    ::kill(speechPid, SIGCONT);
+    ASSERT_TRUE(ended) << session->log().toStdString();
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_TRUE(session->log().contains("quit without waiting for the speech service")) << session->log().toStdString();
 }
 
 TEST_F(X11Desktop, NothingSelectedRingsTheBellAndKeepsTheClipboard) {

@@ -83,6 +83,8 @@ public:
 
     // The screen.
     unsigned long findWindow(const QString& name) const;
+    // Asks a window to close, as its title bar's close button does (WM_DELETE_WINDOW).
+    void closeWindow(unsigned long window);
     // The title of the window the window manager names active.
     QString activeWindowName() const;
     Geometry geometry(unsigned long window) const;
