@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace quillara;
 using namespace quillara::test;
@@ -105,19 +107,25 @@ TEST_F(PhotoTest, SpeakingThatHasNotStartedWithinTheBoundAnswersFalse) {
 
 // Quitting never waits on a speech service that stopped answering (here the daemon is stopped after
 // speaking twice, as a user taps Listen twice): the speech thread is left behind, and the program
-// is told to end without waiting for it.
+// is told to end without waiting for it. It then ends with std::_Exit (a normal exit would unload
+// the speech engine's code under that thread), so this runs in a child process that does the same.
 TEST_F(PhotoTest, EndingNeverWaitsForASpeechServiceThatDoesNotAnswer) {
-    auto photo = std::make_unique<Photo>();
-    photo->install(messenger, &executor);
-    ASSERT_TRUE(speak("Guten Tag", "de", "female"));
-    ASSERT_TRUE(speak("Guten Abend", "de", "female"));
-    const auto daemon = static_cast<pid_t>(SpeechDaemon::get().pid());
-    ASSERT_EQ(::kill(daemon, SIGSTOP), 0);
-    QElapsedTimer took;
-    took.start();
-    photo.reset();
-    const qint64 ms = took.elapsed();
-    ::kill(daemon, SIGCONT);
-    EXPECT_LT(ms, 2000);
-    EXPECT_TRUE(Photo::speechLeftRunning());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto photo = std::make_unique<Photo>();
+            photo->install(messenger, &executor);
+            const bool spoke = speak("Guten Tag", "de", "female") && speak("Guten Abend", "de", "female");
+            const auto daemon = static_cast<pid_t>(SpeechDaemon::get().pid());
+            ::kill(daemon, SIGSTOP);
+            QElapsedTimer took;
+            took.start();
+            photo.reset();
+            const qint64 ms = took.elapsed();
+            ::kill(daemon, SIGCONT);
+            std::fprintf(stderr, "spoke %d, ended after %lld ms, left running %d\n", spoke ? 1 : 0,
+                         static_cast<long long>(ms), Photo::speechLeftRunning() ? 1 : 0);
+            std::_Exit(spoke && ms < 2000 && Photo::speechLeftRunning() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "spoke 1, ended after [0-9]+ ms, left running 1");
 }
