@@ -90,6 +90,17 @@ protected:
         return p.exitCode();
     }
 
+    // Runs another copy of the program to its end (at most 20 s): its exit code, or -1 when it
+    // did not end normally; `err` gets what it wrote to standard error.
+    int runToEnd(const QProcessEnvironment& e, QByteArray* err) {
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(QUILLARA_PROGRAM, {});
+        const bool ended = p.waitForFinished(20000);
+        *err = p.readAllStandardError();
+        return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
     void startProgram() {
         program.setProcessEnvironment(env);
         program.start(QUILLARA_PROGRAM, {});
@@ -121,14 +132,10 @@ TEST_F(Program, TranslatesTypedTextThroughTheRealEngine) {
 
 TEST_F(Program, ASecondStartShowsTheFirstAndExitsWithZero) {
     startProgram();
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(QUILLARA_PROGRAM, {});
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    QByteArray err;
+    EXPECT_EQ(runToEnd(env, &err), 0);
     EXPECT_TRUE(log().contains("second start: showed the running window")) << log().toStdString();
-    EXPECT_TRUE(second.readAllStandardError().contains("already running; showed its window"));
+    EXPECT_TRUE(err.contains("already running; showed its window")) << err.toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
 }
 
@@ -193,13 +200,9 @@ TEST_F(Program, WithoutADisplayTheWindowCannotBeCreatedAndTheExitCodeIsOne) {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) e.remove(name);
         if (!r.display.isEmpty()) e.insert("DISPLAY", r.display);
         if (!r.platform.isEmpty()) e.insert("QT_QPA_PLATFORM", r.platform);
-        QProcess p;
-        p.setProcessEnvironment(e);
-        p.start(QUILLARA_PROGRAM, {});
-        ASSERT_TRUE(p.waitForFinished(20000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 1);
-        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QByteArray bytes;
+        EXPECT_EQ(runToEnd(e, &bytes), 1);
+        const QString err = QString::fromUtf8(bytes);
         EXPECT_TRUE(err.contains("quillara: " + r.says)) << err.toStdString();
         EXPECT_FALSE(err.contains("reinstalling")) << err.toStdString();
     }
