@@ -81,9 +81,13 @@ SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent),
     });
 }
 
-SingleInstance::~SingleInstance() { m_server.close(); }
+SingleInstance::~SingleInstance() {
+    m_server.close();
+}
 
-QString SingleInstance::socketPath() const { return QDir(runtimeDir()).filePath(m_name + QStringLiteral(".sock")); }
+QString SingleInstance::socketPath() const {
+    return QDir(runtimeDir()).filePath(m_name + QStringLiteral(".sock"));
+}
 
 SingleInstance::Claim SingleInstance::claim() {
     const QString path = socketPath();
@@ -105,7 +109,8 @@ SingleInstance::Claim SingleInstance::claim() {
     bool tookOver = m_lock->tryLock(0);
     if (!tookOver && m_lock->error() == QLockFile::LockFailedError) {
         const qint64 age = found.lastModified().msecsTo(QDateTime::currentDateTime());
-        tookOver = !notLive(*m_lock).isEmpty() && std::abs(age) > kUnreadableLockMs && m_lock->removeStaleLockFile();
+        tookOver =
+            !notLive(*m_lock).isEmpty() && std::abs(age) > kUnreadableLockMs && m_lock->removeStaleLockFile();
         QElapsedTimer waited;
         waited.start();
         // A copy deciding at the same moment lets go within a moment: that lock was not taken over.
@@ -121,9 +126,14 @@ SingleInstance::Claim SingleInstance::claim() {
     if (!m_lock->isLocked()) {
         // The folder is read-only or full, or a copy holds the lock and does not finish deciding.
         if (askRunning(path) == Answer::shown) return Claim::running;
-        m_note = m_lock->error() == QLockFile::LockFailedError
-                     ? QStringLiteral("the lock file %1 stays held; starting without the single-instance check").arg(lockPath)
-                     : QStringLiteral("cannot write the lock file %1 (the folder is read-only or full); starting without the single-instance check").arg(lockPath);
+        m_note =
+            m_lock->error() == QLockFile::LockFailedError
+                ? QStringLiteral("the lock file %1 stays held; starting without the single-instance check")
+                      .arg(lockPath)
+                : QStringLiteral(
+                      "cannot write the lock file %1 (the folder is read-only or full); starting without the "
+                      "single-instance check")
+                      .arg(lockPath);
         return Claim::alone;
     }
     const Answer answer = askRunning(path);
@@ -141,7 +151,8 @@ SingleInstance::Claim SingleInstance::claim() {
     QLocalServer::removeServer(path);
     if (!m_server.listen(path)) {
         claimed = Claim::alone;
-        m_note = QStringLiteral("cannot listen on %1 (%2); a later start will not find this copy").arg(path, m_server.errorString());
+        m_note = QStringLiteral("cannot listen on %1 (%2); a later start will not find this copy")
+                     .arg(path, m_server.errorString());
     }
     m_lock->unlock();
     return claimed;

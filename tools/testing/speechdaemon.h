@@ -10,8 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 namespace quillara::testing {
 
@@ -43,21 +43,26 @@ private:
     SpeechDaemon() {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher"));
         if (program.isEmpty()) {
-            m_why = QStringLiteral("speech-dispatcher is not installed (scripts/install-deps.sh installs it)");
+            m_why =
+                QStringLiteral("speech-dispatcher is not installed (scripts/install-deps.sh installs it)");
             return;
         }
         const QString conf = m_dir.filePath(QStringLiteral("conf"));
         QDir().mkpath(conf + QStringLiteral("/modules"));
-        for (const QString& name : QDir(QStringLiteral("/etc/speech-dispatcher/modules")).entryList(QDir::Files))
-            QFile::copy(QStringLiteral("/etc/speech-dispatcher/modules/") + name, conf + QStringLiteral("/modules/") + name);
+        for (const QString& name :
+             QDir(QStringLiteral("/etc/speech-dispatcher/modules")).entryList(QDir::Files))
+            QFile::copy(QStringLiteral("/etc/speech-dispatcher/modules/") + name,
+                        conf + QStringLiteral("/modules/") + name);
         QFile main(conf + QStringLiteral("/speechd.conf"));
         main.open(QIODevice::WriteOnly);
-        main.write("AudioOutputMethod \"alsa\"\nDefaultModule espeak-ng\nAddModule \"espeak-ng\" \"sd_espeak-ng\" "
-                   "\"espeak-ng.conf\"\nLogLevel 2\n");
+        main.write(
+            "AudioOutputMethod \"alsa\"\nDefaultModule espeak-ng\nAddModule \"espeak-ng\" \"sd_espeak-ng\" "
+            "\"espeak-ng.conf\"\nLogLevel 2\n");
         main.close();
         QFile asound(m_dir.filePath(QStringLiteral(".asoundrc")));
         asound.open(QIODevice::WriteOnly);
-        asound.write("pcm.!default { type file slave.pcm \"null\" file \"" + audioFile().toUtf8() + "\" format \"raw\" }\n");
+        asound.write("pcm.!default { type file slave.pcm \"null\" file \"" + audioFile().toUtf8() +
+                     "\" format \"raw\" }\n");
         asound.close();
 
         const QString socket = m_dir.filePath(QStringLiteral("speechd.sock"));
@@ -67,13 +72,16 @@ private:
         m_process.setProgram(program);
         // The daemon ends with the test program, even when that dies without cleaning up.
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_process.setArguments({"-s", "-t", "0", "-c", "unix_socket", "-S", socket, "-C", conf, "-L", m_dir.path()});
+        m_process.setArguments(
+            {"-s", "-t", "0", "-c", "unix_socket", "-S", socket, "-C", conf, "-L", m_dir.path()});
         m_process.start();
         QDeadlineTimer deadline(10000);
-        while (!QFileInfo::exists(socket) && m_process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        while (!QFileInfo::exists(socket) && m_process.state() != QProcess::NotRunning &&
+               !deadline.hasExpired())
             m_process.waitForFinished(20);
         if (!QFileInfo::exists(socket) || m_process.state() == QProcess::NotRunning) {
-            m_why = QStringLiteral("speech-dispatcher did not start: ") + QString::fromLocal8Bit(m_process.readAllStandardError());
+            m_why = QStringLiteral("speech-dispatcher did not start: ") +
+                    QString::fromLocal8Bit(m_process.readAllStandardError());
             return;
         }
         // Every speech client of this process (and of the programs it starts) talks to this daemon.
