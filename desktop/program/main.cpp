@@ -72,7 +72,9 @@ int run(int argc, char** argv) {
     // One copy per session: a second start asks the first to come forward and ends with 0.
     desktop::win32::SingleInstanceMutex mutex;
     if (!mutex.claim()) {
-        writeLog(QStringLiteral("second start: showed the running window"));
+        // The running copy may still be starting (no window yet) or hang.
+        writeLog(mutex.shownRunning() ? QStringLiteral("second start: showed the running window")
+                                      : QStringLiteral("second start: another copy runs, but its window was not found"));
         return 0;
     }
     desktop::win32::attachParentConsole();

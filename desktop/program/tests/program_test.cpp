@@ -128,6 +128,10 @@ TEST_F(Program, TranslatesTypedTextThroughTheRealEngine) {
     ASSERT_TRUE(waitFor([&] { return log().contains("translation shown"); }, 60000)) << log().toStdString();
     EXPECT_TRUE(log().contains("translation shown: ok 1, 25 chars in")) << log().toStdString();
     EXPECT_FALSE(log().contains("good morning"));  // the log never holds the user's text
+    // llama.cpp's diagnostics stay off the terminal the program was started from.
+    const QByteArray err = program.readAllStandardError();
+    for (const char* word : {"llama", "ggml", "load_tensors", "print_info"})
+        EXPECT_FALSE(err.contains(word)) << word << " in: " << err.toStdString();
 }
 
 TEST_F(Program, ASecondStartShowsTheFirstAndExitsWithZero) {
