@@ -217,8 +217,11 @@ TEST_F(X11Desktop, QuittingAfterListenEndsWhenTheSpeechServiceStopsAnswering) {
     ASSERT_EQ(::kill(speechPid, SIGSTOP), 0);
     QProcess* program = session->process("quillara");
     ASSERT_NE(program, nullptr);
+    QElapsedTimer quitting;
+    quitting.start();
     session->closeWindow(session->findWindow("Quillara"));
     const bool ended = program->waitForFinished(10000);
+    std::printf("[ timing   ] the program ended %lld ms after the close\n", static_cast<long long>(quitting.elapsed()));
     ::kill(speechPid, SIGCONT);
     ASSERT_TRUE(ended) << session->log().toStdString();
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
