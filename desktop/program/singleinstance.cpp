@@ -50,7 +50,7 @@ Answer askRunning(const QString& path) {
     return socket.canReadLine() && socket.readLine().trimmed() == "shown" ? Answer::shown : Answer::silent;
 }
 
-// Why the lock file at `path` that another copy seems to hold cannot be a live copy of this
+// Why the lock file `lock` names, which another copy seems to hold, cannot be a live copy of this
 // machine: "unreadable" (empty, garbage) or "names host X"; empty when it may be one.
 QString notLive(QLockFile& lock) {
     qint64 pid = 0;
