@@ -177,6 +177,8 @@ int run(int argc, char** argv) {
     applyDebugState(*window, state);
 
     const int code = app.exec();
+    // Preference writes queued in the last moments (the window's place on Quit) still reach the file.
+    QCoreApplication::processEvents();
     messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
     // The agent goes before the window, as it came after it.
     agent.reset();
