@@ -569,6 +569,11 @@ TEST_F(Screens, WhatCannotBeStoredIsANoticeInTheWindow) {
         if (QProcess::execute("chattr", {"+i", settingsFolder}) != 0) GTEST_SKIP() << "cannot make a folder read-only here";
     }
     start();
+    // The window's place, which the program keeps on its own, is no notice (it changes at every move).
+    Prefs windowStore(settingsFile());
+    windowStore.write("windowPos", QPoint(10, 10));
+    QTest::qWait(50);
+    EXPECT_TRUE(home->messageText().isEmpty()) << home->messageText().toStdString();
     NamesCard* card = home->namesCard();
     QTest::mouseClick(card->addButton(), Qt::LeftButton);
     ASSERT_NE(card->dialog(), nullptr);
