@@ -160,6 +160,7 @@ TEST_F(PhotoTest, EndingNeverWaitsForASpeechServiceThatDoesNotAnswer) {
             photo->install(messenger, &executor);
             const bool spoke = speak("Guten Tag", "de", "female") && speak("Guten Abend", "de", "female");
             const auto daemon = static_cast<pid_t>(SpeechDaemon::get().pid());
+            if (daemon <= 0) std::_Exit(2);  // 0 would stop this whole process group
             ::kill(daemon, SIGSTOP);
             QElapsedTimer took;
             took.start();

@@ -203,12 +203,15 @@ TEST_F(Program, ASecondStartShowsTheFirstAndExitsWithZero) {
 // did, but starts in its place and says so on the terminal and in the log.
 TEST_F(Program, ASecondStartBesideAStoppedCopyStartsInItsPlace) {
     startProgram();
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGSTOP), 0);
+    // A pid of 0 would stop this whole process group, the test included.
+    const auto first = static_cast<pid_t>(program.processId());
+    ASSERT_GT(first, 0) << "the first copy ended: " << log().toStdString();
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(QUILLARA_PROGRAM, {});
     const bool started = waitFor([&] { return log().count("first frame after") == 2; }, 20000);
-    ::kill(static_cast<pid_t>(program.processId()), SIGCONT);
+    ::kill(first, SIGCONT);
     EXPECT_TRUE(started) << log().toStdString();
     EXPECT_EQ(second.state(), QProcess::Running);
     EXPECT_FALSE(log().contains("second start")) << log().toStdString();

@@ -214,6 +214,7 @@ TEST_F(X11Desktop, QuittingAfterListenEndsWhenTheSpeechServiceStopsAnswering) {
     ASSERT_TRUE(waitUntil([&] { return daemon.audioBytes() > before; }, 20000)) << session->log().toStdString();
     QThread::msleep(3000);  // the second press
     const auto speechPid = static_cast<pid_t>(daemon.pid());
+    ASSERT_GT(speechPid, 0);  // 0 would stop this whole process group
     ASSERT_EQ(::kill(speechPid, SIGSTOP), 0);
     QProcess* program = session->process("quillara");
     ASSERT_NE(program, nullptr);
