@@ -66,8 +66,9 @@ int run(int argc, char** argv) {
     }
 #endif
     // A display that is named but cannot be reached would make the toolkit abort.
-    if (const QString problem = displayProblem(); !problem.isEmpty()) {
-        std::fprintf(stderr, "quillara: %s\n", qPrintable(problem));
+    DisplayCheck display = checkDisplay();
+    if (!display.problem.isEmpty()) {
+        std::fprintf(stderr, "quillara: %s\n", qPrintable(display.problem));
         return 1;
     }
 #ifdef Q_OS_WIN
@@ -83,6 +84,7 @@ int run(int argc, char** argv) {
     desktop::win32::ComApartment com;
 #endif
     QApplication app(argc, argv);
+    display.hold.reset();  // the toolkit has its own connection now
     QApplication::setApplicationName(QStringLiteral("Quillara"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -45,6 +45,6 @@ std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& con
 
 QString platformAgentMissingReason() { return {}; }
 
-QString displayProblem() { return {}; }
+DisplayCheck checkDisplay() { return {}; }
 
 }  // namespace quillara

@@ -110,11 +110,10 @@ bool X11Platform::open() {
     return true;
 }
 
-bool X11Platform::displayReachable() {
+std::shared_ptr<void> X11Platform::openDisplayProbe() {
     Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) return false;
-    XCloseDisplay(dpy);
-    return true;
+    if (!dpy) return nullptr;
+    return std::shared_ptr<void>(dpy, [](void* d) { XCloseDisplay(static_cast<Display*>(d)); });
 }
 
 void X11Platform::deferEvent(const XEvent& event) {

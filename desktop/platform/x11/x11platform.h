@@ -45,8 +45,9 @@ public:
 
     // Connects to the X server; false when there is no display (no DISPLAY, or it refuses us).
     bool open();
-    // Whether the X server named by DISPLAY takes a connection now (opened and closed again).
-    static bool displayReachable();
+    // A connection to the X server named by DISPLAY, closed when the last holder drops it; null
+    // when the server does not take one.
+    static std::shared_ptr<void> openDisplayProbe();
     Display* display() const { return m_dpy; }
 
     // Platform.

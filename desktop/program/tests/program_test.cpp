@@ -109,7 +109,10 @@ protected:
         program.setProcessEnvironment(env);
         program.start(QUILLARA_PROGRAM, {});
         ASSERT_TRUE(program.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return log().contains("first frame after"); }, 20000)) << log().toStdString();
+        ASSERT_TRUE(waitFor([&] { return log().contains("first frame after"); }, 20000))
+            << log().toStdString() << "\nrunning " << (program.state() == QProcess::Running) << ", exit code "
+            << program.exitCode() << ", standard error:\n"
+            << program.readAllStandardError().toStdString();
     }
 
     // The frame of the program's window (the window manager's title bar included) and its client
