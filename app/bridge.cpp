@@ -28,7 +28,7 @@ void TranslationBridge::makeRoom() {
 }
 
 void TranslationBridge::store(const std::u16string& key, const std::u16string& translation) {
-    m_cache.insert_or_assign(key, translation);
+    m_cache.put(key, translation);
 }
 
 std::optional<TranslationBridge::Direction> TranslationBridge::autoDirection(

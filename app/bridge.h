@@ -6,9 +6,9 @@
 
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "app/resultcache.h"
 #include "plamo/engineservice.h"
 
 namespace quillara {
@@ -51,6 +51,8 @@ public:
     void setTranslateNames(PlamoNames entries);
 
     std::size_t cacheSize() const { return m_cache.size(); }
+    // The bytes of text the cache holds; it keeps them under ResultCache::kDefaultBudget.
+    std::size_t cacheBytes() const { return m_cache.bytes(); }
 
 private:
     static std::u16string key(const std::u16string& target, const std::u16string& text);
@@ -60,8 +62,8 @@ private:
     PlamoEngine& m_engine;
     std::u16string m_myLang = u"ko";
     std::u16string m_partnerLang = u"ja";
-    // Emptied as a whole when full, so no entry order needs to be kept.
-    std::unordered_map<std::u16string, std::u16string> m_cache;
+    // Emptied as a whole past kCacheLimit entries; within that, bounded in bytes by itself.
+    ResultCache m_cache;
 };
 
 }  // namespace quillara

@@ -1,10 +1,12 @@
 // The translation bridge over the engine and the stand-in library: direction, texts left alone,
-// the cache and its limit, names.
+// the cache and its limits, names.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <map>
 
 #include "app/bridge.h"
 #include "standincontrol.h"
@@ -122,6 +124,100 @@ TEST_F(BridgeTest, AFullCacheIsEmptiedBeforeNewResults) {
     const auto out = many({texts[0], u"새 텍스트"}, u"ja");
     EXPECT_EQ(out, (std::vector<std::u16string>{texts[0], u"새 텍스트"}));
     EXPECT_EQ(bridge->cacheSize(), 1u);
+}
+
+// The cache's byte budget on its own, small enough to read (1,600 bytes: entries of up to 100
+// bytes are kept). Each step puts an entry of `units` code units in all (key and translation, two
+// bytes each) or, with units 0, looks `key` up; `kept` lists the keys left, most recently used first.
+TEST(ResultCache, KeepsTheMostRecentlyUsedWithinItsBudget) {
+    struct Step {
+        char key;
+        std::size_t units;
+    };
+    // Puts each of `keys` with `units`, or (units 0) looks each up.
+    auto steps = [](std::initializer_list<std::pair<const char*, std::size_t>> runs) {
+        std::vector<Step> out;
+        for (const auto& [keys, units] : runs)
+            for (const char* k = keys; *k; ++k) out.push_back({*k, units});
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        {"all within the budget", steps({{"abc", 50}}), "cba"},
+        {"sixteen at the share fill it", steps({{"abcdefghijklmnop", 50}}), "ponmlkjihgfedcba"},
+        {"the oldest leaves first", steps({{"abcdefghijklmnopq", 50}}), "qponmlkjihgfedcb"},
+        {"a hit is used again", steps({{"abcdefghijklmnop", 50}, {"a", 0}, {"q", 50}}), "qaponmlkjihgfedc"},
+        {"one entry pushes several out", steps({{"abcde", 10}, {"fghijklmnopqrst", 50}, {"u", 50}}),
+         "utsrqponmlkjihgf"},
+        {"an entry over the share is not kept", steps({{"a", 10}, {"b", 51}, {"c", 10}}), "ca"},
+        {"nor is the stale one it replaces", steps({{"ab", 10}, {"a", 51}}), "b"},
+        {"a new translation replaces the old", steps({{"ab", 10}, {"a", 30}}), "ab"},
+        {"a miss changes nothing", steps({{"ab", 10}, {"z", 0}}), "ba"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultCache cache(1600);
+        ASSERT_EQ(cache.entryLimit(), 100u);
+        std::map<char, std::size_t> units;
+        for (const Step& step : c.steps) {
+            const std::u16string key(1, char16_t(step.key));
+            if (step.units == 0) {
+                const bool held = units.count(step.key) > 0;
+                EXPECT_EQ(cache.find(key) != cache.end(), held) << step.key;
+                continue;
+            }
+            cache.put(key, std::u16string(step.units - 1, u'x'));
+            units.erase(step.key);
+            if (step.units * 2 <= cache.entryLimit()) units[step.key] = step.units;
+        }
+        std::string kept;
+        std::size_t bytes = 0;
+        for (char k : c.kept) bytes += units.at(k) * 2;
+        // What is left, most recently used first: each find below moves its key to the front, so
+        // looking up in reverse order of recency leaves the order as it was and checks it.
+        for (auto it = c.kept.rbegin(); it != c.kept.rend(); ++it) {
+            const auto hit = cache.find(std::u16string(1, char16_t(*it)));
+            ASSERT_NE(hit, cache.end()) << *it << " was evicted";
+            EXPECT_EQ(hit->second.size(), units.at(*it) - 1) << *it;
+        }
+        EXPECT_EQ(cache.size(), c.kept.size());
+        EXPECT_EQ(cache.bytes(), bytes);
+        EXPECT_LE(cache.bytes(), cache.budget());
+    }
+}
+
+// Through the bridge with the real budget: a long text within the share of one entry is served from
+// the cache, one beyond it is translated again each time and leaves the cache as it was.
+TEST_F(BridgeTest, TextsTooLargeToKeepAreNotCached) {
+    const std::size_t share = ResultCache::kDefaultBudget / 16;
+    // Bytes of an entry: the key (target, separator, text) and the translation, which the stand-in
+    // makes as long as the text, two bytes a code unit.
+    auto textFor = [](std::size_t entryBytes) { return std::u16string(entryBytes / 4 - 2, u'가'); };
+    const std::u16string kept = textFor(share - 8), huge = textFor(share + 8);
+    bridge->setPair(u"ko", u"ja");
+    automatic(u"짧은 말");
+    directions();
+    const std::size_t before = bridge->cacheBytes();
+
+    EXPECT_EQ(automatic(kept), kept);
+    EXPECT_FALSE(directions().empty());
+    EXPECT_EQ(automatic(kept), kept);
+    EXPECT_TRUE(directions().empty()) << "a long text within the share is served from the cache";
+    EXPECT_GT(bridge->cacheBytes(), before + share - 16);
+
+    const std::size_t withKept = bridge->cacheBytes();
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE(time);
+        EXPECT_EQ(automatic(huge), huge);
+        EXPECT_FALSE(directions().empty()) << "a text too large to keep is sent each time";
+        EXPECT_EQ(bridge->cacheBytes(), withKept);
+    }
+    automatic(u"짧은 말");
+    EXPECT_TRUE(directions().empty()) << "earlier entries stay";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -233,6 +234,56 @@ TEST(TranslateCli, BatchLinesAreTranslatedLikeTheSameTextAlone) {
     }
 }
 
+// Whether a process can still make progress by itself: the CPU time it has used (clock ticks,
+// all its threads), and whether any of its threads is running, ready to run or in a disk wait.
+struct Activity {
+    qint64 ticks = 0;
+    bool working = false;
+    bool operator==(const Activity&) const = default;
+};
+
+Activity activityOf(qint64 pid) {
+    // A stat line: "pid (name) state ..." with utime and stime the 12th and 13th fields after state.
+    auto fields = [](const QString& path) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return QList<QByteArray>{};
+        const QByteArray stat = f.readAll();
+        return stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    };
+    Activity a;
+    if (const auto all = fields(QStringLiteral("/proc/%1/stat").arg(pid)); all.size() > 12)
+        a.ticks = all[11].toLongLong() + all[12].toLongLong();
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const auto state = fields(tasks.filePath(task + "/stat")).value(0);
+        if (state == "R" || state == "D") a.working = true;
+    }
+    return a;
+}
+
+// Reads `p`'s standard output into `out` until `done()` holds. Gives up only when the process is
+// idle: for five seconds it has used no CPU time and none of its threads could run, so it waits for
+// something (its input) and will write nothing more by itself. A loaded machine only slows the
+// process down, which never ends the wait; a process that keeps its answer back fails.
+bool readWhileBusy(QProcess& p, QByteArray& out, const std::function<bool()>& done) {
+    while (p.bytesToWrite() > 0 && p.state() == QProcess::Running) p.waitForBytesWritten(1000);
+    Activity last = activityOf(p.processId());
+    int idleChecks = 0;
+    while (!done() && p.state() == QProcess::Running && idleChecks < 10) {
+        if (p.waitForReadyRead(500)) {
+            out += p.readAllStandardOutput();
+            idleChecks = 0;
+            continue;
+        }
+        const Activity now = activityOf(p.processId());
+        idleChecks = now == last && !now.working ? idleChecks + 1 : 0;
+        last = now;
+    }
+    if (p.state() != QProcess::Running) p.waitForFinished();  // collect the exit status
+    out += p.readAllStandardOutput();
+    return done();
+}
+
 // --batch translates lines as they arrive: a user who types a line and waits reads its translation
 // while the input is still open, and gets the same lines as from all of the input at once (mixed
 // directions, more than one chunk of 8 per direction, lines that need no model).
@@ -245,9 +296,16 @@ TEST(TranslateCli, BatchTranslatesLinesAsTheyArrive) {
     QByteArray all;
     for (const QString& t : texts) all += t.toUtf8() + "\n";
     const QStringList args = {"translate", "--model", kModel, "--batch", "--me", "ko", "--partner", "ja"};
-    const CliRun atOnce = cli(args, all);
-    ASSERT_EQ(atOnce.status, 0) << atOnce.err.toStdString();
-    const QStringList expected = outputLines(atOnce.out);
+    QProcess atOnce;
+    atOnce.start(QStringLiteral(QUILLARA_CLI), args);
+    ASSERT_TRUE(atOnce.waitForStarted());
+    atOnce.write(all);
+    atOnce.closeWriteChannel();
+    QByteArray allOut;
+    ASSERT_TRUE(readWhileBusy(atOnce, allOut, [&] { return atOnce.state() == QProcess::NotRunning; }))
+        << "still running, idle, after the end of its input";
+    ASSERT_EQ(atOnce.exitCode(), 0) << atOnce.readAllStandardError().toStdString();
+    const QStringList expected = outputLines(QString::fromUtf8(allOut));
     ASSERT_EQ(expected.size(), texts.size());
 
     QProcess p;
@@ -256,14 +314,15 @@ TEST(TranslateCli, BatchTranslatesLinesAsTheyArrive) {
     QByteArray out;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         p.write(texts[i].toUtf8() + "\n");
-        // Each line's translation comes before the next line is written (the input stays open).
-        while (out.count('\n') <= i && p.state() == QProcess::Running && p.waitForReadyRead(60000))
-            out += p.readAllStandardOutput();
+        // Each line's translation comes before the next line is written (the input stays open):
+        // however long the model takes on a busy machine, the program does not sit waiting for
+        // more input with the line untranslated or unflushed.
+        readWhileBusy(p, out, [&] { return out.count('\n') > i; });
         ASSERT_EQ(out.count('\n'), i + 1) << "no translation of line " << i + 1 << " while the input is open";
     }
     p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForFinished(60000));
-    out += p.readAllStandardOutput();
+    ASSERT_TRUE(readWhileBusy(p, out, [&] { return p.state() == QProcess::NotRunning; }))
+        << "still running, idle, after the end of its input";
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(outputLines(QString::fromUtf8(out)), expected);
 }
