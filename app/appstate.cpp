@@ -119,6 +119,16 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent) {
     m_names = std::make_unique<Names>(*m_prefs, [this](std::vector<NameEntry> entries) {
         m_bridge->setTranslateNames(PlamoNames(entries.begin(), entries.end()));
     });
+    // Both stored codes have arrived once the partner's has (the reads finish in order). A pair of
+    // one language twice translates nothing: the partner falls back to its default, or to the
+    // other of Korean and Japanese when that default is the user's own language too.
+    connect(m_partnerLang.get(), &LangPref::loaded, this, [this, system] {
+        const QString mine = m_myLang->code();
+        if (m_partnerLang->code() != mine) return;
+        QString partner = QString::fromStdU16String(defaultPartnerLang(system.toStdU16String()));
+        if (partner == mine) partner = QString::fromStdU16String(defaultPartnerLang(mine.toStdU16String()));
+        m_partnerLang->setUnstored(partner);
+    });
     m_myLang->load();
     m_partnerLang->load();
 }

@@ -314,6 +314,13 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     auto sendLang = [this] { if (m_links.hotkey) m_links.hotkey->setLang(m_state.myLang().code().toStdU16String()); };
     connect(&state.myLang(), &LangPref::changed, this, sendLang);
     connect(&state.model(), &ModelStatus::changed, this, &Home::onModelState);
+    // Names, shortcuts and languages that cannot be stored hold for this run only: say so. What the
+    // program keeps on its own (the window's place) is not worth a notice at every move.
+    connect(&PrefsProblems::instance(), &PrefsProblems::notStored, this, [this](const QString& key) {
+        const bool chosen = key == QLatin1String(kPrefNames) || key == QLatin1String(kPrefMyLang) ||
+                            key == QLatin1String(kPrefPartnerLang) || key.startsWith(QLatin1String("hotkey"));
+        if (chosen) showMessage(T(m_state.myLang().code()).notStored(key));
+    });
     m_state.bridge().setPair(m_state.myLang().code().toStdU16String(), m_state.partnerLang().code().toStdU16String());
     m_lastStatus = state.model().state().status;
     onModelState(state.model().state());

@@ -1,11 +1,14 @@
 #include "app/photo.h"
 
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QDebug>
 #include <QPointer>
+
+#include <atomic>
 
 #if QUILLARA_PHOTO_SAPI
 #include "app/sapivoice.h"
-
-#include <QDebug>
 #else
 #include <QDir>
 #include <QFile>
@@ -18,13 +21,27 @@
 
 namespace quillara {
 
+// What the speaker reports back (the last voice), guarded for readers on other threads.
+struct PhotoShared {
+    QMutex mutex;
+    QString lastVoice;
+    void setLastVoice(const QString& name) {
+        QMutexLocker lock(&mutex);
+        lastVoice = name;
+    }
+};
+
+namespace {
+std::atomic<bool> g_speechLeftRunning{false};
+}  // namespace
+
 #if QUILLARA_PHOTO_SAPI
 
 // The Windows speech API and the one voice object. Lives on the Photo's worker thread, which is
 // the voice's COM apartment: the voice is created there on first use and released there.
 class PhotoSpeaker : public QObject {
 public:
-    PhotoSpeaker(Photo* photo, PhotoOptions) : m_photo(photo) {}
+    PhotoSpeaker(std::shared_ptr<PhotoShared> shared, PhotoOptions) : m_shared(std::move(shared)) {}
 
     void speak(const QString& text, const QString& lang, const QString& gender, std::function<void(bool)> done) {
         if (text.trimmed().isEmpty()) return done(false);
@@ -32,7 +49,7 @@ public:
         const SapiVoice::Result result =
             m_voice->speak(text.toStdU16String(), lang.toStdString(),
                            gender == QLatin1String("male") ? VoiceGender::male : VoiceGender::female);
-        if (!result.voice.empty()) m_photo->setLastVoice(QString::fromStdString(result.voice));
+        if (!result.voice.empty()) m_shared->setLastVoice(QString::fromStdString(result.voice));
         if (!result.error.empty()) qWarning().noquote() << "[speech]" << QString::fromStdString(result.error);
         done(result.started);
     }
@@ -43,7 +60,7 @@ public:
     bool speaking() { return m_voice && m_voice->speaking(); }
 
 private:
-    Photo* m_photo;
+    std::shared_ptr<PhotoShared> m_shared;
     std::unique_ptr<SapiVoice> m_voice;
 };
 
@@ -99,8 +116,8 @@ class PhotoSpeaker : public QObject {
 public:
     // The start timer is a child, so that it moves to the worker thread with the speaker and runs
     // there.
-    PhotoSpeaker(Photo* photo, PhotoOptions options)
-        : m_photo(photo), m_options(std::move(options)), m_startTimer(this) {
+    PhotoSpeaker(std::shared_ptr<PhotoShared> shared, PhotoOptions options)
+        : m_shared(std::move(shared)), m_options(std::move(options)), m_startTimer(this) {
         m_startTimer.setSingleShot(true);
         connect(&m_startTimer, &QTimer::timeout, this, [this] { finish(false); });
     }
@@ -176,7 +193,7 @@ private:
             }
         }
         m_tts->setVoice(voice);
-        m_photo->setLastVoice(voice.name());
+        m_shared->setLastVoice(voice.name());
         return true;
     }
 
@@ -189,7 +206,7 @@ private:
         done(started);
     }
 
-    Photo* m_photo;
+    std::shared_ptr<PhotoShared> m_shared;
     PhotoOptions m_options;
     QTextToSpeech* m_tts = nullptr;
     QTimer m_startTimer;
@@ -199,20 +216,29 @@ private:
 
 #endif
 
-Photo::Photo(PhotoOptions options, QObject* parent) : QObject(parent), m_options(std::move(options)) {
-    m_thread.setObjectName(QStringLiteral("speech"));
-    m_speaker = new PhotoSpeaker(this, m_options);
-    m_speaker->moveToThread(&m_thread);
-    m_thread.start();
+Photo::Photo(PhotoOptions options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_shared(std::make_shared<PhotoShared>()),
+      m_thread(std::make_unique<QThread>()) {
+    m_thread->setObjectName(QStringLiteral("speech"));
+    m_speaker = new PhotoSpeaker(m_shared, m_options);
+    m_speaker->moveToThread(m_thread.get());
+    m_thread->start();
 }
 
 Photo::~Photo() {
     m_channel.reset();
+    // The speaker (and its engine) is deleted on its own thread, then the thread ends.
     PhotoSpeaker* speaker = m_speaker;
-    QMetaObject::invokeMethod(speaker, [speaker] { delete speaker; }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    QMetaObject::invokeMethod(speaker, [speaker] { delete speaker; }, Qt::QueuedConnection);
+    m_thread->quit();
+    if (m_thread->wait(QDeadlineTimer(kStopWait))) return;
+    qWarning().noquote() << "[speech] the speech service does not answer; its thread is left to the end of the process";
+    g_speechLeftRunning = true;
+    // Destroying a QThread that still runs aborts the process; this one is left to the exit.
+    (void)m_thread.release();
 }
+
+bool Photo::speechLeftRunning() { return g_speechLeftRunning; }
 
 void Photo::speak(const QString& text, const QString& lang, const QString& gender, std::function<void(bool)> done) {
     QPointer<Photo> self(this);
@@ -263,13 +289,8 @@ void Photo::install(channels::Messenger& messenger, channels::Executor* receiver
 }
 
 QString Photo::lastVoice() const {
-    QMutexLocker lock(&m_mutex);
-    return m_lastVoice;
-}
-
-void Photo::setLastVoice(const QString& name) {
-    QMutexLocker lock(&m_mutex);
-    m_lastVoice = name;
+    QMutexLocker lock(&m_shared->mutex);
+    return m_shared->lastVoice;
 }
 
 }  // namespace quillara

@@ -11,7 +11,6 @@
 
 #include "channels/channels.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -32,13 +31,24 @@ struct PhotoOptions {
 };
 
 class PhotoSpeaker;
+struct PhotoShared;
 
 class Photo : public QObject {
     Q_OBJECT
 
 public:
     explicit Photo(PhotoOptions options = {}, QObject* parent = nullptr);
+    // Ends the speech thread, waiting at most kStopWait for it: a speech service that stopped
+    // answering can hold the thread in the engine's calls for ever (speech-dispatcher's client
+    // waits for each reply), and quitting must not wait for that. Such a thread is left running
+    // (speechLeftRunning() is then true) and the program ends without waiting for it.
     ~Photo() override;
+
+    static constexpr std::chrono::milliseconds kStopWait{1000};
+    // True once a Photo has left its speech thread running; the process should then end with
+    // std::_Exit once its own state is saved, since unloading the speech engine's code under a
+    // thread that still runs in it would crash the exit.
+    static bool speechLeftRunning();
 
     // Starts reading `text` aloud in a voice for the speech language `lang` ("ko", "zh-CN", ...),
     // preferring the voice gender `gender` ("female" or "male"). Stops what was being read. `done`
@@ -58,15 +68,12 @@ public:
     static constexpr const char* kChannel = "vesk/photo";
 
 private:
-    friend class PhotoSpeaker;
-    void setLastVoice(const QString& name);
-
     PhotoOptions m_options;
-    QThread m_thread;
+    // Shared with the speaker, which may outlive this object on a thread that was left running.
+    std::shared_ptr<PhotoShared> m_shared;
+    std::unique_ptr<QThread> m_thread;
     PhotoSpeaker* m_speaker = nullptr;  // lives on m_thread
     std::unique_ptr<channels::MethodChannel> m_channel;
-    mutable QMutex m_mutex;
-    QString m_lastVoice;
 };
 
 }  // namespace quillara

@@ -1,6 +1,8 @@
 #include "app/prefs.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLocale>
 #include <QTimer>
 
@@ -12,43 +14,85 @@ namespace quillara {
 
 namespace {
 
-std::unique_ptr<QSettings> openSettings(const QString& file) {
-    if (!file.isEmpty()) return std::make_unique<QSettings>(file, QSettings::IniFormat);
+// The settings file, or empty for the platform's own store when it keeps no file (the registry).
+QString settingsPath(const QString& file) {
+    if (!file.isEmpty()) return file;
     const QString dir = qEnvironmentVariable(kConfigDirEnv);
-    if (!dir.isEmpty())
-        return std::make_unique<QSettings>(QDir(dir).filePath(QStringLiteral("Quillara.conf")), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quillara"),
-                                       QStringLiteral("Quillara"));
+    if (!dir.isEmpty()) return QDir(dir).filePath(QStringLiteral("Quillara.conf"));
+#ifdef Q_OS_WIN
+    return {};
+#else
+    // Where QSettings' native format keeps the user's file on this platform.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("Quillara/Quillara.conf"));
+#endif
 }
 
 }  // namespace
 
-Prefs::Prefs(QString file, QObject* parent) : QObject(parent), m_settings(openSettings(file)) {}
+PrefsProblems& PrefsProblems::instance() {
+    static PrefsProblems problems;
+    return problems;
+}
+
+Prefs::Prefs(QString file, QObject* parent) : QObject(parent) {
+    const QString path = settingsPath(file);
+    // Reading a FIFO would wait for a writer for ever; a device or folder is no settings file.
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.exists() && !info.isFile()) {
+        m_problem = QStringLiteral("the settings file %1 is not a regular file; using the defaults").arg(path);
+        return;
+    }
+    if (!file.isEmpty() || !qEnvironmentVariableIsEmpty(kConfigDirEnv))
+        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    else
+        m_settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                 QStringLiteral("Quillara"), QStringLiteral("Quillara"));
+}
+
+void Prefs::stored(const QString& key) {
+    // QSettings keeps the first error it met; an access error means the file was not written (a
+    // format error only says the file read at the start was malformed).
+    if (!m_settings || m_settings->status() == QSettings::AccessError) emit PrefsProblems::instance().notStored(key);
+}
 
 void Prefs::read(const QString& key, std::function<void(std::optional<QVariant>)> done) {
     QTimer::singleShot(0, this, [this, key, done = std::move(done)] { done(value(key)); });
 }
 
 std::optional<QVariant> Prefs::value(const QString& key) const {
+    if (!m_settings) return m_memory.contains(key) ? std::optional<QVariant>(m_memory.value(key)) : std::nullopt;
     if (!m_settings->contains(key)) return std::nullopt;
     return m_settings->value(key);
 }
 
 void Prefs::remove(const QString& key) {
     QTimer::singleShot(0, this, [this, key] {
-        m_settings->remove(key);
-        m_settings->sync();
+        if (!m_settings) {
+            m_memory.remove(key);
+        } else {
+            m_settings->remove(key);
+            m_settings->sync();
+        }
+        stored(key);
     });
 }
 
 void Prefs::write(const QString& key, QVariant value) {
     QTimer::singleShot(0, this, [this, key, value = std::move(value)] {
-        m_settings->setValue(key, value);
-        m_settings->sync();
+        if (!m_settings) {
+            m_memory.insert(key, value);
+        } else {
+            m_settings->setValue(key, value);
+            m_settings->sync();
+        }
+        stored(key);
     });
 }
 
-void Prefs::sync() { m_settings->sync(); }
+void Prefs::sync() {
+    if (m_settings) m_settings->sync();
+}
 
 LangPref::LangPref(Prefs& prefs, QString key, std::function<QString()> defaultCode, QObject* parent)
     : QObject(parent), m_prefs(prefs), m_key(std::move(key)), m_code(defaultCode()) {}
@@ -61,15 +105,19 @@ void LangPref::set(const QString& code) {
     m_prefs.write(m_key, code);
 }
 
+void LangPref::setUnstored(const QString& code) {
+    if (code == m_code) return;
+    m_code = code;
+    emit changed(m_code);
+}
+
 void LangPref::load() {
     if (m_loadStarted) return;
     m_loadStarted = true;
     m_prefs.read(m_key, [this](std::optional<QVariant> stored) {
-        if (!stored || stored->typeId() != QMetaType::QString) return;
-        const QString code = stored->toString();
-        if (!isLangCode(code) || code == m_code) return;
-        m_code = code;
-        emit changed(m_code);
+        if (stored && stored->typeId() == QMetaType::QString && isLangCode(stored->toString()))
+            setUnstored(stored->toString());
+        emit loaded();
     });
 }
 

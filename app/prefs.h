@@ -33,16 +33,35 @@ inline constexpr char kPrefModelFile[] = "modelFile";
 // Replaces the folder of the settings file.
 inline constexpr char kConfigDirEnv[] = "QUILLARA_CONFIG_DIR";
 
+// Where every Prefs of the process reports a value it could not store (the settings folder is
+// read-only or full, the file was refused), so that the main window can say so.
+class PrefsProblems : public QObject {
+    Q_OBJECT
+
+public:
+    static PrefsProblems& instance();
+
+signals:
+    // The value under `key` holds for this run only.
+    void notStored(const QString& key);
+};
+
 class Prefs : public QObject {
     Q_OBJECT
 
 public:
-    // `file` empty: the platform's store for the current user (or $QUILLARA_CONFIG_DIR).
+    // `file` empty: the platform's store for the current user (or $QUILLARA_CONFIG_DIR). A settings
+    // file that is there but is not a regular file (a FIFO, a device, a folder) is never opened:
+    // the store then starts empty, keeps its values in memory, and problem() says why.
     explicit Prefs(QString file = {}, QObject* parent = nullptr);
+
+    // Why the settings file was refused; empty when it is in use.
+    QString problem() const { return m_problem; }
 
     // Calls `done` from the event loop with the stored value, or nothing when the key is absent.
     void read(const QString& key, std::function<void(std::optional<QVariant>)> done);
-    // Stores `value` from the event loop; nobody waits for it and a failure is not reported.
+    // Stores `value` from the event loop; nobody waits for it. A value that does not reach the
+    // disk is reported through PrefsProblems (it still holds for the rest of the run).
     void write(const QString& key, QVariant value);
     // Removes `key` from the event loop, like write(); a missing key is fine.
     void remove(const QString& key);
@@ -52,7 +71,12 @@ public:
     void sync();
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    // After a change reached (or failed to reach) the store: reports a failure for `key`.
+    void stored(const QString& key);
+
+    std::unique_ptr<QSettings> m_settings;  // null when the file was refused
+    QVariantMap m_memory;                   // the values while m_settings is null
+    QString m_problem;
 };
 
 // The user's own language and the partner's language.
@@ -66,11 +90,15 @@ public:
     const QString& key() const { return m_key; }
     // Sets the code at once and stores it in the background.
     void set(const QString& code);
+    // Sets the code for this run without storing it (a stored value that cannot be used).
+    void setUnstored(const QString& code);
     // Starts the one-time read of the stored code (the first reader calls it; later calls do nothing).
     void load();
 
 signals:
     void changed(const QString& code);
+    // The one-time read of the stored code has finished (whatever it found).
+    void loaded();
 
 private:
     Prefs& m_prefs;

@@ -90,6 +90,19 @@ QString T::translateFailed() const {
                 "翻訳できませんでした。しばらくしてからもう一度お試しください。",
                 "Couldn't translate. Please try again in a moment.");
 }
+QString T::notStored(const QString& key) const {
+    if (key == QLatin1String("names"))
+        return pick("이름을 저장하지 못했어요. 프로그램을 다시 열면 사라져요.",
+                    "名前を保存できませんでした。次に起動すると消えます。",
+                    "Couldn't save the names. They will be gone after a restart.");
+    if (key.startsWith(QLatin1String("hotkey")))
+        return pick("단축키를 저장하지 못했어요. 프로그램을 다시 열면 전의 키로 돌아가요.",
+                    "ショートカットを保存できませんでした。次に起動すると元のキーに戻ります。",
+                    "Couldn't save the shortcut. It goes back to the old one after a restart.");
+    return pick("설정을 저장하지 못했어요. 프로그램을 다시 열면 전의 설정으로 돌아가요.",
+                "設定を保存できませんでした。次に起動すると元の設定に戻ります。",
+                "Couldn't save the setting. It goes back to the old one after a restart.");
+}
 QString T::typeHint(const QString& partner) const {
     const QString my = mine(), other = langName(partner);
     switch (m_set) {

@@ -47,6 +47,9 @@ public:
     QString copied() const;
     QString noVoice() const;
     QString translateFailed() const;
+    // A value that could not be stored (the settings folder is read-only or full): the names
+    // ("names"), a shortcut ("hotkey…") or another preference; it holds until the program ends.
+    QString notStored(const QString& key) const;
     QString typeHint(const QString& partner) const;
 
     // Shortcut rows.

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <list>
 #include <mutex>
@@ -68,6 +70,87 @@ std::filesystem::path reportFolder() {
     }
 #endif
     return {};
+}
+
+// llama.cpp's and ggml's diagnostics go to the program's log file (Quillara.log beside the device
+// report), never to the terminal: warnings and errors, or everything when the environment variable
+// QUILLARA_ENGINE_LOG is "all" (what the programs' --verbose sets). Text arrives in pieces (a
+// GGML_LOG_LEVEL_CONT piece continues the message before it); a line is written once it is whole,
+// with the program log's time stamp and line end, and the same 1 MiB limit.
+constexpr std::uintmax_t kLogLimit = 1048576;
+
+struct EngineLog {
+    std::mutex lock;
+    std::string pending;  // the part of the current message after its last line end
+    ggml_log_level level = GGML_LOG_LEVEL_NONE;
+    bool all = false;
+};
+
+EngineLog& engineLog() {
+    static EngineLog log;
+    return log;
+}
+
+void appendLogLine(const std::string& text) {
+    const std::filesystem::path folder = reportFolder();
+    if (folder.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / "Quillara.log";
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > kLogLimit) std::filesystem::remove(file, ec);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+    FILE* f = _wfopen(file.c_str(), L"ab");
+#else
+    localtime_r(&now, &local);
+    FILE* f = std::fopen(file.c_str(), "ab");
+#endif
+    if (f == nullptr) return;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
+    const std::string line = stamp + ("llama: " + text) + "\r\n";
+    std::fwrite(line.data(), 1, line.size(), f);  // one write per line, as the program writes
+    std::fclose(f);
+}
+
+// Writes the whole lines of the pending text that pass the level filter, and with `unfinished`
+// also a last line without its line end; keeps the rest.
+void flushEngineLog(EngineLog& log, bool unfinished) {
+    size_t end = 0;
+    while ((end = log.pending.find('\n')) != std::string::npos || (unfinished && !log.pending.empty())) {
+        if (end == std::string::npos) end = log.pending.size();
+        std::string line = log.pending.substr(0, end);
+        log.pending.erase(0, std::min(end + 1, log.pending.size()));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const bool wanted = log.level == GGML_LOG_LEVEL_WARN || log.level == GGML_LOG_LEVEL_ERROR || log.all;
+        if (!line.empty() && wanted) appendLogLine(line);
+    }
+}
+
+void onEngineLog(ggml_log_level level, const char* text, void*) {
+    EngineLog& log = engineLog();
+    std::lock_guard<std::mutex> hold(log.lock);
+    if (level != GGML_LOG_LEVEL_CONT) {
+        flushEngineLog(log, true);  // a message that did not end its line ends here
+        log.level = level;
+    }
+    if (text != nullptr) log.pending += text;
+    flushEngineLog(log, false);
+}
+
+// Installs the log callback once; called before llama.cpp first runs (the first load).
+void routeEngineLog() {
+    static const bool routed = [] {
+        const char* want = std::getenv("QUILLARA_ENGINE_LOG");
+        engineLog().all = want != nullptr && std::strcmp(want, "all") == 0;
+        ggml_log_set(onEngineLog, nullptr);
+        llama_log_set(onEngineLog, nullptr);
+        return true;
+    }();
+    (void)routed;
 }
 
 // The folder this library was loaded from, where ggml's backend modules ship; empty when it cannot
@@ -687,6 +770,7 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
     try {
         if (g_context != nullptr) return LXC_OK;
         if (model_path == nullptr) return LXC_ERR_MODEL;
+        routeEngineLog();
 
         if (!g_backendsInitialised) {
             g_backendsInitialised = true;

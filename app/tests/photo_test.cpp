@@ -4,22 +4,20 @@
 #include "app/photo.h"
 #include "channels/qtexecutor.h"
 #include "servicerunner.h"
+#include "tools/testing/speechdaemon.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/prctl.h>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace quillara;
 using namespace quillara::test;
+using quillara::testing::SpeechDaemon;
 
 #if defined(__SANITIZE_ADDRESS__)
 // libspeechd parses the engine's voice list (thousands of lines) with strstr from each line to the
@@ -29,73 +27,6 @@ extern "C" const char* __asan_default_options() { return "intercept_strstr=0"; }
 #endif
 
 namespace {
-
-// speech-dispatcher on its own socket, with ALSA as its only output and ALSA's default device a
-// file. Started once for the whole program; ended when the program ends.
-class SpeechDaemon {
-public:
-    static SpeechDaemon& get() {
-        static SpeechDaemon daemon;
-        return daemon;
-    }
-    bool ok() const { return m_ok; }
-    QString why() const { return m_why; }
-    QString audioFile() const { return m_dir.filePath(QStringLiteral("spoken.raw")); }
-    qint64 audioBytes() const { return QFileInfo(audioFile()).size(); }
-
-    ~SpeechDaemon() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(3000)) m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-
-private:
-    SpeechDaemon() {
-        const QString program = QStandardPaths::findExecutable(QStringLiteral("speech-dispatcher"));
-        if (program.isEmpty()) {
-            m_why = QStringLiteral("speech-dispatcher is not installed (scripts/install-deps.sh installs it)");
-            return;
-        }
-        const QString conf = m_dir.filePath(QStringLiteral("conf"));
-        QDir().mkpath(conf + QStringLiteral("/modules"));
-        for (const QString& name : QDir(QStringLiteral("/etc/speech-dispatcher/modules")).entryList(QDir::Files))
-            QFile::copy(QStringLiteral("/etc/speech-dispatcher/modules/") + name, conf + QStringLiteral("/modules/") + name);
-        QFile main(conf + QStringLiteral("/speechd.conf"));
-        main.open(QIODevice::WriteOnly);
-        main.write("AudioOutputMethod \"alsa\"\nDefaultModule espeak-ng\nAddModule \"espeak-ng\" \"sd_espeak-ng\" "
-                   "\"espeak-ng.conf\"\nLogLevel 2\n");
-        main.close();
-        QFile asound(m_dir.filePath(QStringLiteral(".asoundrc")));
-        asound.open(QIODevice::WriteOnly);
-        asound.write("pcm.!default { type file slave.pcm \"null\" file \"" + audioFile().toUtf8() + "\" format \"raw\" }\n");
-        asound.close();
-
-        const QString socket = m_dir.filePath(QStringLiteral("speechd.sock"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());  // ALSA reads ~/.asoundrc
-        m_process.setProcessEnvironment(env);
-        m_process.setProgram(program);
-        // The daemon ends with the test program, even when that dies without cleaning up.
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_process.setArguments({"-s", "-t", "0", "-c", "unix_socket", "-S", socket, "-C", conf, "-L", m_dir.path()});
-        m_process.start();
-        if (!spinUntil([&] { return QFileInfo::exists(socket) || m_process.state() == QProcess::NotRunning; }, 10000) ||
-            m_process.state() == QProcess::NotRunning) {
-            m_why = QStringLiteral("speech-dispatcher did not start: ") + QString::fromLocal8Bit(m_process.readAllStandardError());
-            return;
-        }
-        // Every speech client of this process talks to this daemon.
-        qputenv("SPEECHD_ADDRESS", ("unix_socket:" + socket).toUtf8());
-        m_ok = true;
-    }
-
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    bool m_ok = false;
-    QString m_why;
-};
 
 class PhotoTest : public ::testing::Test {
 protected:
@@ -215,4 +146,30 @@ TEST_F(PhotoTest, SpeakingThatHasNotStartedWithinTheBoundAnswersFalse) {
     auto answer = speak("Guten Tag", "de", "female");
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, channels::Value(false));
+}
+
+// Quitting never waits on a speech service that stopped answering (here the daemon is stopped after
+// speaking twice, as a user taps Listen twice): the speech thread is left behind, and the program
+// is told to end without waiting for it. It then ends with std::_Exit (a normal exit would unload
+// the speech engine's code under that thread), so this runs in a child process that does the same.
+TEST_F(PhotoTest, EndingNeverWaitsForASpeechServiceThatDoesNotAnswer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto photo = std::make_unique<Photo>();
+            photo->install(messenger, &executor);
+            const bool spoke = speak("Guten Tag", "de", "female") && speak("Guten Abend", "de", "female");
+            const auto daemon = static_cast<pid_t>(SpeechDaemon::get().pid());
+            if (daemon <= 0) std::_Exit(2);  // 0 would stop this whole process group
+            ::kill(daemon, SIGSTOP);
+            QElapsedTimer took;
+            took.start();
+            photo.reset();
+            const qint64 ms = took.elapsed();
+            ::kill(daemon, SIGCONT);
+            std::fprintf(stderr, "spoke %d, ended after %lld ms, left running %d\n", spoke ? 1 : 0,
+                         static_cast<long long>(ms), Photo::speechLeftRunning() ? 1 : 0);
+            std::_Exit(spoke && ms < 2000 && Photo::speechLeftRunning() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "spoke 1, ended after [0-9]+ ms, left running 1");
 }

@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -78,7 +81,9 @@ protected:
         state.reset();
     }
 
-    QString settingsFile() const { return dir.filePath(QStringLiteral("Quillara.conf")); }
+    QString settingsFile() const {
+        return QDir(settingsFolder.isEmpty() ? dir.path() : settingsFolder).filePath(QStringLiteral("Quillara.conf"));
+    }
     QString modelFile() const { return dir.filePath(QStringLiteral("model.gguf")); }
 
     // Writes a one-byte model file, so the model counts as ready and the stand-in "loads" it.
@@ -169,6 +174,7 @@ protected:
 
     StandIn standin;
     QTemporaryDir dir;
+    QString settingsFolder;  // empty: `dir`
     bool trusted = true;
     HomeLinks::Speech speech = HomeLinks::Speech::spoken;
     QStringList sentLangs, spoken;
@@ -576,6 +582,89 @@ TEST_F(Screens, PickersSwapWhenTheOtherSideIsChosen) {
     QSettings stored(settingsFile(), QSettings::IniFormat);
     EXPECT_EQ(stored.value("myLang").toString(), "en");
     EXPECT_EQ(stored.value("partnerLang").toString(), "ja");
+}
+
+// A stored pair of one language twice ("Korean becomes Korean") is no pair: the partner falls back
+// to its default, or to the other of Korean and Japanese when that is the user's language too.
+TEST_F(Screens, AStoredPairOfOneLanguageTwiceGetsThePartnersDefault) {
+    struct Row { const char* system; const char* stored; const char* partner; };
+    const Row rows[] = {
+        {"ko", "ko", "ja"},
+        {"en", "en", "ja"},
+        {"en", "ja", "ko"},  // the default partner of an English system is the own language here
+        {"ja", "ja", "ko"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.system) + " " + r.stored);
+        TearDown();
+        {
+            QSettings s(settingsFile(), QSettings::IniFormat);
+            s.setValue("myLang", r.stored);
+            s.setValue("partnerLang", r.stored);
+        }
+        start(u(r.system));
+        ASSERT_TRUE(waitFor([&] { return state->myLang().code() == u(r.stored); }));
+        ASSERT_TRUE(waitFor([&] { return state->partnerLang().code() == u(r.partner); }))
+            << state->partnerLang().code().toStdString();
+        EXPECT_EQ(state->bridge().partnerLang(), QString(u(r.partner)).toStdU16String());
+    }
+}
+
+// A settings folder that takes no writes (read-only, full): what the user changed holds for this
+// run, and the window says that it could not be stored, in the UI language.
+TEST_F(Screens, WhatCannotBeStoredIsANoticeInTheWindow) {
+    withModel();
+    settingsFolder = dir.filePath("settings");
+    ASSERT_TRUE(QDir().mkpath(settingsFolder));
+    QFile::setPermissions(settingsFolder, QFile::ReadOwner | QFile::ExeOwner);
+    // The superuser writes into any folder whatever its mode; an immutable one stops it too.
+    QFile probe(settingsFolder + "/probe");
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.remove();
+        if (QProcess::execute("chattr", {"+i", settingsFolder}) != 0) GTEST_SKIP() << "cannot make a folder read-only here";
+    }
+    start();
+    // The window's place, which the program keeps on its own, is no notice (it changes at every move).
+    Prefs windowStore(settingsFile());
+    windowStore.write("windowPos", QPoint(10, 10));
+    QTest::qWait(50);
+    EXPECT_TRUE(home->messageText().isEmpty()) << home->messageText().toStdString();
+    NamesCard* card = home->namesCard();
+    QTest::mouseClick(card->addButton(), Qt::LeftButton);
+    ASSERT_NE(card->dialog(), nullptr);
+    type(card->dialog()->nameField(), u("기기"));
+    QTest::mouseClick(card->dialog()->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return home->messageText() == T("ko").notStored("names"); })) << home->messageText().toStdString();
+    EXPECT_EQ(card->chipTexts().size(), 1);  // it holds for this run
+
+    pickFromMenu(home->header()->partnerPicker(), "en");
+    EXPECT_TRUE(waitFor([&] { return home->messageText() == T("ko").notStored("partnerLang"); }))
+        << home->messageText().toStdString();
+    // The desktop agent stores the shortcuts through a store of its own; the window hears of it too.
+    pickFromMenu(home->header()->minePicker(), "ja");
+    Prefs agentStore(settingsFile());
+    agentStore.write("hotkey2Vk", 81u);
+    EXPECT_TRUE(waitFor([&] { return home->messageText() == T("ja").notStored("hotkey2Vk"); }))
+        << home->messageText().toStdString();
+    EXPECT_NE(T("ja").notStored("hotkey2Vk"), T("ko").notStored("hotkey2Vk"));
+
+    QProcess::execute("chattr", {"-i", settingsFolder});
+    QFile::setPermissions(settingsFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(QFileInfo::exists(settingsFile()));
+}
+
+// A settings file that is no file (a FIFO would make reading it wait for ever) is never opened:
+// the defaults hold, and changes live in memory.
+TEST_F(Screens, ASettingsFileThatIsAFifoIsRefusedAndTheDefaultsHold) {
+    ASSERT_EQ(::mkfifo(settingsFile().toLocal8Bit().constData(), 0600), 0);
+    start(u("en"));
+    EXPECT_TRUE(state->prefs().problem().contains("not a regular file")) << state->prefs().problem().toStdString();
+    EXPECT_EQ(state->myLang().code(), "en");
+    EXPECT_EQ(state->partnerLang().code(), "ja");
+    pickFromMenu(home->header()->partnerPicker(), "ko");
+    EXPECT_EQ(state->partnerLang().code(), "ko");
+    EXPECT_TRUE(waitFor([&] { return home->messageText() == T("en").notStored("partnerLang"); }));
+    EXPECT_EQ(state->prefs().value("partnerLang"), std::optional<QVariant>(QStringLiteral("ko")));
 }
 
 TEST_F(Screens, MenuItemsNameTheLanguageTwiceAndMarkWeakOnes) {

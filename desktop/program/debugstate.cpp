@@ -1,5 +1,6 @@
 #include "debugstate.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -156,6 +157,12 @@ void applyDebugState(MainWindow& window, AppState& state) {
             } else if (key == "translate") {
                 home->findChild<QPushButton*>(QStringLiteral("translate"))->click();
                 delay = std::max(delay, 1500);
+            } else if (key == "listen") {
+                // After the translation above has had time to show its output.
+                for (int i = 0; i < std::max(1, value.toInt()); ++i)
+                    QTimer::singleShot(2000 * (i + 1), home, [home] {
+                        if (auto* listen = home->findChild<QAbstractButton*>(QStringLiteral("listen"))) listen->click();
+                    });
             } else if (key == "output") {
                 home->showDebugOutput(value);
             } else if (key == "names") {

@@ -15,6 +15,7 @@
 //   listen            presses Listen (reads the output aloud, where a voice exists)
 //   translate         presses Translate (a real translation through the bridge and the engine)
 //   output=TEXT       shows TEXT as the translation output (no engine involved)
+//   listen=N          presses Listen N times, 2 s after the start and then every 2 s
 //   names=A|B=C       adds names (B with the other spelling C)
 //   adddialog=A|B     opens the add-name dialog with its fields filled
 //   picker=mine|partner   opens a language picker

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "app/appstate.h"
@@ -48,11 +50,14 @@ AppStateOptions appOptions() {
     return options;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run; every object of it is gone when it returns.
+int run(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    // --verbose: all of the inference library's diagnostics go to the log file, not only its
+    // warnings and errors (the library reads this when it first loads).
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--verbose") == 0) qputenv("QUILLARA_ENGINE_LOG", "all");
 #ifdef Q_OS_LINUX
     // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -61,17 +66,26 @@ int main(int argc, char** argv) {
         return 1;
     }
 #endif
+    // A display that is named but cannot be reached would make the toolkit abort.
+    DisplayCheck display = checkDisplay();
+    if (!display.problem.isEmpty()) {
+        std::fprintf(stderr, "quillara: %s\n", qPrintable(display.problem));
+        return 1;
+    }
 #ifdef Q_OS_WIN
     // One copy per session: a second start asks the first to come forward and ends with 0.
     desktop::win32::SingleInstanceMutex mutex;
     if (!mutex.claim()) {
-        writeLog(QStringLiteral("second start: showed the running window"));
+        // The running copy may still be starting (no window yet) or hang.
+        writeLog(mutex.shownRunning() ? QStringLiteral("second start: showed the running window")
+                                      : QStringLiteral("second start: another copy runs, but its window was not found"));
         return 0;
     }
     desktop::win32::attachParentConsole();
     desktop::win32::ComApartment com;
 #endif
     QApplication app(argc, argv);
+    display.hold.reset();  // the toolkit has its own connection now
     QApplication::setApplicationName(QStringLiteral("Quillara"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -80,9 +94,14 @@ int main(int argc, char** argv) {
 
 #ifndef Q_OS_WIN
     SingleInstance single(qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara")));
-    if (!single.claim()) {
+    if (single.claim() == SingleInstance::Claim::running) {
         writeLog(QStringLiteral("second start: showed the running window"));
+        std::fprintf(stderr, "quillara: already running; showed its window\n");
         return 0;
+    }
+    if (!single.note().isEmpty()) {
+        writeLog(QStringLiteral("start: ") + single.note());
+        std::fprintf(stderr, "quillara: %s\n", qPrintable(single.note()));
     }
 #endif
     writeLog(QStringLiteral("start"));
@@ -95,6 +114,7 @@ int main(int argc, char** argv) {
                      .arg(state.history().movedAside()));
     if (!state.history().available())
         writeLog(QStringLiteral("history off: %1").arg(state.history().problem()));
+    if (!state.prefs().problem().isEmpty()) writeLog(QStringLiteral("settings: ") + state.prefs().problem());
     channels::Messenger messenger;
     channels::QtExecutor executor(&app);
 
@@ -183,5 +203,24 @@ int main(int argc, char** argv) {
     agent.reset();
     window.reset();
     writeLog(QStringLiteral("quit"));
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int code = run(argc, argv);
+#ifdef QUILLARA_HAS_PHOTO
+    // A speech service that stopped answering holds the speech thread inside its client library;
+    // the settings and the log are written by now, so the process ends without the exit's clean-up
+    // (which would unload that library's code under the thread).
+    if (Photo::speechLeftRunning()) {
+        writeLog(QStringLiteral("quit without waiting for the speech service"));
+        // Only our own streams: the speech client may be blocked holding the lock of its own.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(code);
+    }
+#endif
     return code;
 }

@@ -45,4 +45,6 @@ std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& con
 
 QString platformAgentMissingReason() { return {}; }
 
+DisplayCheck checkDisplay() { return {}; }
+
 }  // namespace quillara

@@ -31,6 +31,17 @@ struct PlatformAgentContext {
 
 std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& context);
 
+// The session's display, checked before the toolkit starts (which would abort on one it cannot
+// reach). `problem` says why it cannot be opened ("cannot open display :99"); empty when it can or
+// when this platform cannot tell. `hold` keeps the checking connection open until it is dropped,
+// once the toolkit has connected: an X server whose only client leaves resets itself, and a
+// connection made during the reset fails.
+struct DisplayCheck {
+    QString problem;
+    std::shared_ptr<void> hold;
+};
+DisplayCheck checkDisplay();
+
 // Why makePlatformAgent gave no agent, for the accessibility panel: "x11" when the session has
 // no X11 display; empty otherwise.
 QString platformAgentMissingReason();

@@ -76,6 +76,18 @@ std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& con
     return agent;
 }
 
+DisplayCheck checkDisplay() {
+    // Only where the toolkit will use X11: its xcb platform, chosen or the default without Wayland.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const bool xcb = platform.isEmpty() ? qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") : platform.startsWith(QLatin1String("xcb"));
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (!xcb || display.isEmpty()) return {};
+    DisplayCheck check;
+    check.hold = desktop::x11::X11Platform::openDisplayProbe();
+    if (!check.hold) check.problem = QStringLiteral("cannot open display ") + display;
+    return check;
+}
+
 QString platformAgentMissingReason() {
     return qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("x11") : QString();
 }

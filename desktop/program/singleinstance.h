@@ -1,7 +1,7 @@
 // One program per user session: the first copy listens on a local socket in the user's runtime
 // folder ($XDG_RUNTIME_DIR, only the user can reach it); a later copy connects, asks the first to
-// bring its window forward and exits. A lock file next to the socket makes two copies that start
-// at the same moment agree on which one is first.
+// bring its window forward, waits for its answer and exits. A lock file next to the socket makes
+// two copies that start at the same moment agree on which one is first.
 #pragma once
 
 #include <QLocalServer>
@@ -17,14 +17,28 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
+    // How a start went.
+    enum class Claim {
+        first,           // no other copy: this one listens
+        running,         // a running copy answered and shows its window; this one should exit
+        tookOverLock,    // a lock file left behind (unreadable, another host's, or too old) was replaced
+        tookOverSocket,  // a copy holds the socket but did not answer; this one listens in its place
+        alone,           // the runtime folder cannot hold the lock or the socket: no single-instance check
+    };
+
     // `name` distinguishes independent sessions (tests use their own).
     explicit SingleInstance(QString name = QStringLiteral("Quillara"), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the first copy and now listens; false when another copy runs,
-    // which has then been asked to show its window (or could not be reached).
-    bool claim();
+    // Decides whether this process is the first copy (and then listens). Blocks for at most a few
+    // seconds (a lock another copy holds while it decides; a copy that does not answer).
+    Claim claim();
+    // What happened, in a few words for the log and the terminal; empty after a plain first start.
+    QString note() const { return m_note; }
     QString socketPath() const;
+
+    // How long a copy that holds the socket may take to answer before it counts as gone.
+    static constexpr int kAnswerMs = 1500;
 
 signals:
     // Another copy asked this one to show its window.
@@ -32,6 +46,7 @@ signals:
 
 private:
     QString m_name;
+    QString m_note;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer m_server;
 };

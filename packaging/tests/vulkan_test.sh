@@ -38,7 +38,8 @@ report=$work/state/Quillara/engine.log
 [ -s "$report" ] || fail "no device report"
 echo "device report:"
 sed 's/^/  /' "$report"
-offload=$(grep -o 'offloaded [0-9]*/[0-9]* layers to GPU' "$work/stderr" | head -n 1 || true)
+# With --verbose all of llama.cpp's diagnostics are in the log file (never on the terminal).
+offload=$(grep -o 'offloaded [0-9]*/[0-9]* layers to GPU' "$work/state/Quillara/Quillara.log" | head -n 1 || true)
 echo "llama.cpp: ${offload:-no offload line}"
 
 case $mode in

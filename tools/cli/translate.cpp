@@ -60,7 +60,8 @@ constexpr const char* kUsage =
     "  --threads N     CPU threads for the model, 1 to 256 (default: one per performance core)\n"
     "  --cache on|off  reuse the prompt work of earlier requests (default: on; the results are\n"
     "                  the same either way)\n"
-    "  --verbose       keep the inference library's diagnostics on standard error\n"
+    "  --verbose       write all of the inference library's diagnostics to the log file\n"
+    "                  (Quillara.log; without it only its warnings and errors go there)\n"
     "  -h, --help      show this help\n"
     "  --              end of the options (for a text that begins with \"-\")\n"
     "\n"
@@ -461,6 +462,8 @@ public:
             std::cerr << "loading model…" << std::flush;
             m_statusShown = true;
         }
+        // The inference library reads this when it first loads (its log goes to the log file).
+        if (m_o.verbose) qputenv("QUILLARA_ENGINE_LOG", "all");
         if (!m_o.verbose) m_quiet.emplace();
     }
 

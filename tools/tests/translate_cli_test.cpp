@@ -71,6 +71,39 @@ TEST(TranslateCli, EachDirectionIsDeterministic) {
     }
 }
 
+// llama.cpp's own diagnostics (hundreds of loader lines, a line at every unload) never reach the
+// terminal: its warnings and errors go to the log file, with --verbose everything does.
+TEST(TranslateCli, TheInferenceLibrarysDiagnosticsGoToTheLogFileNotTheTerminal) {
+    struct Row {
+        QStringList extra;
+        bool infoInLog;
+    };
+    for (const Row& r : {Row{{}, false}, Row{{"--verbose"}, true}}) {
+        SCOPED_TRACE(r.extra.join(' ').toStdString());
+        QTemporaryDir state;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("LOCALAPPDATA");
+        env.remove("QUILLARA_ENGINE_LOG");
+        env.insert("XDG_STATE_HOME", state.path());
+        const CliRun run = cli(QStringList{"translate", "--model", kModel, "--from", "ko", "--to", "ja"} + r.extra +
+                                   QStringList{QString::fromUtf8("오늘 뭐 해?")},
+                               {}, {}, env);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        for (const char* word : {"llama", "ggml", "load_tensors", "print_info"})
+            EXPECT_FALSE(run.err.contains(word)) << word << " in: " << run.err.toStdString();
+        QFile log(state.filePath("Quillara/Quillara.log"));
+        const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        // Loader and unload lines are information, not warnings.
+        EXPECT_EQ(text.contains("llama: llama_model_loader: "), r.infoInLog) << text.left(2000).toStdString();
+        EXPECT_EQ(text.contains("~llama_context"), r.infoInLog);
+        if (r.infoInLog) {
+            const QRegularExpression line(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d llama: \S.*\r$)");
+            for (const QString& l : text.split('\n', Qt::SkipEmptyParts))
+                EXPECT_TRUE(line.match(l).hasMatch()) << l.toStdString();
+        }
+    }
+}
+
 // The prompt cache and the thread count never change a translation: a batch that repeats texts and
 // directions (so that later requests start from cached heads) gives the same lines with the cache
 // off and with other thread counts.

@@ -103,6 +103,9 @@ TEST(TranslateCliOnWine, VulkanModuleOffloadsOrFallsBackToTheCpu) {
         SCOPED_TRACE(c.name);
         const QString report = quillara::wine::localAppDataFile(QStringLiteral("Quillara/engine.log"));
         if (!report.isEmpty()) QFile::remove(report);
+        // With --verbose all of llama.cpp's diagnostics go to the log file (never to the terminal).
+        const QString logFile = quillara::wine::localAppDataFile(QStringLiteral("Quillara/Quillara.log"));
+        if (!logFile.isEmpty()) QFile::remove(logFile);
         QProcessEnvironment env;
         env.insert(QStringLiteral("GGML_VK_VISIBLE_DEVICES"), QStringLiteral("0"));
         env.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"), QStringLiteral(QUILLARA_MESA_SHADER_CACHE));
@@ -119,12 +122,15 @@ TEST(TranslateCliOnWine, VulkanModuleOffloadsOrFallsBackToTheCpu) {
         QFile file(quillara::wine::localAppDataFile(QStringLiteral("Quillara/engine.log")));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no device report";
         const QString devices = QString::fromUtf8(file.readAll());
-        const auto offload = QRegularExpression(QStringLiteral("offloaded (\\d+)/(\\d+) layers to GPU")).match(run.err);
+        QFile logged(logFile);
+        const QString log = logged.open(QIODevice::ReadOnly) ? QString::fromUtf8(logged.readAll()) : QString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("llama"))) << run.err.toStdString();
+        const auto offload = QRegularExpression(QStringLiteral("offloaded (\\d+)/(\\d+) layers to GPU")).match(log);
         if (c.driver) {
             EXPECT_TRUE(devices.contains(QRegularExpression(QStringLiteral("^device Vulkan0 \\| .*llvmpipe"),
                                                             QRegularExpression::MultilineOption)))
                 << devices.toStdString();
-            ASSERT_TRUE(offload.hasMatch()) << run.err.toStdString();
+            ASSERT_TRUE(offload.hasMatch()) << log.toStdString();
             EXPECT_GT(offload.captured(1).toInt(), 0);
             EXPECT_EQ(offload.captured(1), offload.captured(2));
         } else {

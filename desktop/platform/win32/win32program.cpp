@@ -40,7 +40,7 @@ bool SingleInstanceMutex::claim() {
         DWORD process = 0;
         GetWindowThreadProcessId(running, &process);
         AllowSetForegroundWindow(process);
-        PostMessageW(running, showMessage(), 0, 0);
+        m_shown = PostMessageW(running, showMessage(), 0, 0) != FALSE;
     }
     return false;
 }

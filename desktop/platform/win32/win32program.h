@@ -22,9 +22,12 @@ public:
     // True when this is the first copy. Otherwise the mutex handle is closed again and the running
     // copy's main window (the top-level window titled "Quillara") is asked to come forward.
     bool claim();
+    // After a claim that found another copy: whether its window was found and asked to come forward.
+    bool shownRunning() const { return m_shown; }
 
 private:
     void* m_mutex = nullptr;
+    bool m_shown = false;
 };
 
 // Attaches to the parent process's console, or with a debugger present opens a console of its

@@ -1,6 +1,7 @@
 // System hotkeys: passive key grabs on the root window, one per lock-modifier state, so that a
 // shortcut works with Caps Lock or Num Lock on. A grab another client holds fails with BadAccess.
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 #include <map>
@@ -78,6 +79,32 @@ void X11Platform::unregisterHotkey(int32_t id) {
     m_hotkeys.erase(it);
 }
 
+void X11Platform::watchKeyReleases() {
+    int event = 0, error = 0, major = 2, minor = 2;
+    if (!XQueryExtension(m_dpy, "XInputExtension", &m_xiOpcode, &event, &error) ||
+        XIQueryVersion(m_dpy, &major, &minor) != Success) {
+        m_xiOpcode = 0;
+        return;
+    }
+    unsigned char bits[XIMaskLen(XI_RawKeyRelease)] = {};
+    XISetMask(bits, XI_RawKeyRelease);
+    XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+    XISelectEvents(m_dpy, m_root, &mask, 1);
+}
+
+bool X11Platform::handleKeyRelease(XEvent& event) {
+    if (m_xiOpcode == 0 || event.type != GenericEvent || event.xcookie.extension != m_xiOpcode) return false;
+    // The cookie's data can be fetched only right after the event was read (a deferred copy has
+    // none); such an event is still ours and is dropped.
+    if (event.xcookie.evtype == XI_RawKeyRelease && XGetEventData(m_dpy, &event.xcookie)) {
+        const int code = static_cast<const XIRawEvent*>(event.xcookie.data)->detail;
+        for (auto& [id, hotkey] : m_hotkeys)
+            if (hotkey.keycode == code) hotkey.held = false;
+        XFreeEventData(m_dpy, &event.xcookie);
+    }
+    return true;
+}
+
 bool X11Platform::handleHotkeyEvent(const XEvent& event) {
     if (event.type != KeyPress && event.type != KeyRelease) return false;
     const XKeyEvent& key = event.xkey;
@@ -93,7 +120,8 @@ bool X11Platform::handleHotkeyEvent(const XEvent& event) {
         // synthetic Ctrl+C away from the application; end it now (the release then goes there).
         XUngrabKeyboard(m_dpy, key.time);
         XFlush(m_dpy);
-        const bool repeat = hotkey.held;
+        // Without XInput2 no release can be seen once the grab has ended: every press counts.
+        const bool repeat = hotkey.held && m_xiOpcode != 0;
         hotkey.held = true;
         if (repeat && hotkey.noRepeat) return true;
         deliver(kMsgHotkey, static_cast<uint64_t>(id), 0, static_cast<uint32_t>(key.time));

@@ -89,6 +89,7 @@ bool X11Platform::open() {
     // Held shortcut keys repeat as presses without releases, so a held combination is told apart.
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(m_dpy, True, &detectable);
+    watchKeyReleases();
     // Root property and screen layout changes make the cached monitor figures stale.
     XSelectInput(m_dpy, m_root, PropertyChangeMask);
     int randrError = 0;
@@ -109,7 +110,16 @@ bool X11Platform::open() {
     return true;
 }
 
+std::shared_ptr<void> X11Platform::openDisplayProbe() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return nullptr;
+    return std::shared_ptr<void>(dpy, [](void* d) { XCloseDisplay(static_cast<Display*>(d)); });
+}
+
 void X11Platform::deferEvent(const XEvent& event) {
+    // A key release cannot wait: its data is only there until the next event is read.
+    XEvent copy = event;
+    if (handleKeyRelease(copy)) return;
     m_deferred->push_back(event);
     if (m_context) QTimer::singleShot(0, m_context.get(), [this] { pumpEvents(); });
 }
@@ -127,6 +137,7 @@ void X11Platform::pumpEvents() {
 }
 
 void X11Platform::handleEvent(XEvent& event) {
+    if (handleKeyRelease(event)) return;
     if (event.type == PropertyNotify && event.xproperty.window == m_root) {
         m_screen.reset();
         return;

@@ -45,6 +45,9 @@ public:
 
     // Connects to the X server; false when there is no display (no DISPLAY, or it refuses us).
     bool open();
+    // A connection to the X server named by DISPLAY, closed when the last holder drops it; null
+    // when the server does not take one.
+    static std::shared_ptr<void> openDisplayProbe();
     Display* display() const { return m_dpy; }
 
     // Platform.
@@ -122,6 +125,12 @@ private:
         bool noRepeat = false;
         bool held = false;  // pressed and not yet released (a further press is a repeat)
     };
+    // A shortcut's press ends our keyboard grab (so that our synthetic keys reach the application),
+    // and its release then goes to the focused application; XInput2's raw key releases reach us
+    // whoever has the focus or a grab, and clear the held mark. Selected once the display is open.
+    void watchKeyReleases();
+    // Consumes an XInput2 event of the UI connection; a raw key release clears the held marks.
+    bool handleKeyRelease(XEvent& event);
     void pumpEvents();
     void handleEvent(XEvent& event);
     void deliver(uint32_t message, uint64_t wParam, int64_t lParam, uint32_t time);
@@ -139,6 +148,7 @@ private:
     uint32_t m_messageTime = 0;
     std::map<int32_t, Hotkey> m_hotkeys;
     unsigned int m_numLockMask = 0;
+    int m_xiOpcode = 0;  // XInput2's major opcode on the UI connection; 0 without XInput2
     std::unique_ptr<X11Clipboard> m_clipboard;
     std::unique_ptr<X11HookThread> m_hookThread;
     std::unique_ptr<X11Overlays> m_overlays;

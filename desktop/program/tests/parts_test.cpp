@@ -4,11 +4,15 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QLocalServer>
+#include <QProcess>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -73,11 +77,11 @@ TEST(SingleInstance, ASecondClaimAsksTheFirstToShowItsWindow) {
     qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     SingleInstance first(QStringLiteral("parts-test"));
-    ASSERT_TRUE(first.claim());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
     int shows = 0;
     QObject::connect(&first, &SingleInstance::showRequested, [&] { ++shows; });
     // The second copy's claim blocks on the socket, so it runs on a thread of its own.
-    bool secondClaimed = true;
+    SingleInstance::Claim secondClaimed = SingleInstance::Claim::first;
     std::thread second([&] {
         SingleInstance other(QStringLiteral("parts-test"));
         secondClaimed = other.claim();
@@ -86,7 +90,7 @@ TEST(SingleInstance, ASecondClaimAsksTheFirstToShowItsWindow) {
     t.start();
     while (shows == 0 && t.elapsed() < 10000) QTest::qWait(10);
     second.join();
-    EXPECT_FALSE(secondClaimed);
+    EXPECT_EQ(secondClaimed, SingleInstance::Claim::running);
     EXPECT_EQ(shows, 1);
 }
 
@@ -98,7 +102,108 @@ TEST(SingleInstance, ASocketLeftByACrashedCopyIsTakenOver) {
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));  // a file where the socket would be
     stale.close();
     SingleInstance first(QStringLiteral("stale"));
-    EXPECT_TRUE(first.claim());
+    EXPECT_EQ(first.claim(), SingleInstance::Claim::first);
+    EXPECT_TRUE(first.note().isEmpty()) << first.note().toStdString();
+}
+
+// Lock files that no running copy holds: whatever they hold, the start takes over (it never
+// claims that a running copy showed its window).
+TEST(SingleInstance, ALockFileNoRunningCopyHoldsIsTakenOver) {
+    struct Row {
+        const char* what;
+        QByteArray content;
+        SingleInstance::Claim claim;
+        const char* note;  // part of the note; empty: no note
+    };
+    const QByteArray here = QSysInfo::machineHostName().toUtf8();
+    const Row rows[] = {
+        {"empty", "", SingleInstance::Claim::tookOverLock, "unreadable"},
+        {"garbage", "\x01\x02 not a lock\n\xff", SingleInstance::Claim::tookOverLock, "unreadable"},
+        {"another host's", "4242\nquillara\nsome-other-host\n", SingleInstance::Claim::tookOverLock,
+         "names host some-other-host"},
+        {"a gone process's", "999999999\nquillara\n" + here + "\n", SingleInstance::Claim::tookOverLock,
+         "left by a copy that is gone"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SingleInstance probe(QStringLiteral("lock"));
+        QFile lock(probe.socketPath() + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(r.content);
+        lock.flush();
+        // Left by an earlier session: a minute old.
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        lock.close();
+        SingleInstance first(QStringLiteral("lock"));
+        EXPECT_EQ(first.claim(), r.claim);
+        EXPECT_TRUE(first.note().contains(QString::fromUtf8(r.note))) << first.note().toStdString();
+        // It listens: a later copy is shown the way.
+        SingleInstance::Claim later = SingleInstance::Claim::first;
+        std::thread second([&] { later = SingleInstance(QStringLiteral("lock")).claim(); });
+        QElapsedTimer t;
+        t.start();
+        while (later == SingleInstance::Claim::first && t.elapsed() < 10000) QTest::qWait(10);
+        second.join();
+        EXPECT_EQ(later, SingleInstance::Claim::running);
+    }
+}
+
+// A copy that accepts the connection and never answers (stopped, hung) is not taken for one that
+// showed its window: this start listens in its place and says so.
+TEST(SingleInstance, ACopyThatDoesNotAnswerIsReplaced) {
+    QTemporaryDir dir;
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SingleInstance probe(QStringLiteral("hung"));
+    // The hung copy: its socket takes connections (the system queues them) but nothing reads them.
+    QLocalServer hung;
+    ASSERT_TRUE(hung.listen(probe.socketPath()));
+    SingleInstance second(QStringLiteral("hung"));
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::tookOverSocket);
+    EXPECT_TRUE(second.note().contains("did not answer")) << second.note().toStdString();
+}
+
+// A runtime folder that cannot take the lock file (read-only, full): the program runs alone and
+// says why. (Both need the superuser here: an immutable folder, a small memory file system.)
+TEST(SingleInstance, ARuntimeFolderThatTakesNoFilesStartsAlone) {
+    struct Row {
+        const char* what;
+        QStringList prepare, undo;  // commands, %1 = the folder
+    };
+    const Row rows[] = {
+        {"read-only", {"chattr +i %1"}, {"chattr -i %1"}},
+        {"full", {"mount -t tmpfs -o size=64k,mode=0700 tmpfs %1", "dd if=/dev/zero of=%1/fill bs=4k count=100"},
+         {"umount -l %1"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        const QString run = dir.filePath("run");
+        ASSERT_TRUE(QDir().mkpath(run));
+        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", run.toUtf8());
+        auto sh = [&](const QString& command) {
+            return QProcess::execute("sh", {"-c", command.arg(run) + " 2>/dev/null"}) == 0;
+        };
+        bool ready = true;
+        for (const QString& c : r.prepare) ready = sh(c) && ready;
+        QFile probe(run + "/probe");
+        if (!ready && probe.open(QIODevice::WriteOnly) && probe.write("x") == 1 && probe.flush()) {
+            probe.remove();
+            for (const QString& c : r.undo) sh(c);
+            std::printf("skipped %s: cannot prepare such a folder here\n", r.what);
+            continue;
+        }
+        {
+            SingleInstance first(QStringLiteral("ro"));
+            EXPECT_EQ(first.claim(), SingleInstance::Claim::alone);
+            EXPECT_TRUE(first.note().contains("read-only or full")) << first.note().toStdString();
+        }
+        for (const QString& c : r.undo) EXPECT_TRUE(sh(c)) << c.arg(run).toStdString();
+    }
 }
 
 TEST(Tray, MenuTextsFollowTheLanguage) {

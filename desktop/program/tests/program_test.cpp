@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/tests/modeltestserver.h"
@@ -90,12 +94,25 @@ protected:
         return p.exitCode();
     }
 
+    // Runs another copy of the program to its end (at most 20 s): its exit code, or -1 when it
+    // did not end normally; `err` gets what it wrote to standard error.
+    int runToEnd(const QProcessEnvironment& e, QByteArray* err) {
+        QProcess p;
+        p.setProcessEnvironment(e);
+        p.start(QUILLARA_PROGRAM, {});
+        const bool ended = p.waitForFinished(20000);
+        *err = p.readAllStandardError();
+        return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
     void startProgram() {
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QUILLARA_PROGRAM, {});
         ASSERT_TRUE(program.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return log().contains("first frame after"); }, 20000)) << log().toStdString();
+        ASSERT_TRUE(waitFor([&] { return log().contains("first frame after"); }, 20000))
+            << log().toStdString() << "\nrunning " << (program.state() == QProcess::Running) << ", exit code "
+            << program.exitCode() << ", standard error:\n"
+            << program.readAllStandardError().toStdString();
     }
 
     // The frame of the program's window (the window manager's title bar included) and its client
@@ -171,6 +188,10 @@ TEST_F(Program, TranslatesTypedTextThroughTheRealEngine) {
     ASSERT_TRUE(waitFor([&] { return log().contains("translation shown"); }, 60000)) << log().toStdString();
     EXPECT_TRUE(log().contains("translation shown: ok 1, 25 chars in")) << log().toStdString();
     EXPECT_FALSE(log().contains("good morning"));  // the log never holds the user's text
+    // llama.cpp's diagnostics stay off the terminal the program was started from.
+    const QByteArray err = program.readAllStandardError();
+    for (const char* word : {"llama", "ggml", "load_tensors", "print_info"})
+        EXPECT_FALSE(err.contains(word)) << word << " in: " << err.toStdString();
 }
 
 // A history file that is not a database: the program starts as ever, keeps the damaged file under
@@ -224,14 +245,54 @@ TEST_F(Program, AFailedDownloadLogsItsCause) {
 
 TEST_F(Program, ASecondStartShowsTheFirstAndExitsWithZero) {
     startProgram();
+    QByteArray err;
+    EXPECT_EQ(runToEnd(env, &err), 0);
+    EXPECT_TRUE(log().contains("second start: showed the running window")) << log().toStdString();
+    EXPECT_TRUE(err.contains("already running; showed its window")) << err.toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// A copy that is stopped (or hangs) cannot show its window: the second start does not pretend it
+// did, but starts in its place and says so on the terminal and in the log.
+TEST_F(Program, ASecondStartBesideAStoppedCopyStartsInItsPlace) {
+    startProgram();
+    // A pid of 0 would stop this whole process group, the test included.
+    const auto first = static_cast<pid_t>(program.processId());
+    ASSERT_GT(first, 0) << "the first copy ended: " << log().toStdString();
+    ASSERT_EQ(::kill(first, SIGSTOP), 0);
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(QUILLARA_PROGRAM, {});
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(log().contains("second start")) << log().toStdString();
-    EXPECT_EQ(program.state(), QProcess::Running);
+    const bool started = waitFor([&] { return log().count("first frame after") == 2; }, 20000);
+    ::kill(first, SIGCONT);
+    EXPECT_TRUE(started) << log().toStdString();
+    EXPECT_EQ(second.state(), QProcess::Running);
+    EXPECT_FALSE(log().contains("second start")) << log().toStdString();
+    EXPECT_TRUE(log().contains("did not answer; starting in its place")) << log().toStdString();
+    EXPECT_TRUE(second.readAllStandardError().contains("did not answer; starting in its place"));
+    second.terminate();
+    if (!second.waitForFinished(5000)) second.kill();
+    second.waitForFinished(5000);
+}
+
+// A lock file left behind, whatever it holds, never keeps the program from starting.
+TEST_F(Program, ALockFileLeftBehindDoesNotStopTheStart) {
+    const QByteArray rows[] = {"", "garbage\xff\x01\n", "4242\nquillara\nsome-other-host\n"};
+    for (const QByteArray& content : rows) {
+        SCOPED_TRACE(content.toStdString());
+        QFile lock(dir.filePath("run/Quillara.sock.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.flush();
+        lock.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime);
+        lock.close();
+        QFile::remove(dir.filePath("state/Quillara/Quillara.log"));
+        startProgram();
+        EXPECT_TRUE(log().contains("start: took over the lock file")) << log().toStdString();
+        EXPECT_FALSE(log().contains("second start")) << log().toStdString();
+        stopProgram();
+        EXPECT_TRUE(program.readAllStandardError().contains("took over the lock file"));
+    }
 }
 
 // A 1024 x 768 laptop screen under a window manager that draws a title bar.
@@ -282,15 +343,43 @@ TEST_F(ProgramOnALaptop, TheFrameStartsAtTenTenFitsTheScreenAndComesBackWhereItW
         << back.frame.x() << "," << back.frame.y();
 }
 
+// No display, or one that does not answer: exit code 1 and a line saying so (never the toolkit's
+// abort).
 TEST_F(Program, WithoutADisplayTheWindowCannotBeCreatedAndTheExitCodeIsOne) {
-    QProcessEnvironment none = env;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) none.remove(name);
-    QProcess p;
-    p.setProcessEnvironment(none);
-    p.start(QUILLARA_PROGRAM, {});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 1);
+    int unused = 4999;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused))) ++unused;
+    const QString gone = QStringLiteral(":%1").arg(unused);
+    struct Row {
+        QString display, platform, says;
+    };
+    const Row rows[] = {
+        {{}, {}, "no display to show the window on"},
+        {gone, {}, "cannot open display " + gone},
+        {gone, "xcb", "cannot open display " + gone},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.display.toStdString() + " " + r.platform.toStdString());
+        QProcessEnvironment e = env;
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) e.remove(name);
+        if (!r.display.isEmpty()) e.insert("DISPLAY", r.display);
+        if (!r.platform.isEmpty()) e.insert("QT_QPA_PLATFORM", r.platform);
+        QByteArray bytes;
+        EXPECT_EQ(runToEnd(e, &bytes), 1);
+        const QString err = QString::fromUtf8(bytes);
+        EXPECT_TRUE(err.contains("quillara: " + r.says)) << err.toStdString();
+        EXPECT_FALSE(err.contains("reinstalling")) << err.toStdString();
+    }
+}
+
+// A settings file that is a FIFO would hang the start while reading it: it is refused with a log
+// line, and the window comes up on the defaults.
+TEST_F(Program, ASettingsFileThatIsAFifoIsRefusedAndTheWindowComesUp) {
+    const QString conf = dir.filePath("config/Quillara.conf");
+    QFile::remove(conf);
+    ASSERT_EQ(::mkfifo(conf.toLocal8Bit().constData(), 0600), 0);
+    startProgram();
+    EXPECT_TRUE(log().contains("settings: the settings file " + conf + " is not a regular file; using the defaults"))
+        << log().toStdString();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "app/historystore.h"
@@ -280,6 +281,38 @@ TEST_F(ProgramOnWine, Shortcut1PutsTheTranslationIntoNotepad) {
     EXPECT_TRUE(eventually([&] { return helper({"notepad-text"}) == expected; }))
         << helper({"notepad-text"}).toStdString() << " / " << expected.toStdString();
     EXPECT_TRUE(Desktop::screenshot(kShots + "/program-replaced.png"));
+}
+
+// Users press the shortcuts again and again, held for a moment as fingers do, with other typing
+// between: every press works, not only the first of the run.
+TEST_F(ProgramOnWine, EachShortcutWorksOnEveryPressAlternatelyWithTypingBetween) {
+    const QString window = notepad(QStringLiteral("Good morning"));
+    program();
+    Desktop::xdotool({"windowfocus", window});
+    Desktop::xdotool({"mousemove", "--window", window, "750", "300", "click", "1"});
+    auto held = [](const char* chord) {
+        Desktop::xdotool({"keydown", chord});
+        QThread::msleep(120);
+        Desktop::xdotool({"keyup", chord});
+    };
+    auto count = [](const char* line) { return static_cast<int>(logText().count(line)); };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        held("ctrl+a");
+        held("ctrl+k");
+        ASSERT_TRUE(eventually([&] { return count("fire 2 busy=0") == round; })) << logText().toStdString();
+        // The bubble goes with a click into notepad, which also ends the selection.
+        ASSERT_TRUE(eventually([&] { return helper({"overlays"}).contains(QRegularExpression("overlay -?\\d+,-?\\d+ 360x")); }));
+        Desktop::xdotool({"mousemove", "--window", window, "750", "300", "click", "1"});
+        Desktop::xdotool({"type", "--delay", "30", " see you"});
+        held("ctrl+j");
+        ASSERT_TRUE(eventually([&] { return count("fire 1 busy=0") == round; })) << logText().toStdString();
+        ASSERT_TRUE(eventually([&] { return count("replace: ") - count("replace: copied") == round; }, 30000))
+            << logText().toStdString();
+        QThread::msleep(800);  // the clipboard goes back 400 ms after the paste
+    }
+    EXPECT_EQ(count("fire 1"), 3);
+    EXPECT_EQ(count("fire 2"), 3);
 }
 
 }  // namespace

@@ -12,13 +12,16 @@
 #include <QThread>
 
 #include <X11/Xlib.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "app/historystore.h"
+#include "tools/testing/speechdaemon.h"
 #include "x11session.h"
 
+using quillara::testing::SpeechDaemon;
 using quillara::x11test::Geometry;
 using quillara::x11test::waitUntil;
 using quillara::x11test::X11Session;
@@ -191,6 +194,71 @@ TEST_F(X11Desktop, Shortcut1ReplacesTheTypedTextAndGivesBackTheUsersPicture) {
     ASSERT_TRUE(targets);
     EXPECT_TRUE(targets->contains("image/png"));
     EXPECT_FALSE(targets->contains("UTF8_STRING")) << "the translation must not stay behind";
+}
+
+// Users press the shortcuts again and again, held for a moment as fingers do, with other typing
+// between: every press works, not only the first of the run.
+TEST_F(X11Desktop, EachShortcutWorksOnEveryPressAlternatelyWithTypingBetween) {
+    startBoth({}, kSentence);
+    // Lines that end a replacement, whatever the synthetic model made of the text.
+    auto replacementsDone = [&] { return session->logCount("replace: ") - session->logCount("replace: copied"); };
+    constexpr int kHoldMs = 120;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        clickInto("multi", 30, 12);
+        bool selected = false;
+        for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+            session->chord({"Control_L", "a"}, kHoldMs);
+            selected = waitUntil([&] { return session->field("selected") == kSentence; }, 1500);
+        }
+        ASSERT_TRUE(selected);
+        session->chord({"Control_L", "k"}, kHoldMs);
+        ASSERT_TRUE(waitUntil([&] { return session->logCount("fire 2 busy=0") == round; }, 5000))
+            << session->log().toStdString();
+        ASSERT_TRUE(bubbleShowsFinalText()) << session->log().toStdString();
+        session->click(300, 1000);  // the desktop below the windows: the bubble goes
+        ASSERT_TRUE(waitUntil([&] { return !session->viewable("ResultBubble"); }, 3000));
+
+        clickInto("line");
+        session->type("see you");
+        session->chord({"Control_L", "j"}, kHoldMs);
+        ASSERT_TRUE(waitUntil([&] { return session->logCount("fire 1 busy=0") == round; }, 5000))
+            << session->log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return replacementsDone() == round; }, 15000)) << session->log().toStdString();
+        // The user reads the result; meanwhile the clipboard goes back (400 ms after the paste).
+        QThread::msleep(800);
+    }
+    // No press was taken for a held key's repeat, none came while a capture was still running.
+    EXPECT_EQ(session->logCount("fire 1"), 3);
+    EXPECT_EQ(session->logCount("fire 2"), 3);
+}
+
+// Listen twice, then the speech service stops answering, then the user quits (closing the window
+// quits where there is no notification area): the program ends at once instead of waiting on the
+// service for ever.
+TEST_F(X11Desktop, QuittingAfterListenEndsWhenTheSpeechServiceStopsAnswering) {
+    SpeechDaemon& daemon = SpeechDaemon::get();
+    if (!daemon.ok()) GTEST_SKIP() << daemon.why().toStdString();
+    const qint64 before = daemon.audioBytes();
+    ASSERT_TRUE(session->startQuillara({"SPEECHD_ADDRESS=" + daemon.address(),
+                                        "QUILLARA_DEBUG_STATE=input=" + kSentence + ";translate;listen=2"}));
+    ASSERT_TRUE(waitUntil([&] { return daemon.audioBytes() > before; }, 20000)) << session->log().toStdString();
+    QThread::msleep(3000);  // the second press
+    const auto speechPid = static_cast<pid_t>(daemon.pid());
+    ASSERT_GT(speechPid, 0);  // 0 would stop this whole process group
+    ASSERT_EQ(::kill(speechPid, SIGSTOP), 0);
+    QProcess* program = session->process("quillara");
+    ASSERT_NE(program, nullptr);
+    QElapsedTimer quitting;
+    quitting.start();
+    session->closeWindow(session->findWindow("Quillara"));
+    const bool ended = program->waitForFinished(10000);
+    std::printf("[ timing   ] the program ended %lld ms after the close\n", static_cast<long long>(quitting.elapsed()));
+    ::kill(speechPid, SIGCONT);
+    ASSERT_TRUE(ended) << session->log().toStdString();
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_TRUE(session->log().contains("quit without waiting for the speech service")) << session->log().toStdString();
 }
 
 TEST_F(X11Desktop, NothingSelectedRingsTheBellAndKeepsTheClipboard) {

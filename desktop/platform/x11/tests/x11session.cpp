@@ -275,10 +275,26 @@ void X11Session::drag(int x0, int y0, int x1, int y1) {
     button(1, false);
 }
 
-void X11Session::chord(const QStringList& keys) {
+void X11Session::closeWindow(unsigned long window) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &ev);
+    XSync(m_display, False);
+}
+
+void X11Session::chord(const QStringList& keys, int holdMs) {
     std::vector<KeyCode> codes;
     for (const QString& k : keys) codes.push_back(XKeysymToKeycode(m_display, XStringToKeysym(k.toLatin1().constData())));
     for (KeyCode c : codes) XTestFakeKeyEvent(m_display, c, True, CurrentTime);
+    if (holdMs > 0) {
+        XSync(m_display, False);
+        QThread::msleep(static_cast<unsigned long>(holdMs));
+    }
     for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
     XSync(m_display, False);
 }

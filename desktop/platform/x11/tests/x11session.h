@@ -71,7 +71,10 @@ public:
     void button(int button, bool down);
     void click(int x, int y, int count = 1);
     void drag(int x0, int y0, int x1, int y1);
-    void chord(const QStringList& keys);  // e.g. {"Control_L", "k"}
+    // Presses the keys in order and releases them in reverse, e.g. {"Control_L", "k"}; with `holdMs`
+    // the keys stay down that long, as a person's fingers do (the release then comes well after the
+    // program has reacted to the press).
+    void chord(const QStringList& keys, int holdMs = 0);
     void type(const QString& asciiText);
     // Holds a key grab on the root window, as another program with that shortcut does.
     bool grabKey(const char* keysym, unsigned int modifiers);
@@ -82,6 +85,8 @@ public:
 
     // The screen.
     unsigned long findWindow(const QString& name) const;
+    // Asks a window to close, as its title bar's close button does (WM_DELETE_WINDOW).
+    void closeWindow(unsigned long window);
     // The title of the window the window manager names active.
     QString activeWindowName() const;
     Geometry geometry(unsigned long window) const;
