@@ -168,6 +168,8 @@ enum class OverlayEvent : uint8_t {
     LeftUp,      // left button released on the window
     MouseLeave,  // the pointer left the window (only after trackMouseLeave)
     AutoHide,    // the overlay's own auto-hide timer fired
+    WheelUp,     // one notch of the mouse wheel over the window, away from the user (scroll back)
+    WheelDown,   // one notch towards the user (scroll on)
 };
 
 class OverlaySink {
@@ -338,6 +340,12 @@ public:
     virtual void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) = 0;
     // Stops the overlay's auto-hide timer; fine when it does not run.
     virtual void killOverlayTimer(OverlayHandle overlay) = 0;
+
+    // --- Windows of other applications (added later) --------------------------------------------
+    // The client area of a top-level window (what foregroundWindow() or windowAt() returned) in
+    // screen pixels: the part the application draws, without the frame and title bar. Nothing for 0
+    // or when the window is gone or cannot be read.
+    virtual std::optional<Rect> windowClientRect(WindowId window) = 0;
 };
 
 }  // namespace quillara::desktop
