@@ -128,7 +128,8 @@ dt::FakePlatform::Window window(const QJsonObject& o) {
     if (w == "app") return dt::FakePlatform::Window::App;
     if (w == "main") return dt::FakePlatform::Window::Main;
     if (w == "none") return dt::FakePlatform::Window::None;
-    throw ScenarioError("\"window\" must be \"app\", \"main\" or \"none\"");
+    if (w == "other") return dt::FakePlatform::Window::Other;
+    throw ScenarioError("\"window\" must be \"app\", \"main\", \"other\" or \"none\"");
 }
 
 dt::TranslatorAnswer answer(const QJsonValue& v) {
@@ -222,6 +223,8 @@ public:
             p.textCursor = o.value("text").toBool();
         } else if (op == "caret") {
             p.caret = rect(o.value("rect"), "\"rect\"");
+        } else if (op == "appWindow") {
+            p.appClient = rect(o.value("client"), "\"client\"");
         } else if (op == "element") {
             if (o.contains("at")) p.elementAtPointer = element(o.value("at"));
             if (o.value("focused").toString() == "same")
@@ -283,6 +286,8 @@ public:
                     else
                         throw ScenarioError("\"type\" takes letters, digits, blanks and line breaks");
                 }
+            } else if (op == "wheel") {
+                p.userWheel(point(o, "at"), integer(o.value("notches"), "\"notches\""));
             } else if (op == "hotkey") {
                 p.userHotkey(integer(o.value("id"), "\"id\""));
             } else if (op == "call") {
