@@ -683,17 +683,17 @@ void DesktopAgent::typingPause() {
         const Point p = m_platform.pointer();
         const int32_t width = m_typingButton->measure(p);
         const int32_t height = m_typingButton->size().height;
-        const std::optional<Rect> box = caretAnchor(width);
+        const std::optional<Rect> caret = caretAnchor(width);
+        const Rect box = caret.value_or(Rect{p.x, p.y, p.x, p.y});
         const WindowId front = m_platform.foregroundWindow();
-        // Above the caret unless that would put the button over the application's own title, menu
-        // or tool bar, outside the part of its window where the text is: then below the caret.
+        // Above the caret (or the pointer) unless that would put the button outside the part of the
+        // application's window where it draws, over its title or the screen above: then below.
         const std::optional<Rect> client = m_platform.windowClientRect(front);
-        const bool below = box && client &&
-                           box->top - height - overlay::scaled(6, m_typingButton->scale()) < client->top;
-        const Point anchor = !box ? p : below ? Point{box->left, box->bottom} : Point{box->left, box->top};
-        m_platform.log(box ? "typeButton at " + std::to_string(anchor.x) + "," + std::to_string(anchor.y) +
-                                 (below ? " below" : "")
-                           : std::string("typeButton at mouse"));
+        const bool below = client && box.top - height - overlay::scaled(6, m_typingButton->scale()) < client->top;
+        const Point anchor = below ? Point{box.left, box.bottom} : Point{box.left, box.top};
+        m_platform.log((caret ? "typeButton at " + std::to_string(anchor.x) + "," + std::to_string(anchor.y)
+                              : std::string("typeButton at mouse")) +
+                       (below ? " below" : ""));
         m_typingButton->showButton(anchor, below, false);
         m_typingForeground = front;
         m_platform.startTimer(kTimerForegroundWatch, 250);

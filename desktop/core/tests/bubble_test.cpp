@@ -223,16 +223,20 @@ TEST_F(TypingFixture, TheTypingButtonGoesBelowTheCaretWithoutRoomAboveInTheWindo
     const struct {
         const char* name;
         std::optional<Rect> client;
-        Rect caret;
+        std::optional<Rect> caret;  // none: the button goes by the pointer, at 300,200
         std::string log;
         Point position;
     } cases[] = {
-        {"caret on the first line", Rect{100, 180, 900, 700}, {300, 200, 302, 218}, "log typeButton at 300,218 below",
+        {"caret on the first line", Rect{100, 180, 900, 700}, Rect{300, 200, 302, 218}, "log typeButton at 300,218 below",
          {308, 230}},
-        {"room above", Rect{100, 150, 900, 700}, {300, 200, 302, 218}, "log typeButton at 300,200", {308, 166}},
-        {"window unknown", std::nullopt, {300, 200, 302, 218}, "log typeButton at 300,200", {308, 166}},
+        {"room above", Rect{100, 150, 900, 700}, Rect{300, 200, 302, 218}, "log typeButton at 300,200", {308, 166}},
+        {"window unknown", std::nullopt, Rect{300, 200, 302, 218}, "log typeButton at 300,200", {308, 166}},
+        {"pointer at the window's top", Rect{100, 180, 900, 700}, std::nullopt, "log typeButton at mouse below",
+         {308, 212}},
+        {"pointer lower down", Rect{100, 150, 900, 700}, std::nullopt, "log typeButton at mouse", {308, 166}},
     };
     start();
+    h.platform.placePointer({300, 200});
     for (const auto& c : cases) {
         h.platform.appClient = c.client;
         h.platform.caret = c.caret;

@@ -141,6 +141,89 @@ TEST_F(X11Desktop, Shortcut2OverASelectedSentenceShowsItsTranslationInTheBubbleA
     EXPECT_TRUE(waitUntil([&] { return !session->viewable("ResultBubble"); }, 3000));
 }
 
+// The user selects the whole of the multi-line field and presses shortcut 2 with the pointer at
+// (dx, dy) inside the field; true when the bubble then shows its final text.
+bool translateTheMultiField(X11Session& s, const QString& text, int dx, int dy) {
+    const Geometry multi = s.widget("multi");
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+        s.chord({"Control_L", "a"});
+        selected = waitUntil([&] { return s.field("selected") == text; }, 1500);
+    }
+    if (!selected) return false;
+    s.move(multi.x + dx, multi.y + dy);
+    s.chord({"Control_L", "k"});
+    return waitUntil(
+        [&] {
+            const Geometry g = s.overlay("ResultBubble");
+            return g.viewable && ink(s.pixels(g)).dark > 20;
+        },
+        15000);
+}
+
+// A point on the bubble's copy control (its top right corner).
+std::pair<int, int> copyControl(const Geometry& bubble, double scale = 1.0) {
+    return {bubble.x + bubble.width - static_cast<int>(10 * scale), bubble.y + static_cast<int>(18 * scale)};
+}
+
+TEST_F(X11Desktop, TheBubblesCopyControlCopiesTheTranslationAndEscClosesIt) {
+    const QString expected = expectedTranslation(kSentence);
+    ASSERT_FALSE(expected.isEmpty());
+    startBoth({}, kSentence);
+    ASSERT_TRUE(session->ownClipboard("the user's text"));
+    clickInto("multi", 30, 12);
+    ASSERT_TRUE(translateTheMultiField(*session, kSentence, 60, 40)) << session->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return session->readClipboard() == QByteArray("the user's text"); }, 3000));
+    const Geometry bubble = session->overlay("ResultBubble");
+    const auto before = session->pixels(bubble);
+    // A click on the text copies nothing; one on the control copies the whole translation, marked
+    // for clipboard managers to leave alone, and the control turns into a check mark.
+    session->click(bubble.x + 60, bubble.y + 20);
+    QThread::msleep(300);
+    EXPECT_EQ(session->readClipboard(), QByteArray("the user's text"));
+    const auto [cx, cy] = copyControl(bubble);
+    session->click(cx, cy);
+    EXPECT_TRUE(waitUntil([&] { return session->readClipboard() == expected.toUtf8(); }, 3000))
+        << session->log().toStdString();
+    const auto targets = session->readClipboard("TARGETS");
+    ASSERT_TRUE(targets);
+    EXPECT_TRUE(targets->contains("x-kde-passwordManagerHint"));
+    EXPECT_TRUE(session->log().contains("copy: bubble len=" + QString::number(expected.size())));
+    EXPECT_TRUE(waitUntil([&] { return session->pixels(bubble) != before; }, 2000));
+    EXPECT_TRUE(session->viewable("ResultBubble"));
+    // Esc closes it; the key still reaches the application.
+    session->chord({"Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !session->viewable("ResultBubble"); }, 3000));
+}
+
+TEST_F(X11Desktop, ATranslationTallerThanTheScreenIsCappedAndScrollsWithTheWheel) {
+    // Numbers come back as they are: a text of 3,000 units that needs no model.
+    QString numbers;
+    for (int i = 0; numbers.size() < 3000; ++i) numbers += QString::number(100000 + i * 7919) + ' ';
+    numbers.truncate(3000);
+    startBoth({}, numbers);
+    clickInto("multi", 30, 12);
+    ASSERT_TRUE(translateTheMultiField(*session, numbers, 60, 200)) << session->log().toStdString();
+    const Geometry bubble = session->overlay("ResultBubble");
+    EXPECT_GE(bubble.y, 0);
+    EXPECT_LE(bubble.y + bubble.height, quillara::x11test::kScreenHeight);
+    EXPECT_GT(bubble.height, quillara::x11test::kScreenHeight / 2);
+    // The wheel moves the text; back up, it is as before.
+    // The pointer onto the bubble (the hover button offered over the field before goes).
+    session->move(bubble.x + 150, bubble.y + bubble.height / 2);
+    ASSERT_TRUE(waitUntil([&] { return !session->viewable("HoverButton"); }, 5000));
+    const auto top = session->pixels(bubble);
+    for (int i = 0; i < 3; ++i) session->button(5, true), session->button(5, false);
+    EXPECT_TRUE(waitUntil([&] { return session->pixels(bubble) != top; }, 3000)) << "the wheel scrolls the text";
+    for (int i = 0; i < 10; ++i) session->button(4, true), session->button(4, false);
+    EXPECT_TRUE(waitUntil([&] { return session->pixels(bubble) == top; }, 3000)) << "back at the top";
+    // Copy gives the whole text, not the part in view.
+    const auto [cx, cy] = copyControl(bubble);
+    session->click(cx, cy);
+    EXPECT_TRUE(waitUntil([&] { return session->readClipboard() == numbers.toUtf8(); }, 3000))
+        << session->log().toStdString();
+}
+
 TEST_F(X11Desktop, Shortcut1ReplacesTheTypedTextAndGivesBackTheUsersPicture) {
     const QString expected = expectedTranslation(kSentence);
     ASSERT_FALSE(expected.isEmpty());
@@ -201,9 +284,26 @@ TEST_F(X11Desktop, ATypingPauseShowsTheTypingButtonWithTheShortcut1Hint) {
     ASSERT_TRUE(session->waitLog("typing started", 5000));
     ASSERT_TRUE(waitUntil([&] { return session->viewable("TypingButton"); }, 5000)) << session->log().toStdString();
     EXPECT_TRUE(session->log().contains("typeButton at "));
+    // The one-line field is the first thing in the window: there is no room above it inside the
+    // window, so the button sits below the caret, on the window and not over its frame.
+    const Geometry line = session->widget("line");
+    const Geometry button = session->overlay("TypingButton");
+    EXPECT_TRUE(session->log().contains(" below")) << session->log().toStdString();
+    EXPECT_GT(button.y, line.y) << "button at " << button.y << ", field at " << line.y;
     // A key while it shows hides it.
     session->type("x");
     EXPECT_TRUE(waitUntil([&] { return !session->viewable("TypingButton"); }, 3000));
+    // Back after the next pause; another window coming to the front takes it away.
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("TypingButton"); }, 5000));
+    const unsigned long main = session->findWindow("Quillara");
+    ASSERT_NE(main, 0u);
+    QProcess activate;
+    activate.setProcessEnvironment(session->env());
+    activate.start("xdotool", {"windowactivate", QString::number(main)});
+    ASSERT_TRUE(activate.waitForFinished(5000));
+    EXPECT_TRUE(waitUntil([&] { return session->activeWindowName() == "Quillara"; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !session->viewable("TypingButton"); }, 3000)) << session->log().toStdString();
+    EXPECT_TRUE(session->log().contains("typeButton hidden: foreground changed"));
 }
 
 TEST_F(X11Desktop, ACombinationAnotherClientHoldsIsReportedTaken) {
