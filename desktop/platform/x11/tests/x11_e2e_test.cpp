@@ -546,7 +546,11 @@ TEST_P(X11Screenshots, ButtonsAndBubble) {
         ASSERT_TRUE(session.start("xcompmgr", {}, "xcompmgr"));
     }
     const QString sentence = lang == "ja" ? QString::fromUtf8("오늘 뭐 해? 같이 게임하자") : kSentence;
-    ASSERT_TRUE(session.startTestApp(sentence, {}, sentence));
+    // The one-line field holds a list of numbers long enough for a bubble taller than the screen
+    // (numbers come back as they are).
+    QString numbers;
+    for (int i = 0; numbers.size() < 3000; ++i) numbers += QString::number(100000 + i * 7919) + ' ';
+    ASSERT_TRUE(session.startTestApp(sentence, numbers, sentence));
     ASSERT_TRUE(session.startQuillara());
     waitUntil([&] { return session.activeWindowName() == "Quillara"; }, 5000);
     const Geometry multi = session.widget("multi");
@@ -578,6 +582,42 @@ TEST_P(X11Screenshots, ButtonsAndBubble) {
     ASSERT_TRUE(waitUntil([&] { return ink(session.pixels(session.overlay("ResultBubble"))).dark > 20; }, 15000));
     shoot("ResultBubble", "bubble");
     session.savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, prefix + "screen.png");
+    // The copy control turns into a check mark once clicked; Esc closes the bubble.
+    const double scale = dpi / 96.0;
+    const Geometry bubble = session.overlay("ResultBubble");
+    const int copyX = bubble.x + bubble.width - static_cast<int>(10 * scale), copyY = bubble.y + static_cast<int>(18 * scale);
+    for (int attempt = 0; attempt < 3 && !session.log().contains("copy: bubble len="); ++attempt) {
+        session.click(copyX, copyY);
+        session.waitLog("copy: bubble len=", 2000);
+    }
+    ASSERT_TRUE(session.log().contains("copy: bubble len=")) << session.log().toStdString();
+    QThread::msleep(200);
+    shoot("ResultBubble", "bubble-copied");
+    session.chord({"Escape"});
+    ASSERT_TRUE(waitUntil([&] { return !session.viewable("ResultBubble"); }, 3000));
+    // A translation taller than the screen, at the top and scrolled by the wheel.
+    const Geometry numbersField = session.widget("line");
+    session.click(numbersField.x + 10, numbersField.y + numbersField.height / 2);
+    ASSERT_TRUE(waitUntil([&] { return session.state()["focus"] == "line"; }, 5000));
+    auto tallBubble = [&] {
+        const Geometry g = session.overlay("ResultBubble");
+        return g.viewable && g.height > quillara::x11test::kScreenHeight / 2 && ink(session.pixels(g)).dark > 20;
+    };
+    // Again when the first Ctrl+A after the click went nowhere (the capture then found nothing).
+    for (int attempt = 0; attempt < 3 && !tallBubble(); ++attempt) {
+        session.chord({"Control_L", "a"});
+        session.move(multi.x + 40, multi.y + 60);
+        session.chord({"Control_L", "k"});
+        waitUntil(tallBubble, 5000);
+    }
+    ASSERT_TRUE(tallBubble()) << session.log().toStdString();
+    const Geometry full{0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true};
+    session.move(multi.x + 120, multi.y + 300);
+    QThread::msleep(200);
+    session.savePng(full, prefix + "bubble-tall.png");
+    for (int i = 0; i < 6; ++i) session.button(5, true), session.button(5, false);
+    QThread::msleep(300);
+    session.savePng(full, prefix + "bubble-tall-scrolled.png");
     session.click(1800, 1050);  // the desktop: hides the bubble
     ASSERT_TRUE(waitUntil([&] { return !session.viewable("ResultBubble"); }, 3000));
     // Selection button: a drag let go past the field's edge.
