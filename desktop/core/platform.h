@@ -43,7 +43,7 @@ enum ModifierBits : int32_t {
 // Messages the backend delivers to the agent (MessageSink::handleMessage). The timer and hotkey
 // numbers are the Win32 ones so that the Win32 backend passes its messages on unchanged.
 enum Message : uint32_t {
-    kMsgTimer = 0x0113,      // wParam = timer id (0x4B01..0x4B06)
+    kMsgTimer = 0x0113,      // wParam = timer id (0x4B01..0x4B07)
     kMsgHotkey = 0x0312,     // wParam = hotkey id (1 or 2)
     kMsgMouseDown = 0x8001,  // wParam = kMouseLeftDown/RightDown/MiddleDown, lParam = packed point
     kMsgMouseUp = 0x8002,    // left button up; lParam = packed point
