@@ -71,8 +71,11 @@ void OverlayWindow::render() {
         }
     } else {
         renderBubbleText(bitmap);
-        if (m_copyable)
-            overlay::drawCopyGlyph(canvas, overlay::bubbleCopyGlyphRect(m_size, m_scale), m_scale, m_copied);
+        if (m_copyable) {
+            const Rect glyph = overlay::bubbleCopyGlyphRect(m_size, m_scale);
+            if (m_copyHot) overlay::drawCopyHighlight(canvas, glyph, m_scale);
+            overlay::drawCopyGlyph(canvas, glyph, m_scale, m_copied);
+        }
         overlay::drawScrollBar(canvas, m_scale, m_contentHeight, overlay::bubbleTextViewHeight(m_size, m_scale),
                                m_scroll);
     }
@@ -118,6 +121,14 @@ void OverlayWindow::scrollBy(int lines) {
     render();
 }
 
+// The window reports no positions: the pointer, now, in the bubble's own pixels.
+bool OverlayWindow::overCopyControl() {
+    const Point p = m_platform.pointer();
+    const Rect hit = overlay::bubbleCopyHitRect(m_size, m_scale);
+    const int32_t x = p.x - m_position.x, y = p.y - m_position.y;
+    return x >= hit.left && x < hit.right && y >= hit.top && y < hit.bottom;
+}
+
 void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
     m_anchor = anchor;
     m_drawnText = m_text;
@@ -138,6 +149,7 @@ void OverlayWindow::showText(const std::u16string& text, Point anchor, bool pend
     m_drawnHint.clear();
     m_pending = pending;
     m_copyable = copyable;
+    m_copyHot = m_copyHot && inPlace && copyable;
     m_anchor = anchor;
     measure(anchor);
     m_scroll = inPlace ? std::min(m_scroll, maxScroll()) : 0;
@@ -159,6 +171,7 @@ void OverlayWindow::hide() {
     m_visible = false;
     m_hovered = false;
     m_pressed = false;
+    m_copyHot = false;
 }
 
 void OverlayWindow::overlayEvent(OverlayEvent event) {
@@ -172,6 +185,10 @@ void OverlayWindow::overlayEvent(OverlayEvent event) {
                 m_hovered = true;
                 m_platform.trackMouseLeave(m_window);
                 render();
+            } else if (!button && m_copyable && overCopyControl() != m_copyHot) {
+                m_copyHot = !m_copyHot;
+                if (m_copyHot) m_platform.trackMouseLeave(m_window);
+                render();
             }
             break;
         case OverlayEvent::LeftDown:
@@ -181,12 +198,8 @@ void OverlayWindow::overlayEvent(OverlayEvent event) {
             if (m_pressed && button) {
                 hide();
                 if (m_clickAction) m_clickAction(m_anchor);
-            } else if (m_pressed && m_copyable && m_copyAction) {
-                // The window reports no position: the pointer, now, in the bubble's own pixels.
-                const Point p = m_platform.pointer();
-                const Rect hit = overlay::bubbleCopyHitRect(m_size, m_scale);
-                const int32_t x = p.x - m_position.x, y = p.y - m_position.y;
-                if (x >= hit.left && x < hit.right && y >= hit.top && y < hit.bottom) m_copyAction();
+            } else if (m_pressed && m_copyable && m_copyAction && overCopyControl()) {
+                m_copyAction();
             }
             m_pressed = false;
             break;
@@ -198,8 +211,9 @@ void OverlayWindow::overlayEvent(OverlayEvent event) {
             break;
         case OverlayEvent::MouseLeave:
             m_pressed = false;
-            if (m_hovered) {
+            if (m_hovered || m_copyHot) {
                 m_hovered = false;
+                m_copyHot = false;
                 render();
             }
             break;

@@ -68,6 +68,7 @@ private:
     void render();
     void renderBubbleText(Bitmap& bitmap);
     void scrollBy(int lines);
+    bool overCopyControl();
     int32_t maxScroll() const;
     int32_t scaled(double n) const;
 
@@ -86,6 +87,7 @@ private:
     bool m_pending = false;
     bool m_copyable = false;
     bool m_copied = false;
+    bool m_copyHot = false;  // the pointer is over the copy control
     int32_t m_contentHeight = 0;  // bubble: the wrapped text's height
     int32_t m_scroll = 0;         // bubble: pixels of text scrolled out at the top
     bool m_hovered = false;

@@ -180,6 +180,17 @@ void drawCopyGlyph(const Canvas& canvas, Rect box, double scale, bool copied) {
     });
 }
 
+void drawCopyHighlight(const Canvas& canvas, Rect box, double scale) {
+    const float s = static_cast<float>(scale), pad = 3 * s, r = 4 * s;
+    const float left = static_cast<float>(box.left) - pad, top = static_cast<float>(box.top) - pad;
+    const float w = static_cast<float>(box.right - box.left) + 2 * pad, h = static_cast<float>(box.bottom - box.top) + 2 * pad;
+    const Rect area{static_cast<int32_t>(std::floor(left)), static_cast<int32_t>(std::floor(top)),
+                    static_cast<int32_t>(std::ceil(left + w)), static_cast<int32_t>(std::ceil(top + h))};
+    eachPixel(canvas, area, [&](uint8_t* p, float px, float py) {
+        blend(p, kAccent, coverage(px - left, py - top, w, h, r) * 0.12f);
+    });
+}
+
 void drawScrollBar(const Canvas& canvas, double scale, int32_t contentHeight, int32_t viewHeight, int32_t offset) {
     if (contentHeight <= viewHeight || viewHeight <= 0) return;
     const float s = static_cast<float>(scale);

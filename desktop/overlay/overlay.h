@@ -128,6 +128,8 @@ void fillBackground(const Canvas& canvas, const Look& look);
 // Between steps 2 and 3, on the bubble: the copy glyph (two overlapping sheets, or a check mark
 // once the text was copied) in the accent colour, inside `box`.
 void drawCopyGlyph(const Canvas& canvas, Rect box, double scale, bool copied);
+// Before the glyph, while the pointer is over the control: a faint rounded square behind it.
+void drawCopyHighlight(const Canvas& canvas, Rect box, double scale);
 // Between steps 2 and 3, on a bubble whose text scrolls: a thin bar in the right margin below the
 // copy control whose thumb shows which part of `contentHeight` pixels of text the `viewHeight`
 // pixels from `offset` on are.

@@ -104,7 +104,16 @@ TEST_F(BubbleFixture, TheCopyControlCopiesTheTranslationWithTheHistoryMarker) {
     const auto* bubble = h.platform.overlay("ResultBubble");
     click({bubble->position.x + 60, bubble->position.y + 20});
     EXPECT_EQ(h.platform.clipboardTextNow(), u"mine");
-    const size_t at = h.mark();
+    // The pointer on the control lights it up; off it, the light goes.
+    size_t at = h.mark();
+    const std::vector<uint8_t> unlit = bubble->bitmap.pixels;
+    h.platform.userMove(copyControl());
+    EXPECT_NE(bubble->bitmap.pixels, unlit);
+    h.platform.userMove({bubble->position.x + 60, bubble->position.y + 20});
+    EXPECT_EQ(bubble->bitmap.pixels, unlit);
+    EXPECT_EQ(h.since(at), (std::vector<std::string>{"redraw ResultBubble \"tr:Hello\" at 308,412 size 360x42 fill #ffffff",
+                                                     "redraw ResultBubble \"tr:Hello\" at 308,412 size 360x42 fill #ffffff"}));
+    at = h.mark();
     click(copyControl());
     const auto lines = h.since(at);
     EXPECT_TRUE(has(lines, "clipboard text \"tr:Hello\", marker")) << lines.front();
@@ -135,7 +144,9 @@ TEST_F(BubbleFixture, WhatTheCopyControlRefuses) {
     h.platform.clipboardLockedTries = 10;
     size_t at = h.mark();
     click(copyControl());
-    EXPECT_EQ(h.since(at), (std::vector<std::string>{"log copy: clipboard busy", "beep"}));
+    EXPECT_EQ(h.since(at), (std::vector<std::string>{"redraw ResultBubble \"done\" at 308,412 size 360x42 fill #ffffff",
+                                                     "log copy: clipboard busy", "beep"}))
+        << "the pointer on the control lights it, the click fails aloud";
     EXPECT_EQ(h.platform.clipboardTextNow(), u"mine");
     h.platform.clipboardLockedTries = 0;
     translate(u"broken");
