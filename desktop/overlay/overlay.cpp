@@ -65,7 +65,7 @@ Rect bubbleTextRect(Size size, double scale) {
 }
 
 Rect bubbleCopyGlyphRect(Size size, double scale) {
-    return {size.width - scaled(15, scale), scaled(13, scale), size.width - scaled(4, scale), scaled(25, scale)};
+    return {size.width - scaled(16, scale), scaled(13, scale), size.width - scaled(6, scale), scaled(25, scale)};
 }
 
 Rect bubbleCopyHitRect(Size size, double scale) {
