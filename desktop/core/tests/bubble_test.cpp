@@ -64,7 +64,7 @@ TEST_F(BubbleFixture, ADismissedRequestShowsNothingWhenItsAnswerArrives) {
         EXPECT_FALSE(h.agent->resultBubble().visible()) << c.how;
         const size_t at = h.mark();
         h.platform.advance(2000);
-        EXPECT_TRUE(h.since(at).empty()) << c.how << ": " << h.since(at).front();
+        EXPECT_EQ(h.since(at), std::vector<std::string>{}) << c.how;
         EXPECT_FALSE(h.agent->resultBubble().visible()) << c.how;
     }
     // A request made after the dismissal still shows its answer.
@@ -116,7 +116,7 @@ TEST_F(BubbleFixture, TheCopyControlCopiesTheTranslationWithTheHistoryMarker) {
     at = h.mark();
     click(copyControl());
     const auto lines = h.since(at);
-    EXPECT_TRUE(has(lines, "clipboard text \"tr:Hello\", marker")) << lines.front();
+    EXPECT_TRUE(has(lines, "clipboard text \"tr:Hello\", marker")) << ::testing::PrintToString(lines);
     EXPECT_TRUE(has(lines, "log copy: bubble len=8"));
     EXPECT_EQ(h.platform.clipboardTextNow(), u"tr:Hello");
     EXPECT_TRUE(h.agent->resultBubble().visible()) << "copying keeps the bubble";
