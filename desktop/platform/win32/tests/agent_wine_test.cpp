@@ -221,10 +221,14 @@ TEST_F(AgentOnWine, TheTypingButtonGoesWhenAnotherWindowComesToTheFront) {
     Desktop::xdotool({"type", "--delay", "30", "words"});
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: typeButton at "), 8000).isEmpty()) << a.lines().join('\n').toStdString();
     EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* \\d+x28$")).isEmpty());
-    d.start(QStringLiteral("C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe"));
+    Background& wordpad = d.start(QStringLiteral("C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe"));
     ASSERT_FALSE(Desktop::waitForWindow(QStringLiteral("Wordpad"), 60000).isEmpty());
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: typeButton hidden: foreground changed$"), 10000).isEmpty())
         << a.lines().join('\n').toStdString();
+    // Wordpad goes before the next test starts, so that its window covers nothing there.
+    wordpad.process()->kill();
+    wordpad.process()->waitForFinished(5000);
+    EXPECT_TRUE(eventually([] { return Desktop::xdotool({"search", "--onlyvisible", "--name", "Wordpad"}).isEmpty(); }, 10000));
     EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay hidden .* \\d+x28$")).isEmpty());
 }
 
