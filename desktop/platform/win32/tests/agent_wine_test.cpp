@@ -195,6 +195,28 @@ TEST_F(AgentOnWine, ATranslationTallerThanTheScreenIsCappedAndScrollsWithTheWhee
     EXPECT_EQ(dump.count("translated: A long story"), 120) << dump.left(300).toStdString();
 }
 
+// The user closes the bubble while it still says "Translating…": the answer that comes later shows
+// nothing, whether the bubble went by a click elsewhere or by Esc.
+TEST_F(AgentOnWine, ADismissedRequestShowsNothingWhenItsAnswerArrives) {
+    notepad(QStringLiteral("Good morning"));
+    Background& a = agent({"--delay-ms", "2500"});
+    Desktop::xdotool({"key", "ctrl+a"});
+    for (const bool byClick : {true, false}) {
+        Desktop::xdotool({"key", "ctrl+k"});
+        ASSERT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$")).isEmpty()) << a.lines().join('\n').toStdString();
+        if (byClick)
+            clickAt(600, 600);  // notepad's page, away from the bubble (Ctrl+A selects again below)
+        else
+            Desktop::xdotool({"key", "Escape"});
+        ASSERT_FALSE(a.waitFor(QStringLiteral("^overlay hidden .* 360x\\d+$")).isEmpty());
+        ASSERT_FALSE(a.waitFor(QStringLiteral("^answered: translated: Good morning$")).isEmpty());
+        // The next lines after the answer (read as they come): no bubble.
+        EXPECT_TRUE(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$"), 1500).isEmpty())
+            << (byClick ? "after a click elsewhere: " : "after Esc: ") << a.lines().join('\n').toStdString();
+        if (byClick) Desktop::xdotool({"key", "ctrl+a"});
+    }
+}
+
 // Another program keeps the clipboard open: the shortcuts send no copy, beep, and change nothing.
 TEST_F(AgentOnWine, WhileAnotherProgramHoldsTheClipboardTheShortcutsOnlyBeep) {
     EXPECT_EQ(helper(d, {"clipboard-put", "keep me"}), "put");
