@@ -528,7 +528,10 @@ void DesktopAgent::dismissBubble() {
 void DesktopAgent::copyBubbleText() {
     // During a capture or replacement the user's clipboard is saved and is put back when it ends,
     // which would undo this copy.
-    if (m_busy) return m_platform.beep();
+    if (m_busy) {
+        m_platform.log("copy: capture running");
+        return m_platform.beep();
+    }
     const std::u16string& text = m_resultBubble->text();
     if (!putClipboardText(text)) {
         m_platform.log("copy: clipboard busy");
