@@ -51,7 +51,10 @@ TEST_F(BubbleFixture, ADismissedRequestShowsNothingWhenItsAnswerArrives) {
         const char* how;
         std::function<void(BubbleFixture&)> dismiss;
     } cases[] = {
-        {"a click elsewhere", [](BubbleFixture& f) { f.click({50, 50}); }},
+        {"a click elsewhere",
+         [](BubbleFixture& f) {
+             f.click({50, 50});
+         }},
         {"Esc", [](BubbleFixture& f) { f.h.platform.userKey(kEsc); }},
     };
     start();
@@ -111,8 +114,9 @@ TEST_F(BubbleFixture, TheCopyControlCopiesTheTranslationWithTheHistoryMarker) {
     EXPECT_NE(bubble->bitmap.pixels, unlit);
     h.platform.userMove({bubble->position.x + 60, bubble->position.y + 20});
     EXPECT_EQ(bubble->bitmap.pixels, unlit);
-    EXPECT_EQ(h.since(at), (std::vector<std::string>{"redraw ResultBubble \"tr:Hello\" at 308,412 size 360x42 fill #ffffff",
-                                                     "redraw ResultBubble \"tr:Hello\" at 308,412 size 360x42 fill #ffffff"}));
+    EXPECT_EQ(h.since(at), (std::vector<std::string>{
+                               "redraw ResultBubble \"tr:Hello\" at 308,412 size 360x42 fill #ffffff",
+                               "redraw ResultBubble \"tr:Hello\" at 308,412 size 360x42 fill #ffffff"}));
     at = h.mark();
     click(copyControl());
     const auto lines = h.since(at);
@@ -144,8 +148,9 @@ TEST_F(BubbleFixture, WhatTheCopyControlRefuses) {
     h.platform.clipboardLockedTries = 10;
     size_t at = h.mark();
     click(copyControl());
-    EXPECT_EQ(h.since(at), (std::vector<std::string>{"redraw ResultBubble \"done\" at 308,412 size 360x42 fill #ffffff",
-                                                     "log copy: clipboard busy", "beep"}))
+    EXPECT_EQ(h.since(at),
+              (std::vector<std::string>{"redraw ResultBubble \"done\" at 308,412 size 360x42 fill #ffffff",
+                                        "log copy: clipboard busy", "beep"}))
         << "the pointer on the control lights it, the click fails aloud";
     EXPECT_EQ(h.platform.clipboardTextNow(), u"mine");
     h.platform.clipboardLockedTries = 0;
@@ -208,7 +213,8 @@ TEST_F(TypingFixture, TheTypingButtonGoesWhenAnotherWindowComesToTheFront) {
     const struct {
         const char* name;
         FakePlatform::Window next;
-    } cases[] = {{"another application", FakePlatform::Window::Other}, {"no window", FakePlatform::Window::None}};
+    } cases[] = {{"another application", FakePlatform::Window::Other},
+                 {"no window", FakePlatform::Window::None}};
     start();
     for (const auto& c : cases) {
         h.platform.foreground = FakePlatform::Window::App;
@@ -220,7 +226,8 @@ TEST_F(TypingFixture, TheTypingButtonGoesWhenAnotherWindowComesToTheFront) {
         h.platform.foreground = c.next;
         const size_t at = h.mark();
         h.platform.advance(250);
-        EXPECT_EQ(h.since(at), (std::vector<std::string>{"hide TypingButton", "log typeButton hidden: foreground changed"}))
+        EXPECT_EQ(h.since(at), (std::vector<std::string>{"hide TypingButton",
+                                                         "log typeButton hidden: foreground changed"}))
             << c.name;
         EXPECT_FALSE(h.agent->typing()) << c.name;
         EXPECT_FALSE(h.platform.timerRunning(kTimerForegroundWatch)) << c.name;
@@ -238,11 +245,21 @@ TEST_F(TypingFixture, TheTypingButtonGoesBelowTheCaretWithoutRoomAboveInTheWindo
         std::string log;
         Point position;
     } cases[] = {
-        {"caret on the first line", Rect{100, 180, 900, 700}, Rect{300, 200, 302, 218}, "log typeButton at 300,218 below",
+        {"caret on the first line",
+         Rect{100, 180, 900, 700},
+         Rect{300, 200, 302, 218},
+         "log typeButton at 300,218 below",
          {308, 230}},
-        {"room above", Rect{100, 150, 900, 700}, Rect{300, 200, 302, 218}, "log typeButton at 300,200", {308, 166}},
+        {"room above",
+         Rect{100, 150, 900, 700},
+         Rect{300, 200, 302, 218},
+         "log typeButton at 300,200",
+         {308, 166}},
         {"window unknown", std::nullopt, Rect{300, 200, 302, 218}, "log typeButton at 300,200", {308, 166}},
-        {"pointer at the window's top", Rect{100, 180, 900, 700}, std::nullopt, "log typeButton at mouse below",
+        {"pointer at the window's top",
+         Rect{100, 180, 900, 700},
+         std::nullopt,
+         "log typeButton at mouse below",
          {308, 212}},
         {"pointer lower down", Rect{100, 150, 900, 700}, std::nullopt, "log typeButton at mouse", {308, 166}},
     };
