@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -304,6 +305,21 @@ TEST_F(X11Desktop, ATypingPauseShowsTheTypingButtonWithTheShortcut1Hint) {
     EXPECT_TRUE(waitUntil([&] { return session->activeWindowName() == "Quillara"; }, 3000));
     EXPECT_TRUE(waitUntil([&] { return !session->viewable("TypingButton"); }, 3000)) << session->log().toStdString();
     EXPECT_TRUE(session->log().contains("typeButton hidden: foreground changed"));
+}
+
+// With accessibility the button goes by the focused field: the one-line field at the top of the
+// window leaves no room above it inside the window, so the button sits below the field.
+TEST_F(X11Desktop, AtTheTopOfItsWindowTheTypingButtonGoesBelowTheField) {
+    ASSERT_TRUE(session->startAccessibilityBus()) << "no accessibility bus";
+    startBoth();
+    clickInto("line");
+    session->type("hello");
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("TypingButton"); }, 8000)) << session->log().toStdString();
+    const Geometry line = session->widget("line");
+    const Geometry button = session->overlay("TypingButton");
+    EXPECT_TRUE(session->log().contains(QRegularExpression("typeButton at -?\\d+,-?\\d+ below"))) << session->log().toStdString();
+    EXPECT_GE(button.y, line.y + line.height) << "button at " << button.y << ", field " << line.y << "+" << line.height;
+    EXPECT_LE(button.x + button.width, line.x + line.width) << "at the field's right end";
 }
 
 TEST_F(X11Desktop, ACombinationAnotherClientHoldsIsReportedTaken) {
