@@ -38,6 +38,7 @@ constexpr int kMaxClipboardBytes = 16 << 20;           // one clipboard format's
 constexpr int kMaxMs = 24 * 60 * 60 * 1000;            // one advance, one answer's delay: a day
 constexpr uint32_t kMaxClock = 1u << 31;               // the scenario's clock: about 24 days
 constexpr int kMaxClicks = 100;                        // one click line
+constexpr int kMaxNotches = 10000;                     // one wheel line, either way
 constexpr int kMaxLockedTries = 100000;                // failed attempts to open the clipboard
 constexpr std::size_t kMaxLineBytes = std::size_t(1) << 20;
 
@@ -344,7 +345,8 @@ public:
                         throw ScenarioError("\"type\" takes letters, digits, blanks and line breaks");
                 }
             } else if (op == "wheel") {
-                p.userWheel(point(o, "at"), integer(o.value("notches"), "\"notches\""));
+                p.userWheel(point(o, "at"),
+                            static_cast<int>(integer(o.value("notches"), "\"notches\"", -kMaxNotches, kMaxNotches)));
             } else if (op == "hotkey") {
                 p.userHotkey(integer(o.value("id"), "\"id\""));
             } else if (op == "call") {
