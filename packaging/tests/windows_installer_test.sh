@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows installer under Wine (ctest `windows_installer`, label wine), in a fresh prefix on
-# its own Xvfb display: a silent install into %LOCALAPPDATA%\Programs\Quillara (with ggml's CPU
+# its own Xvfb display: the installer and its uninstaller carry Quillara's icon; a silent install into %LOCALAPPDATA%\Programs\Quillara (with ggml's CPU
 # and Vulkan modules, and no Linux program) with its Start-menu entry and its Programs and Features
 # entry; the installed quillara.exe reaches its first frame (its log says so); a silent uninstall
 # removes the folder, the entry and the registration but keeps the downloaded model.
@@ -32,6 +32,18 @@ setup=$("$here/../../scripts/build-windows-installer.sh" "$src" "$work/dist" 2>"
   { cat "$work/makensis.log" >&2; fail "build-windows-installer.sh"; }
 echo "installer: $setup ($(du -h "$setup" | cut -f1)), zip: $(du -h "$work"/dist/*.zip | cut -f1)"
 version=$(basename "$setup" | sed 's/^Quillara-\(.*\)-setup\.exe$/\1/')
+
+# Whether the program file $1 carries every picture of Quillara's icon (in its icon resources).
+has_icon() {
+  python3 - "$here/../../desktop/program/win32/quillara.ico" "$1" <<'PY'
+import struct, sys
+ico, exe = (open(p, "rb").read() for p in sys.argv[1:3])
+count = struct.unpack_from("<HHH", ico, 0)[2]
+pictures = [struct.unpack_from("<II", ico, 6 + 16 * i + 8) for i in range(count)]
+sys.exit(0 if count and all(ico[offset:offset + size] in exe for size, offset in pictures) else 1)
+PY
+}
+has_icon "$setup" || fail "the installer does not carry Quillara's icon"
 QUILLARA_WINE=$wine "$here/../../scripts/wine-prefix.sh" "$WINEPREFIX" >/dev/null
 
 # Waits (at most $1 seconds) until the command after it succeeds.
@@ -52,6 +64,7 @@ local_app_data=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*/A
 dir=$local_app_data/Programs/Quillara
 [ -f "$dir/quillara-cli.exe" ] && [ -f "$dir/lexcore.dll" ] || fail "the program is not in $dir"
 [ -f "$dir/uninstall.exe" ] || fail "no uninstaller"
+has_icon "$dir/uninstall.exe" || fail "the uninstaller does not carry Quillara's icon"
 # The CPU modules and the Vulkan module ship; nothing built for the build machine does (ggml's
 # shader generator is a Linux program).
 ls "$dir"/ggml-cpu-*.dll >/dev/null 2>&1 || fail "no CPU modules in $dir"
