@@ -27,6 +27,8 @@ inline constexpr char kPrefMyLang[] = "myLang";
 inline constexpr char kPrefPartnerLang[] = "partnerLang";
 inline constexpr char kPrefVoiceGender[] = "voiceGender";
 inline constexpr char kPrefNames[] = "names";
+// A model file the user chose on this computer, used in place of the downloaded one.
+inline constexpr char kPrefModelFile[] = "modelFile";
 // Replaces the folder of the settings file.
 inline constexpr char kConfigDirEnv[] = "QUILLARA_CONFIG_DIR";
 

@@ -2,6 +2,8 @@
 
 #include "lexcore.h"
 
+#include "modelcheck.h"
+
 #include <ggml-backend.h>
 #include <llama.h>
 
@@ -102,6 +104,19 @@ void loadBackends() {
     }
     const std::u8string utf8 = folder.u8string();
     ggml_backend_load_all_from_path(reinterpret_cast<const char*>(utf8.c_str()));
+}
+
+// ggml's own abort handler has a debugger print a backtrace, and the debugger writes it to standard
+// output, where the command line's translations go. The message alone goes to standard error; ggml
+// aborts the process after this returns.
+void onGgmlAbort(const char* message) {
+    std::fprintf(stderr, "lexcore: llama.cpp stopped the program: %s\n", message ? message : "");
+    std::fflush(stderr);
+}
+
+std::filesystem::path utf8Path(const char* path) {
+    const std::string bytes(path);
+    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
 }
 
 // Lists every backend device llama.cpp registered, then the layer count of this load, truncating
@@ -379,6 +394,7 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
 
         if (!g_backendsInitialised) {
             g_backendsInitialised = true;
+            ggml_set_abort_callback(onGgmlAbort);
             loadBackends();
             writeDeviceReport(n_gpu_layers);
         }
@@ -393,6 +409,9 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
         mp.n_gpu_layers = n_gpu_layers;
         if (n_gpu_layers == 0) mp.devices = noDevices;
 
+        // llama.cpp asserts (ending the process) on hyper-parameters outside its limits: a file
+        // that fails the check is never handed to it.
+        if (!lexcore::modelFileProblem(utf8Path(model_path)).empty()) return LXC_ERR_MODEL;
         g_model = llama_model_load_from_file(model_path, mp);
         if (g_model == nullptr) return LXC_ERR_MODEL;
 

@@ -89,6 +89,7 @@ protected:
         o.systemLang = systemLang;
         o.model.modelFile = modelFile();
         o.model.bytes = 1;
+        o.model.userFile = true;
         o.engine.library = QStringLiteral("quillara_standin");
         o.engine.readAsset = emptyTables;
         state = std::make_unique<AppState>(o);

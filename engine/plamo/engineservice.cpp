@@ -264,7 +264,10 @@ void PlamoEngine::_ensureLoaded() {
     if (path.empty() || !QFileInfo::exists(QString::fromStdU16String(path)))
         throw PlamoUnavailable("no_model");
     const int status = m_lib.load(path, kThreads, kGpuLayers);
-    if (status != 0) throw PlamoUnavailable("load " + std::to_string(status));
+    if (status != 0) {
+        throw PlamoUnavailable("load " + std::to_string(status),
+                               m_options.modelProblem ? m_options.modelProblem(path) : std::string());
+    }
     m_loaded = true;
 }
 

@@ -58,6 +58,9 @@ public:
     struct Options {
         // Path of the model file (where the model manager keeps it).
         std::function<std::u16string()> modelFile;
+        // What is wrong with the model file at a path (empty when nothing is found); asked after a
+        // failed load, so that the error names the problem instead of only the library's status.
+        std::function<std::string(const std::u16string& path)> modelProblem;
         // Base name of the inference library.
         QString library = QStringLiteral("lexcore");
         // Time without work after which the model is unloaded.

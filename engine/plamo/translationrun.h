@@ -22,15 +22,21 @@ namespace quillara {
 class PlamoGlossary;
 
 // The error of a translation the engine cannot serve. `reason` is "no_model", "load " followed by
-// the library's status, or "generate"; what() is "PlamoUnavailable(" + reason + ")".
+// the library's status, or "generate"; `detail` says what is wrong when it is known (the model
+// file's problem after a failed load). what() is "PlamoUnavailable(" + reason + ")", or
+// "PlamoUnavailable(" + reason + ": " + detail + ")" with a detail.
 class PlamoUnavailable : public std::runtime_error {
 public:
-    explicit PlamoUnavailable(std::string reason)
-        : std::runtime_error("PlamoUnavailable(" + reason + ")"), m_reason(std::move(reason)) {}
+    explicit PlamoUnavailable(std::string reason, std::string detail = {})
+        : std::runtime_error("PlamoUnavailable(" + reason + (detail.empty() ? "" : ": " + detail) + ")"),
+          m_reason(std::move(reason)),
+          m_detail(std::move(detail)) {}
     const std::string& reason() const { return m_reason; }
+    const std::string& detail() const { return m_detail; }
 
 private:
     std::string m_reason;
+    std::string m_detail;
 };
 
 // One generation request: the prompt text and the most tokens to generate.

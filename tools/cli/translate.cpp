@@ -70,8 +70,8 @@ constexpr const char* kUsage =
     "--batch: a line break inside a text is written as the two characters \\n (a carriage return\n"
     "as \\r) and a backslash as \\\\, in the input and in the output, so that every text is one\n"
     "line; any other backslash is kept as it is.\n"
-    "A text over 1 MiB (1048576 bytes of UTF-8) or with a NUL character is refused; in a batch\n"
-    "the lines before it are translated and written first.\n"
+    "A text over 1 MiB (1048576 bytes of UTF-8), with a NUL character or not in UTF-8 is refused;\n"
+    "in a batch the lines before it are translated and written first.\n"
     "\n"
     "exit status: 0 translated; 1 the output could not be written; 2 bad usage or input;\n"
     "3 the model file does not exist; 4 the model file is unusable or the translation failed.\n";
@@ -214,6 +214,14 @@ std::string tooLong(std::size_t line) {
            "the text is longer than 1 MiB (1048576 bytes); split it into smaller texts";
 }
 
+// Why `raw` is not valid UTF-8, or empty when it is. Well-formed UTF-8 decodes to `decoded` and
+// encodes back to the same bytes; anything else would reach the model as U+FFFD characters (and
+// could then read as "too long" for the replacements).
+std::string notUtf8(const std::string& raw, const std::u16string& decoded, std::size_t line) {
+    if (text::toUtf8(decoded) == raw) return {};
+    return (line ? "line " + std::to_string(line) + ": " : std::string()) + "the text is not valid UTF-8";
+}
+
 // Checks one decoded text: not too long, no NUL.
 std::string checkText(const std::u16string& t, std::size_t line) {
     const std::string where = line ? "line " + std::to_string(line) + ": " : std::string();
@@ -244,6 +252,7 @@ Input readText(const Options& o) {
         }
     }
     Input in{text::fromUtf8(raw), {}};
+    if (std::string problem = notUtf8(raw, in.text, 0); !problem.empty()) return {{}, std::move(problem)};
     while (!in.text.empty() && (in.text.back() == u'\n' || in.text.back() == u'\r')) in.text.pop_back();
     in.problem = checkText(in.text, 0);
     return in;
@@ -257,6 +266,7 @@ struct BatchLine {
 
 BatchLine decodeBatchLine(const std::string& raw, std::size_t number) {
     std::u16string t = text::fromUtf8(raw);
+    if (std::string problem = notUtf8(raw, t, number); !problem.empty()) return {{}, std::move(problem)};
     if (!t.empty() && t.back() == u'\r') t.pop_back();
     t = unescapeLine(t);
     std::string problem = checkText(t, number);
@@ -608,9 +618,8 @@ private:
             wrote = true;
         }
         if (!wrote) return;
-        std::cout.flush();
         // Output that cannot be written ends the run; the command's caller says why.
-        if (std::cout.fail() || std::ferror(stdout)) m_s.finish(1);
+        if (!flushResults()) m_s.finish(1);
     }
 
     Session& m_s;
