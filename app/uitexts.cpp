@@ -300,6 +300,10 @@ QString T::downloading(int percent) const {
 
 // Names card.
 
+QString T::threadsTitle() const { return pick("번역에 쓸 CPU 스레드", "翻訳に使うCPUスレッド", "CPU threads for translation"); }
+QString T::threadsAutomatic(int count) const {
+    return pick("자동 (%1)", "自動 (%1)", "Automatic (%1)").arg(count);
+}
 QString T::namesTitle() const { return pick("이름 사전", "名前辞書", "Names"); }
 QString T::namesBody() const {
     return pick("닉네임처럼 사전에 없는 이름은 엉뚱하게 번역될 수 있어요. 한글로 적어 두면 일본어 표기는 앱이 만들어요.",

@@ -110,6 +110,10 @@ public:
     QString namesRemove() const;
     QString namesSave() const;
 
+    // Translation speed setting (CPU threads of the model).
+    QString threadsTitle() const;
+    QString threadsAutomatic(int count) const;
+
 private:
     QString pick(const char* ko, const char* ja, const char* en) const;
 

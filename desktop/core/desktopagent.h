@@ -77,8 +77,12 @@ public:
     void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond);
 
     // Asks the application logic for the translation of `text`; `done` runs once on the UI thread
-    // with the translation, or with nothing on any failure.
-    void requestTranslation(const std::u16string& text, TranslationCallback done);
+    // with the translation, or with nothing on any failure. With a `stream` number, the application
+    // logic also sends the translation as it arrives ("partialTranslation" on `vesk/desktop`).
+    void requestTranslation(const std::u16string& text, TranslationCallback done, uint32_t stream = 0);
+    // The bubble's translation is no longer wanted (a new shortcut press, the bubble dismissed,
+    // quitting): the application logic stops it.
+    void cancelBubbleTranslation();
 
     // Shortcuts.
     std::array<HotkeyBinding, 2> loadHotkeys();
@@ -109,7 +113,8 @@ public:
     void typingPause();
     void relabel();
     void setLang(std::string lang);
-    // Hides the result bubble for good: the answer of the request it waits for shows nothing.
+    // Hides the result bubble for good: the translation it waits for is stopped, and its answer, should
+    // it still come, shows nothing.
     void dismissBubble();
     // The bubble's copy control: the whole translation onto the clipboard.
     void copyBubbleText();
@@ -179,6 +184,8 @@ private:
     // Counts the translations shown in the result bubble; only the latest one's answer is shown, so a
     // late answer to an earlier request never replaces the newer translation.
     uint32_t m_bubbleRequest = 0;
+    bool m_bubblePending = false;  // the latest bubble translation has not answered yet
+    Point m_bubbleAnchor{};
     // The window in front when the typing button was shown; the button goes when another one is.
     WindowId m_typingForeground = 0;
     bool m_automation = false;

@@ -57,6 +57,9 @@ constexpr const char* kUsage =
     "  --batch         every input line is one text; one output line per input line, written\n"
     "                  as soon as the lines before it are (lines are translated as they arrive)\n"
     "  --model FILE    the model file (default: the one `quillara-cli model path` names)\n"
+    "  --threads N     CPU threads for the model, 1 to 256 (default: one per performance core)\n"
+    "  --cache on|off  reuse the prompt work of earlier requests (default: on; the results are\n"
+    "                  the same either way)\n"
     "  --verbose       keep the inference library's diagnostics on standard error\n"
     "  -h, --help      show this help\n"
     "  --              end of the options (for a text that begins with \"-\")\n"
@@ -118,6 +121,8 @@ struct Options {
     bool verbose = false;
     bool help = false;
     std::optional<std::string> model;
+    int threads = 0;  // 0: automatic
+    bool cache = true;
     std::vector<std::string> words;
 };
 
@@ -161,6 +166,18 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Options& 
             const auto v = next();
             if (!v) return std::string("--model needs a value (a model file)");
             o.model = *v;
+        } else if (a == "--threads") {
+            const auto v = next();
+            int n = 0;
+            const bool number = v && !v->empty() && v->size() <= 3 &&
+                                v->find_first_not_of("0123456789") == std::string::npos &&
+                                (n = std::stoi(*v)) >= 1 && n <= 256;
+            if (!number) return std::string("--threads needs a number from 1 to 256");
+            o.threads = n;
+        } else if (a == "--cache") {
+            const auto v = next();
+            if (!v || (*v != "on" && *v != "off")) return std::string("--cache needs on or off");
+            o.cache = *v == "on";
         } else if (a == "--") {
             o.words.insert(o.words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -393,6 +410,8 @@ public:
     explicit Session(const Options& o) : m_o(o), m_app(m_argc, m_argv) {
         m_modelPath = o.model ? QString::fromStdString(*o.model) : _modelFile();
         PlamoEngine::Options engineOptions;
+        engineOptions.threads = o.threads;
+        engineOptions.cacheMode = o.cache ? 1 : 0;
         // What is wrong with the model file, found before it is loaded (a FIFO would hang the
         // loader, and every other problem would only read "load -1"). The engine asks for the path
         // on its worker thread when it first needs the model.

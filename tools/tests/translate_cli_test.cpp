@@ -70,6 +70,24 @@ TEST(TranslateCli, EachDirectionIsDeterministic) {
     }
 }
 
+// The prompt cache and the thread count never change a translation: a batch that repeats texts and
+// directions (so that later requests start from cached heads) gives the same lines with the cache
+// off and with other thread counts.
+TEST(TranslateCli, CacheAndThreadsLeaveTheOutputAsItIs) {
+    const QString model = QStringLiteral(QUILLARA_TEST_KQUANT_MODEL);
+    const QByteArray lines = QString::fromUtf8("오늘 뭐 해?\n내일 보자\n오늘 뭐 해?\n밥 먹었어? 같이 가자\n").toUtf8();
+    const QStringList base = {"translate", "--model", model, "--batch", "--from", "ko", "--to", "en"};
+    const CliRun cached = cli(base, lines);
+    ASSERT_EQ(cached.status, 0) << cached.err.toStdString();
+    ASSERT_EQ(cached.out.count('\n'), 4);
+    for (const QStringList& extra : {QStringList{"--cache", "off"}, QStringList{"--cache", "on", "--threads", "1"},
+                                     QStringList{"--threads", "3", "--cache", "off"}}) {
+        const CliRun run = cli(base + extra, lines);
+        EXPECT_EQ(run.status, 0) << extra.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_EQ(run.out, cached.out) << extra.join(' ').toStdString();
+    }
+}
+
 // K-quant weights, the real model's kind: on CPUs with AMX llama.cpp multiplies them with its tile
 // kernels once a prompt has more than one token (where a badly compiled tile set-up dies at once).
 TEST(TranslateCli, KQuantModelAnswers) {
@@ -363,6 +381,11 @@ TEST(TranslateCli, OptionsAndHelp) {
         {{"--to", "ja", "--model"}, "--model needs a value"},
         {{"--from", "ko", "text"}, "--from needs --to"},
         {{}, "no text to translate"},
+        {{"--threads", "0", "text"}, "--threads needs a number from 1 to 256"},
+        {{"--threads", "257", "text"}, "--threads needs a number"},
+        {{"--threads", "two", "text"}, "--threads needs a number"},
+        {{"--threads"}, "--threads needs a number"},
+        {{"--cache", "maybe", "text"}, "--cache needs on or off"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.args.join(' ').toStdString());
