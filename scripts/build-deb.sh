@@ -62,10 +62,15 @@ recommends=$(shlibdeps "${elves[@]/#/-e}" | sed -n 's/^shlibs:Depends=//p' | tr 
   sed -n 's/^ *\(libvulkan1.*\)/\1/p')
 
 # What the binaries load without linking it: Qt's platform plug-ins for a Qt GUI, a speech engine
-# plug-in for Qt TextToSpeech.
+# plug-in for Qt TextToSpeech, the recognition models of Tesseract (Korean and Japanese; English
+# recommended).
 needed=$(for f in "${elves[@]}"; do readelf -d "$f" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done | sort -u)
 if grep -q '^libQt6Gui\.so' <<<"$needed"; then
   depends="$depends, qt6-qpa-plugins"
+fi
+if grep -q '^libtesseract\.so' <<<"$needed"; then
+  depends="$depends, tesseract-ocr-kor, tesseract-ocr-jpn, tesseract-ocr-jpn-vert"
+  recommends="${recommends:+$recommends, }tesseract-ocr-eng"
 fi
 if grep -q '^libQt6TextToSpeech\.so' <<<"$needed"; then
   recommends="${recommends:+$recommends, }qt6-speech-speechd-plugin | qt6-speech-flite-plugin"

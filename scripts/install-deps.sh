@@ -13,6 +13,7 @@ packages=(
   qt6-declarative-dev libsqlite3-dev qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   fonts-noto-color-emoji
   libgl-dev libxkbcommon-dev
+  libtesseract-dev libleptonica-dev tesseract-ocr-kor tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-eng
   libgtest-dev libgmock-dev libbenchmark-dev nodejs
   clang libclang-rt-14-dev
   libx11-dev libxtst-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev

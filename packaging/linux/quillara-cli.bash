@@ -5,7 +5,7 @@ _quillara_cli() {
 
     local command=${words[1]}
     if ((cword == 1)); then
-        COMPREPLY=($(compgen -W 'translate model languages step agent --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W 'translate model languages ocr step agent --help --version' -- "$cur"))
         return
     fi
     case $command in
@@ -24,6 +24,18 @@ _quillara_cli() {
             esac
             if [[ $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--from --to --me --partner --batch --model --verbose --help' -- "$cur"))
+            fi
+            ;;
+        ocr)
+            case $prev in
+                --lang)
+                    return
+                    ;;
+            esac
+            if [[ $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--lang --help' -- "$cur"))
+            else
+                _filedir '@(png|jpg|jpeg|bmp|tif|tiff|gif|webp|pnm)'
             fi
             ;;
         model)
