@@ -82,6 +82,7 @@ DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, c
         beginCapture(true, "typing", [this](const OptionalText& captured) { replaceWithTranslation(captured); });
     });
     m_hoverButton->setClickAction([this](Point anchor) { hoverTranslate(anchor); });
+    m_resultBubble->setCopyAction([this] { copyBubbleText(); });
     // 4. Notices reach the agent from now on.
     m_platform.setMessageSink(this);
     // 5. Register the shortcuts (this also labels the buttons).
@@ -102,7 +103,7 @@ DesktopAgent::~DesktopAgent() {
     m_recordHook = false;
     m_platform.unregisterHotkey(1);
     m_platform.unregisterHotkey(2);
-    for (uint32_t id = kTimerWaitModifiers; id <= kTimerTripleClick; ++id) m_platform.killTimer(id);
+    for (uint32_t id = kTimerWaitModifiers; id <= kTimerForegroundWatch; ++id) m_platform.killTimer(id);
     // A capture or replacement cut short (its translation still on the way, or the restore timer
     // just killed) would leave the copied text or the translation in place of the user's clipboard.
     if (m_clipboardSaved) restoreClipboard(m_saved);
@@ -124,7 +125,7 @@ DesktopAgent::~DesktopAgent() {
 bool DesktopAgent::handleMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
     switch (message) {
         case kMsgTimer:
-            if (wParam < kTimerWaitModifiers || wParam > kTimerTripleClick) return false;
+            if (wParam < kTimerWaitModifiers || wParam > kTimerForegroundWatch) return false;
             onTimer(static_cast<uint32_t>(wParam));
             return true;
         case kMsgHotkey:
@@ -172,6 +173,9 @@ void DesktopAgent::onTimer(uint32_t id) {
             break;
         case kTimerTripleClick:
             onTripleClick();
+            break;
+        case kTimerForegroundWatch:
+            onForegroundWatch();
             break;
         default:
             break;
@@ -378,6 +382,17 @@ void DesktopAgent::startCopy() {
             m_captureSource.isPrivate = true;
     }
     m_clipboardSaved = saveClipboard(kClipboardAttempts, m_saved);
+    if (!m_clipboardSaved) {
+        // Another program holds the clipboard open. A copy now would leave the selection (or, when
+        // replacing, the translation) on the clipboard in place of what the user had there, with no
+        // way to put it back: nothing is sent and the capture ends here, its callback unanswered.
+        m_platform.log("clipboard busy");
+        m_captureCallback = nullptr;
+        m_saved = {};
+        m_busy = false;
+        m_platform.beep();
+        return;
+    }
     m_clipboardSequence = m_platform.clipboardSequence();
     if (m_selectAll) sendCtrlChord(kKeyA);
     sendCtrlChord(kKeyC);
@@ -484,16 +499,20 @@ bool DesktopAgent::readClipboardText(int attempts, OptionalText& out) {
     return true;
 }
 
-void DesktopAgent::putClipboardText(const OptionalText& text) {
-    if (!openClipboard(kClipboardAttempts)) return;
-    m_platform.emptyClipboard();
-    if (text) m_platform.setClipboardText(*text);
+bool DesktopAgent::putClipboardText(const OptionalText& text) {
+    if (!openClipboard(kClipboardAttempts)) return false;
+    bool written = m_platform.emptyClipboard();
+    if (text) written = m_platform.setClipboardText(*text) && written;
     m_platform.setClipboardExclusionMarker();
     m_platform.closeClipboard();
+    return written;
 }
 
 void DesktopAgent::restoreClipboard(const SavedClipboard& saved) {
-    if (saved.textOnly) return putClipboardText(saved.text);
+    if (saved.textOnly) {
+        putClipboardText(saved.text);
+        return;
+    }
     if (!openClipboard(kClipboardAttempts)) return;
     m_platform.emptyClipboard();
     for (const auto& [format, bytes] : saved.formats) m_platform.setClipboardData(format, bytes);
@@ -537,9 +556,31 @@ void DesktopAgent::showTranslation(Point anchor, const std::u16string& text, Tex
             if (alive.expired() || request != m_bubbleRequest) return;
             m_bubblePending = false;
             m_resultBubble->showText(translation ? *translation : std::u16string(textsFor(m_lang).failed),
-                                     anchor, false);
+                                     anchor, false, translation.has_value());
         },
         request);
+}
+
+void DesktopAgent::dismissBubble() {
+    // A translation still on its way for it is stopped; its answer, should it come, shows nothing.
+    if (m_resultBubble->visible()) cancelBubbleTranslation();
+    m_resultBubble->hide();
+}
+
+void DesktopAgent::copyBubbleText() {
+    // During a capture or replacement the user's clipboard is saved and is put back when it ends,
+    // which would undo this copy.
+    if (m_busy) {
+        m_platform.log("copy: capture running");
+        return m_platform.beep();
+    }
+    const std::u16string& text = m_resultBubble->text();
+    if (!putClipboardText(text)) {
+        m_platform.log("copy: clipboard busy");
+        return m_platform.beep();
+    }
+    m_platform.log("copy: bubble len=" + std::to_string(text.size()));
+    m_resultBubble->markCopied();
 }
 
 CaptureCallback DesktopAgent::showPopupTranslation(Point anchor) {
@@ -552,9 +593,7 @@ CaptureCallback DesktopAgent::showPopupTranslation(Point anchor) {
 
 void DesktopAgent::onMouseDown(uint32_t button, Point p) {
     if (ours(m_platform.windowAt(p))) return;
-    // The bubble is dismissed: a translation still arriving for it is stopped.
-    if (m_resultBubble->visible()) cancelBubbleTranslation();
-    m_resultBubble->hide();
+    dismissBubble();
     m_selectionButton->hide();
     m_typingButton->hide();
     m_hoverButton->hide();
@@ -653,21 +692,25 @@ OptionalText DesktopAgent::uiaTextAt(Point point) {
     return std::nullopt;
 }
 
-std::optional<Point> DesktopAgent::caretAnchor(int32_t buttonWidth) {
+std::optional<Rect> DesktopAgent::caretAnchor(int32_t buttonWidth) {
     const double s = m_platform.dpiScale(m_platform.pointer());
     if (m_automation) {
         if (const auto focused = m_platform.focusedElement()) {
-            if (const auto b = focused->bounds(); b && b->left < b->right && (b->bottom - b->top) < 260.0 * s)
-                return Point{b->right - static_cast<int32_t>(12.0 * s) - buttonWidth, b->top};
+            if (const auto b = focused->bounds(); b && b->left < b->right && (b->bottom - b->top) < 260.0 * s) {
+                const int32_t left = b->right - static_cast<int32_t>(12.0 * s) - buttonWidth;
+                return Rect{left, b->top, left + buttonWidth, b->bottom};
+            }
         }
     }
-    if (const auto caret = m_platform.caretRect(); caret && caret->top < caret->bottom)
-        return Point{caret->left, caret->top};
+    if (const auto caret = m_platform.caretRect(); caret && caret->top < caret->bottom) return caret;
     return std::nullopt;
 }
 
 void DesktopAgent::onKeyDown(int32_t key, bool command) {
     if (isModifierKey(key)) return;
+    // Esc closes the bubble wherever the user is; the key also goes on to the application as
+    // usual, since the hook never swallows input.
+    if (key == kKeyEsc && !command && m_resultBubble->visible()) dismissBubble();
     if (ours(m_platform.foregroundWindow())) return;
     m_typingButton->hide();
     m_platform.killTimer(kTimerTypingPause);
@@ -685,14 +728,37 @@ void DesktopAgent::typingPause() {
     if (m_typing && !m_busy && !ours(m_platform.foregroundWindow())) {
         const Point p = m_platform.pointer();
         const int32_t width = m_typingButton->measure(p);
-        const std::optional<Point> anchor = caretAnchor(width);
-        m_platform.log(anchor ? "typeButton at " + std::to_string(anchor->x) + "," + std::to_string(anchor->y)
-                              : std::string("typeButton at mouse"));
-        m_typingButton->showButton(anchor.value_or(p), false, false);
+        const int32_t height = m_typingButton->size().height;
+        const std::optional<Rect> caret = caretAnchor(width);
+        const Rect box = caret.value_or(Rect{p.x, p.y, p.x, p.y});
+        const WindowId front = m_platform.foregroundWindow();
+        // Above the caret (or the pointer) unless that would put the button outside the part of the
+        // application's window where it draws, over its title or the screen above: then below.
+        const std::optional<Rect> client = m_platform.windowClientRect(front);
+        const bool below = client && box.top - height - overlay::scaled(6, m_typingButton->scale()) < client->top;
+        const Point anchor = below ? Point{box.left, box.bottom} : Point{box.left, box.top};
+        m_platform.log((caret ? "typeButton at " + std::to_string(anchor.x) + "," + std::to_string(anchor.y)
+                              : std::string("typeButton at mouse")) +
+                       (below ? " below" : ""));
+        m_typingButton->showButton(anchor, below, false);
+        m_typingForeground = front;
+        m_platform.startTimer(kTimerForegroundWatch, 250);
         return;
     }
     m_platform.log(std::string("typeButton skip typed=") + (m_typing ? "1" : "0") +
                    " busy=" + (m_busy ? "1" : "0"));
+}
+
+// While the typing button shows: when another window comes to the front (the user switched with the
+// keyboard or the mouse, a dialog or another program took the focus), the button no longer belongs
+// to what is in front, and goes.
+void DesktopAgent::onForegroundWatch() {
+    if (!m_typingButton->visible()) return m_platform.killTimer(kTimerForegroundWatch);
+    if (m_platform.foregroundWindow() == m_typingForeground) return;
+    m_platform.killTimer(kTimerForegroundWatch);
+    m_typingButton->hide();
+    m_typing = false;
+    m_platform.log("typeButton hidden: foreground changed");
 }
 
 void DesktopAgent::relabel() {

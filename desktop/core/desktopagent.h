@@ -40,6 +40,7 @@ enum AgentTimer : uint32_t {
     kTimerHoverRest = 0x4B04,         // 50 ms: the pointer has rested
     kTimerTypingPause = 0x4B05,       // 1500 ms: the user stopped typing
     kTimerTripleClick = 0x4B06,       // 150 ms: copy after a synthetic triple-click
+    kTimerForegroundWatch = 0x4B07,   // 250 ms, repeating: the typing button's window still in front?
 };
 
 using OptionalText = std::optional<std::u16string>;
@@ -113,10 +114,18 @@ public:
     void hoverCheck();
     void hoverTranslate(Point point);
     OptionalText uiaTextAt(Point point);
-    std::optional<Point> caretAnchor(int32_t buttonWidth);
+    // Where the typing button goes: the box whose top-left corner is its anchor above the caret (the
+    // caret itself, or the part of the focused field's top edge at its right end where the button
+    // sits); its bottom is the anchor when there is no room above. Nothing when neither is known.
+    std::optional<Rect> caretAnchor(int32_t buttonWidth);
     void typingPause();
     void relabel();
     void setLang(std::string lang);
+    // Hides the result bubble for good: the translation it waits for is stopped, and its answer, should
+    // it still come, shows nothing.
+    void dismissBubble();
+    // The bubble's copy control: the whole translation onto the clipboard.
+    void copyBubbleText();
 
     // State, for the scenario runner and the tests.
     const std::array<HotkeyBinding, 2>& hotkeys() const { return m_hotkeys; }
@@ -145,7 +154,8 @@ private:
     bool openClipboard(int attempts);
     bool saveClipboard(int attempts, SavedClipboard& out);
     bool readClipboardText(int attempts, OptionalText& out);
-    void putClipboardText(const OptionalText& text);
+    bool putClipboardText(const OptionalText& text);
+    void onForegroundWatch();
     void restoreClipboard(const SavedClipboard& saved);
     void sendCtrlChord(int32_t key);
     void showTranslation(Point anchor, const std::u16string& text, TextSource source);
@@ -185,6 +195,8 @@ private:
     uint32_t m_bubbleRequest = 0;
     bool m_bubblePending = false;  // the latest bubble translation has not answered yet
     Point m_bubbleAnchor{};
+    // The window in front when the typing button was shown; the button goes when another one is.
+    WindowId m_typingForeground = 0;
     bool m_automation = false;
     bool m_hookThread = false;
     // Replies that arrive after the agent is gone find this expired and do nothing.

@@ -1,5 +1,7 @@
 #include "desktop/core/overlaywindow.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "desktop/overlay/overlay.h"
@@ -35,7 +37,9 @@ int32_t OverlayWindow::measure(Point anchor) {
         const int32_t textHeight =
             m_platform.textExtent(OverlayFont::BubbleText, m_scale, m_text, overlay::bubbleWrapWidth(m_scale))
                 .height;
-        m_size = overlay::measureBubble(m_scale, textHeight);
+        m_contentHeight = textHeight;
+        m_size = overlay::capBubble(overlay::measureBubble(m_scale, textHeight), m_scale,
+                                    m_platform.workArea(anchor));
     }
     return m_size.width;
 }
@@ -66,12 +70,63 @@ void OverlayWindow::render() {
                                 TextLayout::SingleLineVCentred);
         }
     } else {
-        m_platform.drawText(
-            bitmap, OverlayFont::BubbleText, m_scale, m_drawnText, overlay::bubbleTextRect(m_size, m_scale),
-            m_pending ? overlay::kBubbleTextPending : overlay::kBubbleTextFinal, TextLayout::WordWrap);
+        renderBubbleText(bitmap);
+        if (m_copyable) {
+            const Rect glyph = overlay::bubbleCopyGlyphRect(m_size, m_scale);
+            if (m_copyHot) overlay::drawCopyHighlight(canvas, glyph, m_scale);
+            overlay::drawCopyGlyph(canvas, glyph, m_scale, m_copied);
+        }
+        overlay::drawScrollBar(canvas, m_scale, m_contentHeight, overlay::bubbleTextViewHeight(m_size, m_scale),
+                               m_scroll);
     }
     overlay::render(canvas, look);
     m_platform.showOverlay(m_window, m_position, bitmap);
+}
+
+// The bubble's text. When it is all in view it is drawn straight into the bubble; otherwise into a
+// strip as tall as the view, shifted up by the scroll offset so that the text is cut at the view's
+// edges and not over the bubble's top and bottom margins, and the strip is copied in.
+void OverlayWindow::renderBubbleText(Bitmap& bitmap) {
+    const Rgb colour = m_pending ? overlay::kBubbleTextPending : overlay::kBubbleTextFinal;
+    const Rect rect = overlay::bubbleTextRect(m_size, m_scale);
+    const int32_t view = overlay::bubbleTextViewHeight(m_size, m_scale);
+    if (m_contentHeight <= view) {
+        m_platform.drawText(bitmap, OverlayFont::BubbleText, m_scale, m_drawnText, rect, colour, TextLayout::WordWrap);
+        return;
+    }
+    Bitmap strip;
+    strip.width = bitmap.width;
+    strip.height = view;
+    strip.pixels.resize(static_cast<size_t>(strip.width) * static_cast<size_t>(view) * 4);
+    const overlay::Canvas canvas{strip.pixels.data(), strip.width, strip.height, strip.width * 4};
+    overlay::fillBackground(canvas, {overlay::Kind::Bubble, m_scale, false});
+    m_platform.drawText(strip, OverlayFont::BubbleText, m_scale, m_drawnText,
+                        {rect.left, -m_scroll, rect.right, m_contentHeight - m_scroll}, colour, TextLayout::WordWrap);
+    const size_t row = static_cast<size_t>(bitmap.width) * 4;
+    std::memcpy(bitmap.pixels.data() + static_cast<size_t>(rect.top) * row, strip.pixels.data(),
+                strip.pixels.size());
+}
+
+int32_t OverlayWindow::maxScroll() const {
+    return std::max(0, m_contentHeight - overlay::bubbleTextViewHeight(m_size, m_scale));
+}
+
+// One wheel notch moves the text by three lines, as list views do.
+void OverlayWindow::scrollBy(int lines) {
+    if (m_kind != OverlayKind::Bubble || !m_visible || maxScroll() == 0) return;
+    const int32_t line = m_platform.textExtent(OverlayFont::BubbleText, m_scale, u"M", 0).height;
+    const int32_t offset = std::clamp(m_scroll + lines * std::max(1, line), 0, maxScroll());
+    if (offset == m_scroll) return;
+    m_scroll = offset;
+    render();
+}
+
+// The window reports no positions: the pointer, now, in the bubble's own pixels.
+bool OverlayWindow::overCopyControl() {
+    const Point p = m_platform.pointer();
+    const Rect hit = overlay::bubbleCopyHitRect(m_size, m_scale);
+    const int32_t x = p.x - m_position.x, y = p.y - m_position.y;
+    return x >= hit.left && x < hit.right && y >= hit.top && y < hit.bottom;
 }
 
 void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
@@ -86,17 +141,28 @@ void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
     if (autoHide) m_platform.startOverlayTimer(m_window, kAutoHideMs);
 }
 
-void OverlayWindow::showText(const std::u16string& text, Point anchor, bool pending) {
+void OverlayWindow::showText(const std::u16string& text, Point anchor, bool pending, bool copyable) {
+    const bool inPlace = m_visible && anchor == m_anchor;
+    if (text != m_text) m_copied = false;
     m_text = text;
     m_drawnText = text;
     m_drawnHint.clear();
     m_pending = pending;
+    m_copyable = copyable;
+    m_copyHot = m_copyHot && inPlace && copyable;
     m_anchor = anchor;
     measure(anchor);
+    m_scroll = inPlace ? std::min(m_scroll, maxScroll()) : 0;
     place(anchor, true);
     render();
     m_visible = true;
     m_platform.killOverlayTimer(m_window);
+}
+
+void OverlayWindow::markCopied() {
+    if (m_copied || !m_visible || !m_copyable) return;
+    m_copied = true;
+    render();
 }
 
 void OverlayWindow::hide() {
@@ -105,6 +171,7 @@ void OverlayWindow::hide() {
     m_visible = false;
     m_hovered = false;
     m_pressed = false;
+    m_copyHot = false;
 }
 
 void OverlayWindow::overlayEvent(OverlayEvent event) {
@@ -118,6 +185,10 @@ void OverlayWindow::overlayEvent(OverlayEvent event) {
                 m_hovered = true;
                 m_platform.trackMouseLeave(m_window);
                 render();
+            } else if (!button && m_copyable && overCopyControl() != m_copyHot) {
+                m_copyHot = !m_copyHot;
+                if (m_copyHot) m_platform.trackMouseLeave(m_window);
+                render();
             }
             break;
         case OverlayEvent::LeftDown:
@@ -127,13 +198,22 @@ void OverlayWindow::overlayEvent(OverlayEvent event) {
             if (m_pressed && button) {
                 hide();
                 if (m_clickAction) m_clickAction(m_anchor);
+            } else if (m_pressed && m_copyable && m_copyAction && overCopyControl()) {
+                m_copyAction();
             }
             m_pressed = false;
             break;
+        case OverlayEvent::WheelUp:
+            scrollBy(-3);
+            break;
+        case OverlayEvent::WheelDown:
+            scrollBy(3);
+            break;
         case OverlayEvent::MouseLeave:
             m_pressed = false;
-            if (m_hovered) {
+            if (m_hovered || m_copyHot) {
                 m_hovered = false;
+                m_copyHot = false;
                 render();
             }
             break;

@@ -21,9 +21,17 @@ public:
 
     // Runs with the anchor when the user clicks the (button) overlay.
     void setClickAction(std::function<void(Point)> action) { m_clickAction = std::move(action); }
+    // Bubble: runs when the user clicks its copy control (shown only for a copyable text).
+    void setCopyAction(std::function<void()> action) { m_copyAction = std::move(action); }
 
-    // Bubble: shows `text` below the anchor, grey while `pending`; never hides by itself.
-    void showText(const std::u16string& text, Point anchor, bool pending);
+    // Bubble: shows `text` below the anchor, grey while `pending`, with the copy control when
+    // `copyable`; never hides by itself. The one way to set or change the bubble's text: called again
+    // while shown (a newer text, a longer part of a text still coming) it redraws in place when the
+    // anchor is the same, keeping how far the user scrolled. A bubble taller than the work area is
+    // capped at it, and its text scrolls with the wheel.
+    void showText(const std::u16string& text, Point anchor, bool pending, bool copyable = false);
+    // Bubble: the copy control turns into a check mark until the text changes.
+    void markCopied();
     // Button: shows the current label below (or above) the anchor, hiding after 2500 ms when autoHide.
     void showButton(Point anchor, bool below, bool autoHide);
     // Hides the window and forgets hover and press.
@@ -45,6 +53,10 @@ public:
     Point anchor() const { return m_anchor; }
     Point position() const { return m_position; }
     Size size() const { return m_size; }
+    bool copyable() const { return m_copyable; }
+    // Bubble: the height of the whole wrapped text and how far it is scrolled, in pixels.
+    int32_t contentHeight() const { return m_contentHeight; }
+    int32_t scrollOffset() const { return m_scroll; }
 
     // Mouse and timer events of the window (OverlaySink).
     void overlayEvent(OverlayEvent event) override;
@@ -54,10 +66,15 @@ public:
 private:
     void place(Point anchor, bool below);
     void render();
+    void renderBubbleText(Bitmap& bitmap);
+    void scrollBy(int lines);
+    bool overCopyControl();
+    int32_t maxScroll() const;
     int32_t scaled(double n) const;
 
     Platform& m_platform;
     std::function<void(Point)> m_clickAction;
+    std::function<void()> m_copyAction;
     OverlayKind m_kind;
     std::string m_role;
     OverlayHandle m_window = 0;
@@ -68,6 +85,11 @@ private:
     std::u16string m_drawnText;
     std::u16string m_drawnHint;
     bool m_pending = false;
+    bool m_copyable = false;
+    bool m_copied = false;
+    bool m_copyHot = false;  // the pointer is over the copy control
+    int32_t m_contentHeight = 0;  // bubble: the wrapped text's height
+    int32_t m_scroll = 0;         // bubble: pixels of text scrolled out at the top
     bool m_hovered = false;
     bool m_pressed = false;
     double m_scale = 1.0;

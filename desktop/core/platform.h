@@ -43,7 +43,7 @@ enum ModifierBits : int32_t {
 // Messages the backend delivers to the agent (MessageSink::handleMessage). The timer and hotkey
 // numbers are the Win32 ones so that the Win32 backend passes its messages on unchanged.
 enum Message : uint32_t {
-    kMsgTimer = 0x0113,      // wParam = timer id (0x4B01..0x4B06)
+    kMsgTimer = 0x0113,      // wParam = timer id (0x4B01..0x4B07)
     kMsgHotkey = 0x0312,     // wParam = hotkey id (1 or 2)
     kMsgMouseDown = 0x8001,  // wParam = kMouseLeftDown/RightDown/MiddleDown, lParam = packed point
     kMsgMouseUp = 0x8002,    // left button up; lParam = packed point
@@ -170,6 +170,8 @@ enum class OverlayEvent : uint8_t {
     LeftUp,      // left button released on the window
     MouseLeave,  // the pointer left the window (only after trackMouseLeave)
     AutoHide,    // the overlay's own auto-hide timer fired
+    WheelUp,     // one notch of the mouse wheel over the window, away from the user (scroll back)
+    WheelDown,   // one notch towards the user (scroll on)
 };
 
 class OverlaySink {
@@ -340,6 +342,12 @@ public:
     virtual void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) = 0;
     // Stops the overlay's auto-hide timer; fine when it does not run.
     virtual void killOverlayTimer(OverlayHandle overlay) = 0;
+
+    // --- Windows of other applications (added later) --------------------------------------------
+    // The client area of a top-level window (what foregroundWindow() or windowAt() returned) in
+    // screen pixels: the part the application draws, without the frame and title bar. Nothing for 0
+    // or when the window is gone or cannot be read.
+    virtual std::optional<Rect> windowClientRect(WindowId window) = 0;
 };
 
 }  // namespace quillara::desktop

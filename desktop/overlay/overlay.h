@@ -92,9 +92,16 @@ int32_t bubbleWrapWidth(double scale);
 Size measureButton(double scale, int32_t labelWidth, std::optional<int32_t> hintWidth);
 // The bubble's size from the height of its wrapped text in the bubble font (bubbleWrapWidth wide).
 Size measureBubble(double scale, int32_t textHeight);
+// The bubble's height kept to the work area less [4] above and below (when the work area is known);
+// the text that does not fit then scrolls inside it.
+Size capBubble(Size size, double scale, std::optional<Rect> workArea);
+// The part of the bubble that shows its text: from [12] below the top to [12] above the bottom.
+int32_t bubbleTextViewHeight(Size size, double scale);
 
 // Top-left corner of an overlay of `size` anchored at `anchor`, below or above it, kept inside the
-// work area of the anchor's monitor (when that is known: without it, the unclamped position).
+// work area of the anchor's monitor (when that is known: without it, the unclamped position). An
+// overlay that fits neither below nor above the anchor is pushed up until its bottom is [4] inside
+// the work area (its top stays [4] inside).
 Point place(Point anchor, bool below, Size size, double scale, std::optional<Rect> workArea);
 
 // Where the platform draws the texts, in the overlay's own pixels (single line, vertically
@@ -102,6 +109,10 @@ Point place(Point anchor, bool below, Size size, double scale, std::optional<Rec
 Rect buttonLabelRect(Size size, double scale);
 Rect buttonHintRect(Size size, double scale, int32_t labelWidth);
 Rect bubbleTextRect(Size size, double scale);
+// The bubble's copy control, in its top right corner (in the margin right of the text): the box the
+// glyph is drawn in, and the larger box that takes the click.
+Rect bubbleCopyGlyphRect(Size size, double scale);
+Rect bubbleCopyHitRect(Size size, double scale);
 
 // A 32-bit top-down buffer: byte order blue, green, red, alpha per pixel; `stride` bytes per row.
 struct Canvas {
@@ -122,6 +133,15 @@ struct Look {
 Rgb fillColour(const Look& look);
 // Step 1: the whole buffer in the opaque fill colour. Does nothing when it is empty.
 void fillBackground(const Canvas& canvas, const Look& look);
+// Between steps 2 and 3, on the bubble: the copy glyph (two overlapping sheets, or a check mark
+// once the text was copied) in the accent colour, inside `box`.
+void drawCopyGlyph(const Canvas& canvas, Rect box, double scale, bool copied);
+// Before the glyph, while the pointer is over the control: a faint rounded square behind it.
+void drawCopyHighlight(const Canvas& canvas, Rect box, double scale);
+// Between steps 2 and 3, on a bubble whose text scrolls: a thin bar in the right margin below the
+// copy control whose thumb shows which part of `contentHeight` pixels of text the `viewHeight`
+// pixels from `offset` on are.
+void drawScrollBar(const Canvas& canvas, double scale, int32_t contentHeight, int32_t viewHeight, int32_t offset);
 // Step 3: cut out the shape and premultiply (single-precision arithmetic throughout). Does nothing
 // when the width or the height is smaller than 1.
 void render(const Canvas& canvas, const Look& look);

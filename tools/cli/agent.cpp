@@ -38,6 +38,7 @@ constexpr int kMaxClipboardBytes = 16 << 20;           // one clipboard format's
 constexpr int kMaxMs = 24 * 60 * 60 * 1000;            // one advance, one answer's delay: a day
 constexpr uint32_t kMaxClock = 1u << 31;               // the scenario's clock: about 24 days
 constexpr int kMaxClicks = 100;                        // one click line
+constexpr int kMaxNotches = 10000;                     // one wheel line, either way
 constexpr int kMaxLockedTries = 100000;                // failed attempts to open the clipboard
 constexpr std::size_t kMaxLineBytes = std::size_t(1) << 20;
 
@@ -159,7 +160,8 @@ dt::FakePlatform::Window window(const QJsonObject& o) {
     if (w == "app") return dt::FakePlatform::Window::App;
     if (w == "main") return dt::FakePlatform::Window::Main;
     if (w == "none") return dt::FakePlatform::Window::None;
-    throw ScenarioError("\"window\" must be \"app\", \"main\" or \"none\"");
+    if (w == "other") return dt::FakePlatform::Window::Other;
+    throw ScenarioError("\"window\" must be \"app\", \"main\", \"other\" or \"none\"");
 }
 
 dt::TranslatorAnswer answer(const QJsonValue& v) {
@@ -265,6 +267,8 @@ public:
             p.textCursor = o.value("text").toBool();
         } else if (op == "caret") {
             p.caret = rect(o.value("rect"), "\"rect\"");
+        } else if (op == "appWindow") {
+            p.appClient = rect(o.value("client"), "\"client\"");
         } else if (op == "element") {
             if (o.contains("at")) p.elementAtPointer = element(o.value("at"));
             if (o.value("focused").toString() == "same")
@@ -340,6 +344,9 @@ public:
                     else
                         throw ScenarioError("\"type\" takes letters, digits, blanks and line breaks");
                 }
+            } else if (op == "wheel") {
+                p.userWheel(point(o, "at"),
+                            static_cast<int>(integer(o.value("notches"), "\"notches\"", -kMaxNotches, kMaxNotches)));
             } else if (op == "hotkey") {
                 p.userHotkey(integer(o.value("id"), "\"id\""));
             } else if (op == "call") {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "desktop/core/hooks.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr WindowId kMainWindow = 1;
 constexpr WindowId kAppWindow = 2;
+constexpr WindowId kOtherWindow = 3;
 
 std::string quoted(const std::u16string& text) {
     return "\"" + utf8(text) + "\"";
@@ -242,6 +244,16 @@ void FakePlatform::userKey(int32_t key) {
     settle();
 }
 
+void FakePlatform::userWheel(Point p, int notches) {
+    m_pointer = p;
+    overlayPointer(p);
+    for (int i = 0; i < std::abs(notches); ++i) {
+        if (const OverlayHandle o = overlayAtPoint(p))
+            m_overlays[o].sink->overlayEvent(notches < 0 ? OverlayEvent::WheelUp : OverlayEvent::WheelDown);
+    }
+    settle();
+}
+
 void FakePlatform::userHotkey(int32_t id) {
     if (m_hotkeys.count(id)) post(kMsgHotkey, static_cast<uint64_t>(id), 0);
     settle();
@@ -355,11 +367,17 @@ bool FakePlatform::keyDown(int32_t key) {
 
 WindowId FakePlatform::windowAt(Point p) {
     if (const OverlayHandle o = overlayAtPoint(p)) return o;
-    return underPointer == Window::App ? kAppWindow : underPointer == Window::Main ? kMainWindow : 0;
+    return underPointer == Window::App    ? kAppWindow
+           : underPointer == Window::Main  ? kMainWindow
+           : underPointer == Window::Other ? kOtherWindow
+                                           : 0;
 }
 
 WindowId FakePlatform::foregroundWindow() {
-    return foreground == Window::App ? kAppWindow : foreground == Window::Main ? kMainWindow : 0;
+    return foreground == Window::App    ? kAppWindow
+           : foreground == Window::Main  ? kMainWindow
+           : foreground == Window::Other ? kOtherWindow
+                                         : 0;
 }
 
 bool FakePlatform::belongsToThisProgram(WindowId window) {
@@ -690,6 +708,11 @@ void FakePlatform::killOverlayTimer(OverlayHandle overlay) {
         it->second.timerPeriod.reset();
         it->second.timerDue.reset();
     }
+}
+
+std::optional<Rect> FakePlatform::windowClientRect(WindowId window) {
+    if (window == kAppWindow) return appClient;
+    return std::nullopt;
 }
 
 }  // namespace quillara::desktop::testing

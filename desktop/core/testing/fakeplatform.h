@@ -81,11 +81,14 @@ public:
     // ---- The scenario's knobs ----
     FakeApp app;
     std::vector<FakeMonitor> monitors;
-    enum class Window { App, Main, None };
+    // The application with the field, the program's main window, another application's window
+    // (keys typed there reach no field), nothing.
+    enum class Window { App, Main, None, Other };
     Window foreground = Window::App;
     Window underPointer = Window::App;  // outside the overlays
     bool textCursor = false;
     std::optional<Rect> caret;
+    std::optional<Rect> appClient;  // the application window's client area; nothing: cannot be read
     bool accessibilityWorks = true;
     std::shared_ptr<FakeElement> elementAtPointer;
     std::shared_ptr<FakeElement> focused;
@@ -116,6 +119,7 @@ public:
     void userDown(Point p, uint32_t button = kMouseLeftDown);
     void userUp(Point p);
     void userKey(int32_t key);                    // a key press in whatever has the focus
+    void userWheel(Point p, int notches);         // wheel notches at p (negative: away from the user)
     void userHotkey(int32_t id);                  // a registered hotkey was pressed
     void userCopies(const std::u16string& text);  // the user copies a text elsewhere
     std::optional<std::u16string> clipboardTextNow() const;
@@ -200,6 +204,7 @@ public:
     void trackMouseLeave(OverlayHandle overlay) override;
     void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
     void killOverlayTimer(OverlayHandle overlay) override;
+    std::optional<Rect> windowClientRect(WindowId window) override;
 
     // Text metrics of the fake fonts: every code unit is 7 px wide in the label font (CJK 13 px),
     // 6 px in the hint font (CJK 11), 8 px in the bubble font (CJK 15), times the scale; lines

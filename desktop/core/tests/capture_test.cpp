@@ -125,13 +125,40 @@ TEST_F(CaptureFixture, PrivateTextsAreMarkedOnTheRequest) {
     }
 }
 
-TEST_F(CaptureFixture, ClipboardLockedForSavingLeavesTheCopy) {
-    h.platform.app.selection = u"copied";
-    h.platform.clipboardLockedTries = 10;
-    h.platform.userHotkey(2);
-    h.platform.advance(200);
-    EXPECT_EQ(h.platform.clipboardTextNow(), u"copied");
-    EXPECT_FALSE(h.agent->busy());
+// Another program holds the clipboard open through all ten tries to save it: a copy now could not be
+// undone, so nothing is sent, the user hears the beep, and the clipboard and the field stay as they
+// were. Once the clipboard is free again the shortcut works.
+TEST_F(CaptureFixture, ClipboardBusyWhenSavingSendsNothing) {
+    const struct {
+        int hotkey;
+        const char* flow;
+    } cases[] = {{2, "translate the selection"}, {1, "replace the typed text"}};
+    for (const auto& c : cases) {
+        h.platform.app.text = u"typed words";
+        h.platform.app.selection = c.hotkey == 2 ? u"typed" : u"";
+        h.platform.clipboardLockedTries = 10;
+        const size_t at = h.mark();
+        h.platform.userHotkey(c.hotkey);
+        h.platform.advance(1000);
+        EXPECT_EQ(h.since(at), (std::vector<std::string>{"log fire " + std::to_string(c.hotkey) + " busy=0",
+                                                         "log clipboard busy", "beep"}))
+            << c.flow;
+        EXPECT_EQ(h.platform.clipboardTextNow(), u"mine") << c.flow;
+        EXPECT_EQ(h.platform.app.text, u"typed words") << c.flow;
+        EXPECT_FALSE(h.agent->busy()) << c.flow;
+        EXPECT_FALSE(h.agent->resultBubble().visible()) << c.flow;
+
+        h.platform.clipboardLockedTries = 9;  // the last of the ten tries opens it
+        h.platform.userHotkey(c.hotkey);
+        h.platform.advance(1000);
+        EXPECT_EQ(h.platform.clipboardTextNow(), u"mine") << c.flow;
+        if (c.hotkey == 2)
+            EXPECT_EQ(h.agent->resultBubble().text(), u"tr:typed") << c.flow;
+        else
+            EXPECT_EQ(h.platform.app.text, u"tr:typed words") << c.flow;
+        h.platform.userDown({5, 5});
+        h.platform.userUp({5, 5});
+    }
 }
 
 TEST_F(CaptureFixture, ReplaceFlows) {

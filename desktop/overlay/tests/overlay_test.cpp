@@ -91,9 +91,30 @@ TEST(OverlayPlace, OffsetsAndWorkAreaClamping) {
         {"above at the top goes below", {500, 10}, false, {88, 28}, 1.0, screen, {508, 22}},
         {"second monitor", {1930, 300}, false, {88, 28}, 1.0, Rect{1920, 0, 3840, 1080}, {1938, 266}},
         {"no work area", {1910, 1030}, true, {88, 28}, 1.0, std::nullopt, {1918, 1042}},
+        // Fits neither below nor above: as low as it fits, and never above the work area.
+        {"too tall for either side", {500, 500}, true, {360, 800}, 1.0, screen, {508, 1036 - 800}},
+        {"as tall as the work area", {500, 900}, true, {360, 1032}, 1.0, screen, {508, 4}},
+        {"taller than the work area", {500, 100}, true, {360, 1500}, 1.0, screen, {508, 4}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(place(c.anchor, c.below, c.size, c.scale, c.work), c.expected) << c.name;
+}
+
+TEST(OverlayMeasure, TheBubbleIsCappedAtTheWorkArea) {
+    const struct {
+        Size size;
+        double scale;
+        std::optional<Rect> work;
+        Size expected;
+    } cases[] = {
+        {{360, 1428}, 1.0, Rect{0, 0, 1920, 1040}, {360, 1040 - 8}},
+        {{540, 2000}, 1.5, Rect{0, 0, 1920, 1040}, {540, 1040 - 12}},
+        {{360, 300}, 1.0, Rect{0, 0, 1920, 1040}, {360, 300}},
+        {{360, 1428}, 1.0, std::nullopt, {360, 1428}},
+        {{360, 100}, 1.0, Rect{0, 0, 1920, 30}, {360, 42}},  // never below the one-line height
+    };
+    for (const auto& c : cases) EXPECT_EQ(capBubble(c.size, c.scale, c.work), c.expected) << c.size.height;
+    EXPECT_EQ(bubbleTextViewHeight({360, 1032}, 1.0), 1008);
 }
 
 namespace {
@@ -290,4 +311,64 @@ TEST(OverlayRender, EveryPixelMatchesThePlainFormula) {
                     ADD_FAILURE() << c.size.width << "x" << c.size.height << " at " << i << "," << j;
         EXPECT_EQ(differing, 0) << c.size.width << "x" << c.size.height << " scale " << c.look.scale;
     }
+}
+
+// The copy glyph and the scroll bar draw inside their places only, in the accent colour; the check
+// mark is another picture than the sheets; the thumb moves with the offset; a text that fits has no bar.
+TEST(OverlayRender, CopyGlyphAndScrollBar) {
+    const Size size{360, 400};
+    auto bubble = [&] {
+        Image image(size);
+        fillBackground(image.canvas(), {Kind::Bubble, 1.0});
+        return image;
+    };
+    auto changed = [&](const Image& a, const Image& b) {
+        std::vector<Point> out;
+        for (int j = 0; j < size.height; ++j)
+            for (int i = 0; i < size.width; ++i)
+                if (a.at(i, j) != b.at(i, j)) out.push_back({i, j});
+        return out;
+    };
+    const Image plain = bubble();
+    const Rect box = bubbleCopyGlyphRect(size, 1.0);
+    Image sheets = bubble(), check = bubble();
+    drawCopyGlyph(sheets.canvas(), box, 1.0, false);
+    drawCopyGlyph(check.canvas(), box, 1.0, true);
+    for (const Image* image : {&sheets, &check}) {
+        const auto px = changed(plain, *image);
+        ASSERT_GT(px.size(), 20u);
+        for (const Point p : px)
+            EXPECT_TRUE(p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom) << p.x << "," << p.y;
+        // Inside the text's right margin and inside the click box.
+        const Rect hit = bubbleCopyHitRect(size, 1.0);
+        EXPECT_GE(box.left, bubbleTextRect(size, 1.0).right);
+        EXPECT_TRUE(box.left >= hit.left && box.right <= hit.right && box.top >= hit.top && box.bottom <= hit.bottom);
+    }
+    EXPECT_FALSE(changed(sheets, check).empty());
+    // The darkest pixel of the glyph is the accent colour.
+    int darkest = 255 * 3;
+    Pixel darkPixel{};
+    for (const Point p : changed(plain, sheets)) {
+        const Pixel v = sheets.at(p.x, p.y);
+        if (v[0] + v[1] + v[2] < darkest) darkest = v[0] + v[1] + v[2], darkPixel = v;
+    }
+    EXPECT_EQ(darkPixel, (Pixel{kAccent.b, kAccent.g, kAccent.r, 255}));
+
+    Image fits = bubble();
+    drawScrollBar(fits.canvas(), 1.0, 300, 376, 0);
+    EXPECT_TRUE(changed(plain, fits).empty());
+    auto thumbRows = [&](int32_t offset) {
+        Image image = bubble();
+        drawScrollBar(image.canvas(), 1.0, 1200, 376, offset);
+        int top = size.height, bottom = -1;
+        for (const Point p : changed(plain, image)) {
+            EXPECT_GE(p.x, size.width - 12);  // in the right margin
+            EXPECT_GE(p.y, 35);               // below the copy control
+            top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        }
+        return std::pair{top, bottom};
+    };
+    const auto atTop = thumbRows(0), atEnd = thumbRows(1200 - 376);
+    EXPECT_LT(atTop.second, atEnd.first) << "the thumb goes down with the text";
+    EXPECT_LE(atEnd.second, size.height - 12);
 }

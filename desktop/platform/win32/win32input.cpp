@@ -113,6 +113,15 @@ std::optional<Rect> Win32Platform::caretRect() {
     return Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
+std::optional<Rect> Win32Platform::windowClientRect(WindowId window) {
+    HWND w = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+    RECT client{};
+    if (!w || !IsWindow(w) || !GetClientRect(w, &client)) return std::nullopt;
+    POINT topLeft{client.left, client.top}, bottomRight{client.right, client.bottom};
+    if (!ClientToScreen(w, &topLeft) || !ClientToScreen(w, &bottomRight)) return std::nullopt;
+    return Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 // The effective DPI of the monitor; without GetDpiForMonitor (or when it fails) the system DPI.
 double Win32Platform::dpiScale(Point p) {
     UINT dpiX = 0, dpiY = 0;

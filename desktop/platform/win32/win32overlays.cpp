@@ -3,6 +3,7 @@
 // and drawing into those bitmaps.
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "desktop/platform/win32/win32state.h"
 
@@ -33,6 +34,15 @@ LRESULT CALLBACK overlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         case WM_LBUTTONDOWN: sink->overlayEvent(OverlayEvent::LeftDown); return 0;
         case WM_LBUTTONUP: sink->overlayEvent(OverlayEvent::LeftUp); return 0;
         case WM_MOUSELEAVE: sink->overlayEvent(OverlayEvent::MouseLeave); return 0;
+        case WM_MOUSEWHEEL: {
+            // A notch is 120; finer wheels and touchpads send parts of it, which add up per window.
+            static std::map<HWND, int> partial;
+            int& delta = partial[window];
+            delta += GET_WHEEL_DELTA_WPARAM(wParam);
+            for (; delta >= WHEEL_DELTA; delta -= WHEEL_DELTA) sink->overlayEvent(OverlayEvent::WheelUp);
+            for (; delta <= -WHEEL_DELTA; delta += WHEEL_DELTA) sink->overlayEvent(OverlayEvent::WheelDown);
+            return 0;
+        }
         default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);

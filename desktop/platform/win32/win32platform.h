@@ -91,6 +91,7 @@ public:
     void trackMouseLeave(OverlayHandle overlay) override;
     void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
     void killOverlayTimer(OverlayHandle overlay) override;
+    std::optional<Rect> windowClientRect(WindowId window) override;
 
     struct State;  // the Win32 handles (win32state.h)
 

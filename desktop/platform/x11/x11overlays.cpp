@@ -196,6 +196,11 @@ bool X11Overlays::handleEvent(const XEvent& event) {
             break;
         case ButtonPress:
         case ButtonRelease:
+            // The wheel: a press of button 4 (away from the user) or 5 per notch.
+            if (event.type == ButtonPress && (event.xbutton.button == Button4 || event.xbutton.button == Button5)) {
+                if (sink) sink->overlayEvent(event.xbutton.button == Button4 ? OverlayEvent::WheelUp : OverlayEvent::WheelDown);
+                break;
+            }
             if (event.xbutton.button == Button1 && sink) {
                 const OverlayEvent what = event.type == ButtonPress ? OverlayEvent::LeftDown : OverlayEvent::LeftUp;
                 const OverlayHandle handle = it->first;

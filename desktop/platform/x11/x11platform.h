@@ -106,6 +106,7 @@ public:
     void trackMouseLeave(OverlayHandle overlay) override;
     void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
     void killOverlayTimer(OverlayHandle overlay) override;
+    std::optional<Rect> windowClientRect(WindowId window) override;
 
     // Events read from the UI connection while a Platform call waits (a clipboard transfer) are
     // kept here and handled once that call has returned, so the agent is never re-entered.

@@ -151,6 +151,18 @@ WindowId X11Platform::foregroundWindow() {
     }
 }
 
+std::optional<Rect> X11Platform::windowClientRect(WindowId window) {
+    if (window == 0) return std::nullopt;
+    // The application's own window (inside the window manager's frame, when it has one).
+    XWindowAttributes a;
+    Window child = None;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(m_dpy, static_cast<Window>(window), &a) ||
+        !XTranslateCoordinates(m_dpy, static_cast<Window>(window), m_root, 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return Rect{x, y, x + a.width, y + a.height};
+}
+
 long X11Platform::windowPid(WindowId window) {
     return window == 0 ? 0 : x11::windowPid(m_dpy, static_cast<Window>(window), 2);
 }

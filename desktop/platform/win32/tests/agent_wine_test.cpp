@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include "tools/tests/winedesktop.h"
 
@@ -112,7 +114,8 @@ TEST_F(AgentOnWine, ADragShowsTheSelectionButtonAndTypingPausesShowTheTypingButt
     // Typing, then 1.5 s without a key: the typing button near notepad's caret.
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: typing started$")).isEmpty());
     const QString at = a.waitFor(QStringLiteral("^log: typeButton at "), 8000);
-    EXPECT_TRUE(at.contains(QRegularExpression("^log: typeButton at -?\\d+,-?\\d+$"))) << at.toStdString();
+    // Notepad's caret on its first line has no room above it inside the window: the button goes below.
+    EXPECT_TRUE(at.contains(QRegularExpression("^log: typeButton at -?\\d+,-?\\d+ below$"))) << at.toStdString();
     EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* \\d+x28$")).isEmpty());
     EXPECT_TRUE(Desktop::screenshot(kShots + "/typing-button.png"));
     // A drag across the text: the selection button below and right of the release point.
@@ -121,6 +124,134 @@ TEST_F(AgentOnWine, ADragShowsTheSelectionButtonAndTypingPausesShowTheTypingButt
     Desktop::xdotool({"mouseup", "1"});
     EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* \\d+x28$")).isEmpty()) << a.lines().join('\n').toStdString();
     EXPECT_TRUE(Desktop::screenshot(kShots + "/selection-button.png"));
+}
+
+// The geometry of an "overlay shown x,y wxh" line.
+struct Shown {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+Shown shownAt(const QString& line) {
+    const auto m = QRegularExpression("(-?\\d+),(-?\\d+) (\\d+)x(\\d+)$").match(line);
+    if (!m.hasMatch()) return {};
+    return {m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt()};
+}
+
+// Clicks (or turns the wheel: button 4 away, 5 towards the user) at a screen point.
+void clickAt(int x, int y, const QString& button = "1") {
+    Desktop::xdotool({"mousemove", QString::number(x), QString::number(y), "click", button});
+}
+
+TEST_F(AgentOnWine, TheBubblesCopyControlCopiesTheTranslationAndEscClosesIt) {
+    EXPECT_EQ(helper(d, {"clipboard-put", "user clip"}), "put");
+    notepad(QStringLiteral("Good morning"));
+    Background& a = agent();
+    Desktop::xdotool({"key", "ctrl+a"});
+    Desktop::xdotool({"key", "ctrl+k"});
+    ASSERT_FALSE(a.waitFor(QStringLiteral("^answered: translated: Good morning$")).isEmpty())
+        << a.lines().join('\n').toStdString();
+    const Shown bubble = shownAt(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$")));
+    ASSERT_EQ(bubble.width, 360);
+    EXPECT_TRUE(eventually([&] { return helper(d, {"clipboard-dump"}).contains("text: user clip"); }, 5000));
+    // A click on the text copies nothing; one on the control in the top right corner copies the
+    // translation, marked for clipboard history to leave alone.
+    clickAt(bubble.x + 60, bubble.y + 20);
+    clickAt(bubble.x + bubble.width - 10, bubble.y + 18);
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: copy: bubble len=24$"), 5000).isEmpty()) << a.lines().join('\n').toStdString();
+    const QString dump = helper(d, {"clipboard-dump"});
+    EXPECT_TRUE(dump.contains("text: translated: Good morning")) << dump.toStdString();
+    EXPECT_TRUE(dump.contains("format ExcludeClipboardContentFromMonitorProcessing")) << dump.toStdString();
+    EXPECT_EQ(a.lines().filter(QRegularExpression("^log: copy: ")).size(), 1) << "the click on the text copied";
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/bubble-copied.png"));
+    // Esc closes it.
+    Desktop::xdotool({"key", "Escape"});
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay hidden .* 360x\\d+$")).isEmpty());
+}
+
+TEST_F(AgentOnWine, ATranslationTallerThanTheScreenIsCappedAndScrollsWithTheWheel) {
+    notepad(QStringLiteral("A long story"));
+    Background& a = agent({"--repeat", "120"});
+    Desktop::xdotool({"key", "ctrl+a"});
+    Desktop::xdotool({"key", "ctrl+k"});
+    ASSERT_FALSE(a.waitFor(QStringLiteral("^answered: ")).isEmpty()) << a.lines().join('\n').toStdString();
+    const Shown bubble = shownAt(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$")));
+    // Kept inside the screen (the work area, [4] inside it).
+    const Shown screen = shownAt(QStringLiteral("0,0 ") + Desktop::xdotool({"getdisplaygeometry"}).replace(' ', 'x'));
+    ASSERT_GT(screen.height, 0);
+    EXPECT_GE(bubble.y, 0);
+    EXPECT_LE(bubble.y + bubble.height, screen.height);
+    EXPECT_GT(bubble.height, screen.height / 2);
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/bubble-tall.png"));
+    for (int i = 0; i < 4; ++i) clickAt(bubble.x + 150, bubble.y + bubble.height / 2, "5");
+    QThread::msleep(500);
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/bubble-tall-scrolled.png"));
+    // The lines are numbered: the scrolled picture is another one.
+    QFile top(kShots + "/bubble-tall.png"), scrolled(kShots + "/bubble-tall-scrolled.png");
+    ASSERT_TRUE(top.open(QIODevice::ReadOnly) && scrolled.open(QIODevice::ReadOnly));
+    EXPECT_NE(top.readAll(), scrolled.readAll()) << "the wheel did not scroll the text";
+    // Copy gives the whole text: 120 lines.
+    clickAt(bubble.x + bubble.width - 10, bubble.y + 18);
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: copy: bubble len=\\d+$"), 5000).isEmpty());
+    const QString dump = helper(d, {"clipboard-dump"});
+    EXPECT_EQ(dump.count("translated: A long story"), 120) << dump.left(300).toStdString();
+}
+
+// The user closes the bubble while it still says "Translating…": the answer that comes later shows
+// nothing, whether the bubble went by a click elsewhere or by Esc.
+TEST_F(AgentOnWine, ADismissedRequestShowsNothingWhenItsAnswerArrives) {
+    notepad(QStringLiteral("Good morning"));
+    Background& a = agent({"--delay-ms", "2500"});
+    Desktop::xdotool({"key", "ctrl+a"});
+    for (const bool byClick : {true, false}) {
+        Desktop::xdotool({"key", "ctrl+k"});
+        ASSERT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$")).isEmpty()) << a.lines().join('\n').toStdString();
+        if (byClick)
+            clickAt(600, 600);  // notepad's page, away from the bubble (Ctrl+A selects again below)
+        else
+            Desktop::xdotool({"key", "Escape"});
+        ASSERT_FALSE(a.waitFor(QStringLiteral("^overlay hidden .* 360x\\d+$")).isEmpty());
+        ASSERT_FALSE(a.waitFor(QStringLiteral("^answered: translated: Good morning$")).isEmpty());
+        // The next lines after the answer (read as they come): no bubble.
+        EXPECT_TRUE(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$"), 1500).isEmpty())
+            << (byClick ? "after a click elsewhere: " : "after Esc: ") << a.lines().join('\n').toStdString();
+        if (byClick) Desktop::xdotool({"key", "ctrl+a"});
+    }
+}
+
+// Another program keeps the clipboard open: the shortcuts send no copy, beep, and change nothing.
+TEST_F(AgentOnWine, WhileAnotherProgramHoldsTheClipboardTheShortcutsOnlyBeep) {
+    EXPECT_EQ(helper(d, {"clipboard-put", "keep me"}), "put");
+    notepad(QStringLiteral("Hello there"));
+    Background& a = agent();
+    Background& holder = d.start(kCheck, {"clipboard-hold", "8"});
+    ASSERT_FALSE(holder.waitFor(QStringLiteral("^holding$"), 20000).isEmpty());
+    for (const char* shortcut : {"ctrl+k", "ctrl+j"}) {
+        Desktop::xdotool({"key", shortcut});
+        EXPECT_FALSE(a.waitFor(QStringLiteral("^log: clipboard busy$"), 5000).isEmpty()) << a.lines().join('\n').toStdString();
+        EXPECT_FALSE(a.waitFor(QStringLiteral("^log: beep$"), 5000).isEmpty());
+    }
+    EXPECT_FALSE(a.saw(QStringLiteral("replace: ")));
+    EXPECT_EQ(a.lines().filter(QRegularExpression("overlay shown .* 360x")).size(), 0);
+    EXPECT_TRUE(holder.process()->waitForFinished(15000));
+    EXPECT_TRUE(helper(d, {"clipboard-dump"}).contains("text: keep me"));
+    EXPECT_EQ(helper(d, {"notepad-text"}), "Hello there");
+}
+
+// Another program opening its window takes the focus from notepad without a key or a click.
+TEST_F(AgentOnWine, TheTypingButtonGoesWhenAnotherWindowComesToTheFront) {
+    notepad();
+    Background& a = agent();
+    Desktop::xdotool({"type", "--delay", "30", "words"});
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: typeButton at "), 8000).isEmpty()) << a.lines().join('\n').toStdString();
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* \\d+x28$")).isEmpty());
+    Background& wordpad = d.start(QStringLiteral("C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe"));
+    ASSERT_FALSE(Desktop::waitForWindow(QStringLiteral("Wordpad"), 60000).isEmpty());
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: typeButton hidden: foreground changed$"), 10000).isEmpty())
+        << a.lines().join('\n').toStdString();
+    // Wordpad goes before the next test starts, so that its window covers nothing there.
+    wordpad.process()->kill();
+    wordpad.process()->waitForFinished(5000);
+    EXPECT_TRUE(eventually([] { return Desktop::xdotool({"search", "--onlyvisible", "--name", "Wordpad"}).isEmpty(); }, 10000));
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay hidden .* \\d+x28$")).isEmpty());
 }
 
 // Wordpad here, not notepad: Wine's plain edit control does not select a line on a triple click,

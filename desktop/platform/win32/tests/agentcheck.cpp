@@ -1,8 +1,9 @@
 // quillara-agent-check.exe: drives the Win32 backend for the wine tests.
 //
-//   agent [--lang L] [--delay-ms N] [--seconds N] [--record ID] [--window]
+//   agent [--lang L] [--delay-ms N] [--repeat N] [--seconds N] [--record ID] [--window]
 //       The real DesktopAgent on Win32Platform. Translations are answered by a stand-in for the
-//       application logic: "translated: " + text, after N ms (default 0). Prints "ready" once the
+//       application logic: "translated: " + text, after N ms (default 0); with --repeat N that
+//       answer N times over, one numbered line each (a translation taller than the screen). Prints "ready" once the
 //       agent is built, "log: ..." for each log line, and "overlay shown x,y wxh" / "overlay hidden
 //       x,y wxh" whenever one of its overlay windows appears or goes, "answered: ..." when the
 //       stand-in answers a translation. Ends after --seconds (60).
@@ -12,6 +13,7 @@
 //   notepad-text         prints the text of the first Notepad window's edit control, as UTF-8
 //   clipboard-put TEXT [--dib]   puts TEXT (and with --dib also a 2x2 picture) on the clipboard
 //   clipboard-dump       prints "format NAME" for each format, then "text: ..." when there is text
+//   clipboard-hold SECONDS  opens the clipboard and keeps it open for SECONDS, prints "holding"
 //   hold-hotkey MODS VK SECONDS  registers the hotkey for SECONDS, prints "held" or "failed N"
 //   cursor               prints whether the backend sees the system's text cursor now
 //   overlays             prints "overlay x,y wxh" for each visible overlay window of any process
@@ -92,11 +94,12 @@ struct PendingAnswer {
 
 int runAgent(const std::vector<std::wstring>& args) {
     std::string lang = "en";
-    DWORD delayMs = 0, seconds = 60;
+    DWORD delayMs = 0, seconds = 60, repeat = 1;
     int record = 0;
     for (size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == L"--lang") lang = utf8(args[++i].c_str());
         else if (args[i] == L"--delay-ms") delayMs = std::wcstoul(args[++i].c_str(), nullptr, 10);
+        else if (args[i] == L"--repeat") repeat = std::max(1ul, std::wcstoul(args[++i].c_str(), nullptr, 10));
         else if (args[i] == L"--seconds") seconds = std::wcstoul(args[++i].c_str(), nullptr, 10);
         else if (args[i] == L"--record") record = static_cast<int>(std::wcstol(args[++i].c_str(), nullptr, 10));
     }
@@ -110,8 +113,10 @@ int runAgent(const std::vector<std::wstring>& args) {
             "vesk/translate",
             [&](const channels::MethodCall& call, channels::Responder respond) {
                 const channels::Value* t = call.argument.find("text");
-                answers.push_back({GetTickCount() + delayMs, "translated: " + (t && t->isString() ? t->asString() : ""),
-                                   std::move(respond)});
+                const std::string one = "translated: " + (t && t->isString() ? t->asString() : "");
+                std::string answer = repeat > 1 ? "1 " + one : one;
+                for (DWORD i = 1; i < repeat; ++i) answer += "\n" + std::to_string(i + 1) + " " + one;
+                answers.push_back({GetTickCount() + delayMs, answer, std::move(respond)});
             },
             &ui);
         Win32Platform platform([](std::string_view line) { say("log: " + std::string(line)); });
@@ -152,7 +157,7 @@ int runAgent(const std::vector<std::wstring>& args) {
                 answers.front().respond(channels::Reply::success(channels::Value(answer)));
                 answers.pop_front();
                 ui.runPending();
-                say("answered: " + answer);
+                say("answered: " + answer.substr(0, answer.find('\n')));
             }
             const std::vector<std::string> now = visibleOverlays();
             for (const auto& o : now)
@@ -233,6 +238,14 @@ int clipboardDump() {
         say("text: " + utf8(static_cast<const wchar_t*>(GlobalLock(h))));
         GlobalUnlock(h);
     }
+    CloseClipboard();
+    return 0;
+}
+
+int clipboardHold(DWORD seconds) {
+    if (!openClipboardRetrying()) return 1;
+    say("holding");
+    Sleep(seconds * 1000);
     CloseClipboard();
     return 0;
 }
@@ -323,6 +336,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"clipboard-put" && !args.empty())
         return clipboardPut(args[0], args.size() > 1 && args[1] == L"--dib");
     if (command == L"clipboard-dump") return clipboardDump();
+    if (command == L"clipboard-hold" && !args.empty()) return clipboardHold(std::wcstoul(args[0].c_str(), nullptr, 10));
     if (command == L"cursor") return cursor();
     if (command == L"overlays") return overlays();
     if (command == L"window-rect" && !args.empty()) return windowRect(args[0]);

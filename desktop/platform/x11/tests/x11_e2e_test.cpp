@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -175,6 +176,89 @@ TEST_F(X11Desktop, Shortcut2CaptureLandsInTheHistory) {
     EXPECT_EQ(rows[0].origin, quillara::HistoryOrigin::shortcut2);
 }
 
+// The user selects the whole of the multi-line field and presses shortcut 2 with the pointer at
+// (dx, dy) inside the field; true when the bubble then shows its final text.
+bool translateTheMultiField(X11Session& s, const QString& text, int dx, int dy) {
+    const Geometry multi = s.widget("multi");
+    bool selected = false;
+    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+        s.chord({"Control_L", "a"});
+        selected = waitUntil([&] { return s.field("selected") == text; }, 1500);
+    }
+    if (!selected) return false;
+    s.move(multi.x + dx, multi.y + dy);
+    s.chord({"Control_L", "k"});
+    return waitUntil(
+        [&] {
+            const Geometry g = s.overlay("ResultBubble");
+            return g.viewable && ink(s.pixels(g)).dark > 20;
+        },
+        15000);
+}
+
+// A point on the bubble's copy control (its top right corner).
+std::pair<int, int> copyControl(const Geometry& bubble, double scale = 1.0) {
+    return {bubble.x + bubble.width - static_cast<int>(10 * scale), bubble.y + static_cast<int>(18 * scale)};
+}
+
+TEST_F(X11Desktop, TheBubblesCopyControlCopiesTheTranslationAndEscClosesIt) {
+    const QString expected = expectedTranslation(kSentence);
+    ASSERT_FALSE(expected.isEmpty());
+    startBoth({}, kSentence);
+    ASSERT_TRUE(session->ownClipboard("the user's text"));
+    clickInto("multi", 30, 12);
+    ASSERT_TRUE(translateTheMultiField(*session, kSentence, 60, 40)) << session->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return session->readClipboard() == QByteArray("the user's text"); }, 3000));
+    const Geometry bubble = session->overlay("ResultBubble");
+    const auto before = session->pixels(bubble);
+    // A click on the text copies nothing; one on the control copies the whole translation, marked
+    // for clipboard managers to leave alone, and the control turns into a check mark.
+    session->click(bubble.x + 60, bubble.y + 20);
+    QThread::msleep(300);
+    EXPECT_EQ(session->readClipboard(), QByteArray("the user's text"));
+    const auto [cx, cy] = copyControl(bubble);
+    session->click(cx, cy);
+    EXPECT_TRUE(waitUntil([&] { return session->readClipboard() == expected.toUtf8(); }, 3000))
+        << session->log().toStdString();
+    const auto targets = session->readClipboard("TARGETS");
+    ASSERT_TRUE(targets);
+    EXPECT_TRUE(targets->contains("x-kde-passwordManagerHint"));
+    EXPECT_TRUE(session->log().contains("copy: bubble len=" + QString::number(expected.size())));
+    EXPECT_TRUE(waitUntil([&] { return session->pixels(bubble) != before; }, 2000));
+    EXPECT_TRUE(session->viewable("ResultBubble"));
+    // Esc closes it; the key still reaches the application.
+    session->chord({"Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !session->viewable("ResultBubble"); }, 3000));
+}
+
+TEST_F(X11Desktop, ATranslationTallerThanTheScreenIsCappedAndScrollsWithTheWheel) {
+    // Numbers come back as they are: a text of 3,000 units that needs no model.
+    QString numbers;
+    for (int i = 0; numbers.size() < 3000; ++i) numbers += QString::number(100000 + i * 7919) + ' ';
+    numbers.truncate(3000);
+    startBoth({}, numbers);
+    clickInto("multi", 30, 12);
+    ASSERT_TRUE(translateTheMultiField(*session, numbers, 60, 200)) << session->log().toStdString();
+    const Geometry bubble = session->overlay("ResultBubble");
+    EXPECT_GE(bubble.y, 0);
+    EXPECT_LE(bubble.y + bubble.height, quillara::x11test::kScreenHeight);
+    EXPECT_GT(bubble.height, quillara::x11test::kScreenHeight / 2);
+    // The wheel moves the text; back up, it is as before.
+    // The pointer onto the bubble (the hover button offered over the field before goes).
+    session->move(bubble.x + 150, bubble.y + bubble.height / 2);
+    ASSERT_TRUE(waitUntil([&] { return !session->viewable("HoverButton"); }, 5000));
+    const auto top = session->pixels(bubble);
+    for (int i = 0; i < 3; ++i) session->button(5, true), session->button(5, false);
+    EXPECT_TRUE(waitUntil([&] { return session->pixels(bubble) != top; }, 3000)) << "the wheel scrolls the text";
+    for (int i = 0; i < 10; ++i) session->button(4, true), session->button(4, false);
+    EXPECT_TRUE(waitUntil([&] { return session->pixels(bubble) == top; }, 3000)) << "back at the top";
+    // Copy gives the whole text, not the part in view.
+    const auto [cx, cy] = copyControl(bubble);
+    session->click(cx, cy);
+    EXPECT_TRUE(waitUntil([&] { return session->readClipboard() == numbers.toUtf8(); }, 3000))
+        << session->log().toStdString();
+}
+
 TEST_F(X11Desktop, Shortcut1ReplacesTheTypedTextAndGivesBackTheUsersPicture) {
     const QString expected = expectedTranslation(kSentence);
     ASSERT_FALSE(expected.isEmpty());
@@ -300,9 +384,41 @@ TEST_F(X11Desktop, ATypingPauseShowsTheTypingButtonWithTheShortcut1Hint) {
     ASSERT_TRUE(session->waitLog("typing started", 5000));
     ASSERT_TRUE(waitUntil([&] { return session->viewable("TypingButton"); }, 5000)) << session->log().toStdString();
     EXPECT_TRUE(session->log().contains("typeButton at "));
+    // The one-line field is the first thing in the window: there is no room above it inside the
+    // window, so the button sits below the caret, on the window and not over its frame.
+    const Geometry line = session->widget("line");
+    const Geometry button = session->overlay("TypingButton");
+    EXPECT_TRUE(session->log().contains(" below")) << session->log().toStdString();
+    EXPECT_GT(button.y, line.y) << "button at " << button.y << ", field at " << line.y;
     // A key while it shows hides it.
     session->type("x");
     EXPECT_TRUE(waitUntil([&] { return !session->viewable("TypingButton"); }, 3000));
+    // Back after the next pause; another window coming to the front takes it away.
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("TypingButton"); }, 5000));
+    const unsigned long main = session->findWindow("Quillara");
+    ASSERT_NE(main, 0u);
+    QProcess activate;
+    activate.setProcessEnvironment(session->env());
+    activate.start("xdotool", {"windowactivate", QString::number(main)});
+    ASSERT_TRUE(activate.waitForFinished(5000));
+    EXPECT_TRUE(waitUntil([&] { return session->activeWindowName() == "Quillara"; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !session->viewable("TypingButton"); }, 3000)) << session->log().toStdString();
+    EXPECT_TRUE(session->log().contains("typeButton hidden: foreground changed"));
+}
+
+// With accessibility the button goes by the focused field: the one-line field at the top of the
+// window leaves no room above it inside the window, so the button sits below the field.
+TEST_F(X11Desktop, AtTheTopOfItsWindowTheTypingButtonGoesBelowTheField) {
+    ASSERT_TRUE(session->startAccessibilityBus()) << "no accessibility bus";
+    startBoth();
+    clickInto("line");
+    session->type("hello");
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("TypingButton"); }, 8000)) << session->log().toStdString();
+    const Geometry line = session->widget("line");
+    const Geometry button = session->overlay("TypingButton");
+    EXPECT_TRUE(session->log().contains(QRegularExpression("typeButton at -?\\d+,-?\\d+ below"))) << session->log().toStdString();
+    EXPECT_GE(button.y, line.y + line.height) << "button at " << button.y << ", field " << line.y << "+" << line.height;
+    EXPECT_LE(button.x + button.width, line.x + line.width) << "at the field's right end";
 }
 
 TEST_F(X11Desktop, ACombinationAnotherClientHoldsIsReportedTaken) {
@@ -541,7 +657,11 @@ TEST_P(X11Screenshots, ButtonsAndBubble) {
         ASSERT_TRUE(session.start("xcompmgr", {}, "xcompmgr"));
     }
     const QString sentence = lang == "ja" ? QString::fromUtf8("오늘 뭐 해? 같이 게임하자") : kSentence;
-    ASSERT_TRUE(session.startTestApp(sentence, {}, sentence));
+    // The one-line field holds a list of numbers long enough for a bubble taller than the screen
+    // (numbers come back as they are).
+    QString numbers;
+    for (int i = 0; numbers.size() < 3000; ++i) numbers += QString::number(100000 + i * 7919) + ' ';
+    ASSERT_TRUE(session.startTestApp(sentence, numbers, sentence));
     ASSERT_TRUE(session.startQuillara());
     waitUntil([&] { return session.activeWindowName() == "Quillara"; }, 5000);
     const Geometry multi = session.widget("multi");
@@ -573,6 +693,42 @@ TEST_P(X11Screenshots, ButtonsAndBubble) {
     ASSERT_TRUE(waitUntil([&] { return ink(session.pixels(session.overlay("ResultBubble"))).dark > 20; }, 15000));
     shoot("ResultBubble", "bubble");
     session.savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, prefix + "screen.png");
+    // The copy control turns into a check mark once clicked; Esc closes the bubble.
+    const double scale = dpi / 96.0;
+    const Geometry bubble = session.overlay("ResultBubble");
+    const int copyX = bubble.x + bubble.width - static_cast<int>(10 * scale), copyY = bubble.y + static_cast<int>(18 * scale);
+    for (int attempt = 0; attempt < 3 && !session.log().contains("copy: bubble len="); ++attempt) {
+        session.click(copyX, copyY);
+        session.waitLog("copy: bubble len=", 2000);
+    }
+    ASSERT_TRUE(session.log().contains("copy: bubble len=")) << session.log().toStdString();
+    QThread::msleep(200);
+    shoot("ResultBubble", "bubble-copied");
+    session.chord({"Escape"});
+    ASSERT_TRUE(waitUntil([&] { return !session.viewable("ResultBubble"); }, 3000));
+    // A translation taller than the screen, at the top and scrolled by the wheel.
+    const Geometry numbersField = session.widget("line");
+    session.click(numbersField.x + 10, numbersField.y + numbersField.height / 2);
+    ASSERT_TRUE(waitUntil([&] { return session.state()["focus"] == "line"; }, 5000));
+    auto tallBubble = [&] {
+        const Geometry g = session.overlay("ResultBubble");
+        return g.viewable && g.height > quillara::x11test::kScreenHeight / 2 && ink(session.pixels(g)).dark > 20;
+    };
+    // Again when the first Ctrl+A after the click went nowhere (the capture then found nothing).
+    for (int attempt = 0; attempt < 3 && !tallBubble(); ++attempt) {
+        session.chord({"Control_L", "a"});
+        session.move(multi.x + 40, multi.y + 60);
+        session.chord({"Control_L", "k"});
+        waitUntil(tallBubble, 5000);
+    }
+    ASSERT_TRUE(tallBubble()) << session.log().toStdString();
+    const Geometry full{0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true};
+    session.move(multi.x + 120, multi.y + 300);
+    QThread::msleep(200);
+    session.savePng(full, prefix + "bubble-tall.png");
+    for (int i = 0; i < 6; ++i) session.button(5, true), session.button(5, false);
+    QThread::msleep(300);
+    session.savePng(full, prefix + "bubble-tall-scrolled.png");
     session.click(1800, 1050);  // the desktop: hides the bubble
     ASSERT_TRUE(waitUntil([&] { return !session.viewable("ResultBubble"); }, 3000));
     // Selection button: a drag let go past the field's edge.
