@@ -35,7 +35,9 @@ set(_llama_args)
 if(QUILLARA_LLAMA_CUDA)
   list(APPEND _llama_args --cuda)
 endif()
-if(QUILLARA_LLAMA_PACKAGE)
+# The installers' build unless the native one is asked for (a package tree always ships the
+# installers' build).
+if(QUILLARA_LLAMA_PACKAGE OR NOT QUILLARA_LLAMA_NATIVE)
   list(APPEND _llama_args --package)
 endif()
 if(QUILLARA_LLAMA_VULKAN)

@@ -7,10 +7,15 @@
 #
 #   build-llama.sh [--package] [--cuda] [--vulkan]
 #
-# The default (developer) build uses this machine's instruction set. --package makes the build that
-# the installers ship: ggml's backends become loadable modules, the CPU code is built once per CPU
-# generation and the best one for the user's CPU is chosen at run time, and the Vulkan backend is
-# one more module (so a machine without Vulkan still runs on the CPU).
+# --package makes the build that the installers ship, and that the developer tree uses too: ggml's
+# backends become loadable modules, the CPU code is built once per CPU generation and the best one
+# for the user's CPU is chosen at run time, and the Vulkan backend is one more module (so a machine
+# without Vulkan still runs on the CPU). Without it (cmake -DQUILLARA_LLAMA_NATIVE=ON, for
+# benchmarks) the build uses this machine's instruction set.
+#
+# Of llama.cpp's tools only llama-bench (bench/lexcore) and llama-quantize (the K-quant test and
+# benchmark models) are built, with the common library they link; the Vulkan shaders come from
+# scripts/build-vulkan-shaders.sh.
 #
 # Everything that runs or loads (libraries, backend modules, tools) is installed into one folder,
 # <prefix>/lib, with a RUNPATH of $ORIGIN: copies of the libraries placed next to lexcore find each
@@ -52,6 +57,7 @@ config=(
   -DLLAMA_BUILD_APP=OFF
   -DLLAMA_BUILD_TOOLS=ON
   -DLLAMA_BUILD_COMMON=ON
+  -DLLAMA_TOOLS='llama-bench;quantize'
 )
 if $package; then
   # ggml refuses GGML_NATIVE together with GGML_BACKEND_DL; the CPU variants take its place.
@@ -72,24 +78,22 @@ if [ "$cuda" = ON ]; then
   variant="$variant-cuda${cuda_archs//;/-}"
   config+=(-DCMAKE_CUDA_ARCHITECTURES="$cuda_archs")
 fi
-# GCC 12 drops the AMX tile configuration's stores (every tile left unconfigured), so on CPUs with
-# AMX the first prompt on a K-quant model died with an illegal instruction.
-patches=("$here/patches/llama-amx-tile-config.patch")
+patches=("${llama_linux_patches[@]}")
 if [ "$vulkan" = ON ]; then
   variant="$variant-vulkan"
-  # Debian 12's Vulkan headers (1.3.239) lack VK_EXT_layer_settings, which ggml uses only for its
-  # validation mode.
-  patches+=("$here/patches/llama-vulkan-layer-settings.patch")
+  patches+=("${llama_vulkan_patches[@]}")
+  shaders=$("$here/build-vulkan-shaders.sh" | tail -n 1)
+  config+=(-DGGML_VULKAN_SHADERS_DIR="$shaders")
 fi
 # The cache key covers everything that changes the result: CPU, configuration and patches.
-key=$({ echo "$cpu_key"; printf '%s\n' "${config[@]}"; cat "${patches[@]}"; } | sha256sum | cut -c1-8)
+key=$({ echo "$cpu_key"; printf '%s\n' "${config[@]}"; cat "${patches[@]}"; } | cache_key)
 prefix="$cache/llama-$version-$variant-$key"
 
 log() { echo "build-llama: $*" >&2; }
 cache_claim "$prefix"
 
 # Each set of patches gets a source folder of its own.
-work="$cache/llama-$version-src-$(cat "${patches[@]}" | sha256sum | cut -c1-8)"
+work="$cache/llama-$version-src-$(cat "${patches[@]}" | cache_key)"
 llama_fetch_source "$cache" "$work" "${patches[@]}"
 
 build="$cache/llama-$version-build-$variant-$key"
