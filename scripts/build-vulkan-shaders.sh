@@ -53,7 +53,7 @@ rm -rf "$build"
 cmake -S "$src" -B "$build" -G Ninja "${config[@]}" >&2
 # The generated sources are the outputs of the ggml-vulkan folder's custom commands.
 outputs=$(ninja -C "$build" -t targets all |
-  sed -n 's|^\(ggml/src/ggml-vulkan/[^/:]*\.\(comp\.cpp\|hpp\)\): CUSTOM_COMMAND$|\1|p')
+  sed -n 's#^\(ggml/src/ggml-vulkan/[^/:]*\.\(comp\.cpp\|hpp\)\): CUSTOM_COMMAND$#\1#p')
 grep -q 'ggml-vulkan-shaders\.hpp$' <<<"$outputs" || { log "no shader header among the build's outputs"; exit 1; }
 log "generating $(wc -l <<<"$outputs") Vulkan shader sources with $jobs jobs"
 # shellcheck disable=SC2086 # one path per word
@@ -63,5 +63,7 @@ mkdir -p "$prefix"
 # shellcheck disable=SC2086
 (cd "$build" && cp $outputs "$prefix/")
 touch "$prefix/.complete"
+# The build folder holds only the generator and its intermediate SPIR-V files.
+rm -rf "$build"
 log "generated into $prefix in $((SECONDS - cache_started)) s"
 echo "$prefix"
