@@ -51,8 +51,17 @@ function(quillara_wine_test name)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${_launcher} ${QUILLARA_WINEPREFIX})
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
+    TEST_LIST ${name}_cases
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES LABELS wine FIXTURES_REQUIRED "wineprefix;${W_FIXTURES}" TIMEOUT 900
-      ENVIRONMENT "QUILLARA_WINE=${QUILLARA_WINE}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  # The cases' properties are set by a script that ctest reads after the list of cases: the list
+  # gtest_discover_tests passes properties through would split the fixtures' list.
+  set(_properties ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${_properties} "if(${name}_cases)
+  set_tests_properties(\${${name}_cases} PROPERTIES LABELS wine
+    FIXTURES_REQUIRED [==[wineprefix;${W_FIXTURES}]==] TIMEOUT 900
+    ENVIRONMENT [==[QUILLARA_WINE=${QUILLARA_WINE}]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_properties})
 endfunction()
