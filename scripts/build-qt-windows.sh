@@ -37,14 +37,12 @@ config=(
   # The qdirect2d platform plug-in, a second Windows platform plug-in that is not deployed (the
   # programs use qwindows): a tenth of Qt's build.
   -no-feature-direct2d
-  # FreeType: Windows draws text with GDI and DirectWrite; FreeType serves only the offscreen
-  # platform plug-in and an opt-in font engine, neither of which is deployed.
-  -no-feature-freetype
   # The TUIO touch input plug-in (touch events over UDP from another device), not deployed.
   -no-feature-tuiotouch
   # Qt's own copies of the libraries Debian has no MinGW build of. TLS comes from Schannel (Debian
-  # has no OpenSSL for MinGW).
-  -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-doubleconversion
+  # has no OpenSSL for MinGW). FreeType stays although Windows draws text with GDI and DirectWrite:
+  # Qt 6.4's DirectWrite font database is built only with it.
+  -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -qt-doubleconversion
 )
 cmake_config=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
