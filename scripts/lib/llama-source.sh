@@ -5,6 +5,11 @@
 llama_version=0.3.38
 llama_sha256=0570c9736b5e2a239b651da18687238eeba7fc2369dcdfd8cbb009dc1321e23f
 
+# The configure flags of every llama.cpp build here: no network code (the programs download the
+# model themselves) and none of llama.cpp's tests, examples, server or app.
+llama_base_config=(-DLLAMA_CURL=OFF -DLLAMA_OPENSSL=OFF -DLLAMA_BUILD_TESTS=OFF -DLLAMA_BUILD_EXAMPLES=OFF
+  -DLLAMA_BUILD_SERVER=OFF -DLLAMA_BUILD_APP=OFF)
+
 # The patches of the Linux builds (each patch's first line says why it is needed):
 # - GCC 12 drops the AMX tile configuration's stores (every tile left unconfigured), so on CPUs
 #   with AMX the first prompt on a K-quant model died with an illegal instruction;
