@@ -35,13 +35,13 @@ config=(
   # The dfsg tarball drops src/3rdparty/wintab, which tablet events need.
   -no-feature-tabletevent
   # The qdirect2d platform plug-in, a second Windows platform plug-in that is not deployed (the
-  # programs use qwindows): a tenth of Qt's build.
-  -no-feature-direct2d
+  # programs use qwindows): a tenth of Qt's build. (Direct2D itself stays: Qt 6.4 builds its
+  # DirectWrite font engine, which qwindows uses, only with it.)
+  -no-feature-direct2d1_1
   # The TUIO touch input plug-in (touch events over UDP from another device), not deployed.
   -no-feature-tuiotouch
   # Qt's own copies of the libraries Debian has no MinGW build of. TLS comes from Schannel (Debian
-  # has no OpenSSL for MinGW). FreeType stays although Windows draws text with GDI and DirectWrite:
-  # Qt 6.4's DirectWrite font database is built only with it.
+  # has no OpenSSL for MinGW).
   -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -qt-doubleconversion
 )
 cmake_config=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr
