@@ -1,9 +1,14 @@
 #include "app/header.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -149,29 +154,163 @@ void LangPick::paintEvent(QPaintEvent* e) {
 }
 
 void LangPick::open() {
-    const T t(m_state.myLang().code());
-    QMenu menu(this);
-    menu.setObjectName(QStringLiteral("langMenu"));
-    QAction* current = nullptr;
+    if (m_menu) return;
+    auto* menu = new LangMenu(T(m_state.myLang().code()), m_code, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menu = menu;
+    // Picking may rebuild this widget's texts; it runs once the menu has closed.
+    connect(menu, &LangMenu::picked, this, [this](const QString& code) {
+        QMetaObject::invokeMethod(this, [this, code] { pickLang(m_state, m_isMine, code); }, Qt::QueuedConnection);
+    });
+    menu->popup(this);
+    emit menuShown(menu);
+}
+
+bool langMatches(const T& t, const QString& code, const QString& typed) {
+    const QString needle = typed.trimmed();
+    if (needle.isEmpty()) return true;
+    const Lang* row = langByCode(u16view(code));
+    QStringList hay{t.langName(code), code};
+    if (row) hay << toQString(row->nativeName) << toQString(row->englishName);
+    for (const QString& h : hay)
+        if (h.contains(needle, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+namespace {
+
+constexpr int kItemHeight = 48;
+constexpr int kVisibleItems = 10;
+constexpr int kCodeRole = Qt::UserRole;
+
+}  // namespace
+
+LangMenu::LangMenu(const T& t, const QString& current, QWidget* parent)
+    : QFrame(parent, Qt::Popup), m_uiLang(t.lang()), m_current(current) {
+    setObjectName(QStringLiteral("langMenu"));
+    setStyleSheet(QStringLiteral("QFrame#langMenu{background:white;border:1px solid %1;border-radius:8px;}"
+                                 "QListWidget{border:none;background:white;outline:none;}"
+                                 "QListWidget::item{padding-left:10px;border:none;background:white;color:%2;}"
+                                 "QListWidget::item:selected{padding-left:10px;border:none;background:#e6eaf3;color:%2;}"
+                                 "QListWidget::item:hover{padding-left:10px;border:none;background:#f4f6fb;}")
+                      .arg(theme::css(theme::outline()), theme::css(theme::text())));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(6, 6, 6, 6);
+    col->setSpacing(4);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("langSearch"));
+    m_search->setPlaceholderText(t.langSearch());
+    m_search->setAccessibleName(t.langSearch());
+    m_search->setClearButtonEnabled(true);
+    theme::mark(m_search, "field");
+    m_search->installEventFilter(this);
+    col->addWidget(m_search);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("langList"));
+    m_list->setUniformItemSizes(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setFocusPolicy(Qt::NoFocus);  // typing stays in the search field
+    m_list->setMouseTracking(true);
+    const QFont font = theme::font(theme::kBody);
+    int widest = 0;
     for (const QString& code : langs()) {
-        QAction* a = menu.addAction(langMenuText(t, code));
-        a->setData(code);
-        a->setCheckable(true);
-        if (code == m_code) {
-            a->setChecked(true);
-            current = a;
+        auto* item = new QListWidgetItem(langMenuText(t, code), m_list);
+        item->setData(kCodeRole, code);
+        item->setSizeHint(QSize(0, kItemHeight));
+        item->setFont(code == current ? theme::font(theme::kBody, 700) : font);
+        if (isWeakLang(code)) item->setToolTip(t.weakTip());
+        widest = std::max(widest, QFontMetrics(item->font()).horizontalAdvance(item->text()));
+        if (code == current) m_list->setCurrentItem(item);
+    }
+    col->addWidget(m_list, 1);
+    m_noMatch = new QLabel(t.langNoMatch(), this);
+    m_noMatch->setObjectName(QStringLiteral("langNoMatch"));
+    theme::mark(m_noMatch, "secondary");
+    m_noMatch->setContentsMargins(10, 12, 10, 12);
+    m_noMatch->hide();
+    col->addWidget(m_noMatch);
+    m_list->setMinimumWidth(std::min(widest + 48, 440));
+    connect(m_search, &QLineEdit::textChanged, this, &LangMenu::applyFilter);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(item->data(kCodeRole).toString()); });
+}
+
+void LangMenu::popup(QWidget* anchor) {
+    const QPoint below = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    const QPoint aboveEdge = anchor->mapToGlobal(QPoint(0, 0));
+    QScreen* screen = anchor->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const int wanted = kVisibleItems * kItemHeight + m_search->sizeHint().height() + 20;
+    const int roomBelow = area.bottom() + 1 - below.y();
+    const int roomAbove = aboveEdge.y() - area.top();
+    // Below the picker, cut to the screen; above it only when far more room is there.
+    const bool up = roomBelow < std::min(wanted, 5 * kItemHeight) && roomAbove > roomBelow;
+    const int height = std::min(wanted, up ? roomAbove : roomBelow);
+    const int width = std::max(anchor->width(), minimumSizeHint().width());
+    int x = std::min(below.x(), area.right() + 1 - width);
+    x = std::max(x, area.left());
+    setGeometry(x, up ? aboveEdge.y() - height : below.y(), width, height);
+    show();
+    m_search->setFocus();
+    if (QListWidgetItem* item = m_list->currentItem()) m_list->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+}
+
+QStringList LangMenu::shownCodes() const {
+    QStringList out;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (!m_list->item(i)->isHidden()) out << m_list->item(i)->data(kCodeRole).toString();
+    return out;
+}
+
+void LangMenu::choose(const QString& code) {
+    close();
+    emit picked(code);
+}
+
+void LangMenu::applyFilter(const QString& typed) {
+    const T t(m_uiLang);
+    QListWidgetItem* first = nullptr;
+    QListWidgetItem* current = nullptr;
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem* item = m_list->item(i);
+        const QString code = item->data(kCodeRole).toString();
+        const bool show = langMatches(t, code, typed);
+        item->setHidden(!show);
+        if (!show) continue;
+        if (!first) first = item;
+        if (code == m_current) current = item;
+    }
+    // With a filter the first match is highlighted, so Enter takes it; without one the current
+    // language again.
+    QListWidgetItem* highlight = typed.trimmed().isEmpty() && current ? current : first;
+    m_list->setCurrentItem(highlight);
+    if (highlight) m_list->scrollToItem(highlight);
+    m_list->setVisible(first != nullptr);
+    m_noMatch->setVisible(first == nullptr);
+}
+
+bool LangMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            QApplication::sendEvent(m_list, event);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (QListWidgetItem* item = m_list->currentItem(); item && !item->isHidden())
+                choose(item->data(kCodeRole).toString());
+            return true;
+        case Qt::Key_Escape:
+            close();
+            return true;
+        default:
+            break;
         }
     }
-    // One scrolling column of about ten items, below the picker.
-    menu.setMaximumHeight(10 * 48 + 8);
-    menu.setMinimumWidth(width());
-    m_menu = &menu;
-    emit menuShown(&menu);
-    QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())), current);
-    m_menu = nullptr;
-    if (!chosen) return;
-    // The menu has closed: picking may rebuild this widget's texts.
-    pickLang(m_state, m_isMine, chosen->data().toString());
+    return QFrame::eventFilter(watched, event);
 }
 
 Header::Header(AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {

@@ -2,11 +2,15 @@
 // row with the two pickers and the swap button.
 #pragma once
 
+#include <QFrame>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
+class QListWidget;
 class QToolButton;
 
 namespace quillara {
@@ -21,6 +25,45 @@ void pickLang(AppState& state, bool isMine, QString code);
 // they differ, and "  ⚠" for a weak language.
 QString langMenuText(const T& t, const QString& code);
 
+// Whether the language `code` matches what the user typed into the menu's search field: its name
+// in the UI language, its own (native) name, its English name or its code contains the typed text,
+// ignoring case; an empty text matches every language.
+bool langMatches(const T& t, const QString& code, const QString& typed);
+
+// The picker's menu: a search field over the list of languages (table order, the current one
+// marked). Typing filters the list; Up and Down move in it, Enter takes the highlighted language,
+// Esc or a click elsewhere closes it. A weak language's item explains its "⚠" in a tooltip. It
+// opens below its picker (above only when the screen has no room below).
+class LangMenu : public QFrame {
+    Q_OBJECT
+
+public:
+    LangMenu(const T& t, const QString& current, QWidget* parent);
+    // Shows the menu below `anchor`, as wide as it at least, with the search field focused.
+    void popup(QWidget* anchor);
+    QLineEdit* searchField() const { return m_search; }
+    QListWidget* list() const { return m_list; }
+    // The codes of the items the filter leaves, in order.
+    QStringList shownCodes() const;
+    // Takes the item of `code` (as a click on it does).
+    void choose(const QString& code);
+
+signals:
+    void picked(const QString& code);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyFilter(const QString& typed);
+
+    QString m_uiLang;
+    QLineEdit* m_search;
+    QListWidget* m_list;
+    QLabel* m_noMatch;
+    QString m_current;
+};
+
 // One language picker: label, language name and a drop-down arrow; a click opens the menu.
 class LangPick : public QPushButton {
     Q_OBJECT
@@ -31,10 +74,10 @@ public:
     void setLang(const T& t, const QString& code);
     bool isMine() const { return m_isMine; }
     // The open menu, while one is shown (for tests and screenshots).
-    QMenu* openMenu() const { return m_menu; }
+    LangMenu* openMenu() const { return m_menu; }
 
 signals:
-    void menuShown(QMenu* menu);
+    void menuShown(quillara::LangMenu* menu);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -47,7 +90,7 @@ private:
     AppState& m_state;
     bool m_isMine;
     QString m_label, m_name, m_code;
-    QMenu* m_menu = nullptr;
+    QPointer<LangMenu> m_menu;
 };
 
 class Header : public QWidget {

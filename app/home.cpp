@@ -186,6 +186,16 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     m_listen = iconButton(icons::speaker(theme::primary()), "listen", m_actions);
     m_copy = iconButton(icons::copy(theme::primary()), "copy", m_actions);
     connect(m_listen, &QToolButton::clicked, this, &Home::speakOutput);
+    // While a text is read aloud, the speech service is asked now and then whether it still is.
+    m_speechPoll = new QTimer(this);
+    m_speechPoll->setInterval(300);
+    connect(m_speechPoll, &QTimer::timeout, this, [this] {
+        if (!m_links.speaking) return setSpeaking(false);
+        QPointer<Home> self(this);
+        m_links.speaking([self](bool now) {
+            if (self && !now) self->setSpeaking(false);
+        });
+    });
     connect(m_copy, &QToolButton::clicked, this, &Home::copyOutput);
     actions->addWidget(m_listen);
     actions->addWidget(m_copy);
@@ -417,15 +427,34 @@ void Home::copyOutput() {
 }
 
 void Home::speakOutput() {
+    if (m_speaking) {
+        if (m_links.stopSpeaking) m_links.stopSpeaking();
+        setSpeaking(false);
+        return;
+    }
     if (!m_output || !m_links.speak) return;
     const QString lang = voiceLang(m_outputLang);
     const auto stored = m_state.prefs().value(QString::fromLatin1(kPrefVoiceGender));
     const QString gender = stored && stored->typeId() == QMetaType::QString ? stored->toString() : QStringLiteral("female");
     QPointer<Home> self(this);
     m_links.speak(*m_output, lang, gender, [self](HomeLinks::Speech answer) {
-        if (!self || answer != HomeLinks::Speech::noVoice) return;
-        self->showMessage(T(self->m_state.myLang().code()).noVoice());
+        if (!self) return;
+        if (answer == HomeLinks::Speech::spoken) self->setSpeaking(bool(self->m_links.speaking));
+        if (answer == HomeLinks::Speech::noVoice) self->showMessage(T(self->m_state.myLang().code()).noVoice());
     });
+}
+
+void Home::setSpeaking(bool speaking) {
+    if (speaking == m_speaking) return;
+    m_speaking = speaking;
+    if (speaking) m_speechPoll->start();
+    else m_speechPoll->stop();
+    m_listen->setIcon(speaking ? icons::stop(Qt::white) : icons::speaker(theme::primary()));
+    m_listen->setStyleSheet(speaking ? QStringLiteral("QToolButton{border:none;border-radius:20px;background:%1;}")
+                                           .arg(theme::css(theme::primary()))
+                                     : QStringLiteral("QToolButton{border:none;border-radius:20px;background:transparent;}"
+                                                      "QToolButton:hover{background:#e6eaf3;}"));
+    rebuildOutput();
 }
 
 void Home::record(int id) { m_shortcuts->record(id); }
@@ -445,8 +474,8 @@ void Home::rebuildOutput() {
         m_outputLabel->setText(QStringLiteral("<div style=\"line-height:150%\">%1</div>").arg(html));
     }
     m_actions->setVisible(has && !m_output->startsWith(QStringLiteral("⚠️")));
-    m_listen->setToolTip(t.listen());
-    m_listen->setAccessibleName(t.listen());
+    m_listen->setToolTip(m_speaking ? t.stopListening() : t.listen());
+    m_listen->setAccessibleName(m_listen->toolTip());
     m_copy->setToolTip(t.copy());
     m_copy->setAccessibleName(t.copy());
 }

@@ -46,6 +46,11 @@ struct HomeLinks {
     DesktopHotkey* hotkey = nullptr;
     // "speak" on vesk/photo.
     std::function<void(const QString& text, const QString& lang, const QString& gender, std::function<void(Speech)>)> speak;
+    // "stop" on vesk/photo: stops reading aloud.
+    std::function<void()> stopSpeaking;
+    // "speaking" on vesk/photo: whether a text is still being read aloud. Without it the Listen
+    // button shows no speaking state.
+    std::function<void(std::function<void(bool)>)> speaking;
 };
 
 // A section that, when dimmed, shows at 35% opacity and takes no pointer or keyboard input.
@@ -72,6 +77,7 @@ public:
     // Operations the screen's controls run.
     void translate();
     void copyOutput();
+    // Reads the output aloud; while it is read, the Listen button shows that and a tap stops it.
     void speakOutput();
     void refresh();
     void record(int id);
@@ -82,6 +88,8 @@ public:
     // State, for the program, tests and screenshots.
     bool busy() const { return m_busy; }
     bool trusted() const { return m_trusted; }
+    // The output is being read aloud (the Listen button shows its stop state).
+    bool speaking() const { return m_speaking; }
     // The desktop side has answered the permission question at least once.
     bool trustedAnswered() const { return m_trustedAnswered; }
     std::optional<QString> output() const { return m_output; }
@@ -121,6 +129,7 @@ private:
     void rebuild();
     void rebuildOutput();
     void setBusy(bool busy);
+    void setSpeaking(bool speaking);
     void fitInput();
     void onModelState(PlamoModelState state);
 
@@ -135,6 +144,8 @@ private:
     bool m_trustedAnswered = false;
     PlamoStatus m_lastStatus = PlamoStatus::checking;
     bool m_focusedOnce = false;
+    bool m_speaking = false;
+    QTimer* m_speechPoll;
 
     QScrollArea* m_scroll;
     QWidget* m_column;

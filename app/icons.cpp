@@ -38,6 +38,14 @@ QPen pen(const QColor& c, double w = 2.0) {
 
 }  // namespace
 
+QIcon stop(const QColor& color, int size) {
+    return make(size, [color](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(6.5, 6.5, 11, 11), 2, 2);
+    });
+}
+
 QIcon speaker(const QColor& color, int size) {
     return make(size, [color](QPainter& p) {
         QPainterPath body;

@@ -9,6 +9,8 @@ namespace quillara::icons {
 
 QIcon speaker(const QColor& color, int size = 22);
 QIcon copy(const QColor& color, int size = 22);
+// A filled square: stop (reading aloud).
+QIcon stop(const QColor& color, int size = 22);
 QIcon swap(const QColor& color, int size = 20);
 QIcon info(const QColor& color, int size = 22);
 QIcon dropDown(const QColor& color, int size = 20);

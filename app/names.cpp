@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <memory>
+
 #include "app/prefs.h"
 #include "app/qtext.h"
 
@@ -30,6 +32,13 @@ QString squeeze(const QString& s) {
 }  // namespace
 
 Names::Names(Prefs& prefs, Push push, QObject* parent) : QObject(parent), m_prefs(prefs), m_push(std::move(push)) {}
+
+Names::~Names() {
+    for (QThread* t : m_derivers) {
+        t->wait();
+        delete t;
+    }
+}
 
 std::vector<NameEntry> Names::entries(const NamePair& pair) {
     return nameEntries(u16view(pair.name), u16view(pair.other));
@@ -73,12 +82,26 @@ std::vector<NamePair> Names::_decode(const QStringList& stored) {
 
 void Names::_apply(std::vector<NamePair> pairs, bool save) {
     m_pairs = std::move(pairs);
-    std::vector<NameEntry> all;
-    for (const NamePair& p : m_pairs) {
-        auto e = entries(p);
-        all.insert(all.end(), e.begin(), e.end());
+    if (m_push) {
+        // The derivation (kana and Hangul spellings of every name) runs on a worker with its own
+        // copy of the list; the result comes back here through the worker's finished signal,
+        // which is dropped when this object has gone.
+        const quint64 generation = ++m_generation;
+        auto result = std::make_shared<std::vector<NameEntry>>();
+        QThread* worker = QThread::create([list = m_pairs, result] {
+            for (const NamePair& p : list) {
+                auto e = entries(p);
+                result->insert(result->end(), e.begin(), e.end());
+            }
+        });
+        m_derivers.push_back(worker);
+        connect(worker, &QThread::finished, this, [this, worker, generation, result] {
+            std::erase(m_derivers, worker);
+            worker->deleteLater();
+            if (generation == m_generation) m_push(std::move(*result));
+        });
+        worker->start();
     }
-    if (m_push) m_push(std::move(all));
     if (save) {
         QStringList stored;
         for (const NamePair& p : m_pairs) stored << p.name + u'\t' + p.other;

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <functional>
 #include <utility>
@@ -28,8 +29,13 @@ class Names : public QObject {
 public:
     using Push = std::function<void(std::vector<NameEntry>)>;
 
-    // `push` receives every new set of entries (the bridge's setTranslateNames).
+    // `push` receives every new set of entries (the bridge's setTranslateNames), on this object's
+    // thread. The entries are derived on a worker thread, so a list of thousands of names never
+    // holds up the window; when the list changes again before they are ready, only the newest
+    // set is pushed.
     Names(Prefs& prefs, Push push, QObject* parent = nullptr);
+    // Waits for entries still being derived (they are not pushed any more).
+    ~Names() override;
 
     const std::vector<NamePair>& pairs() const { return m_pairs; }
     // Starts the one-time background load of the stored list (later calls do nothing).
@@ -54,6 +60,8 @@ private:
     Push m_push;
     std::vector<NamePair> m_pairs;
     bool m_built = false;
+    quint64 m_generation = 0;         // counts the lists handed to the worker
+    std::vector<QThread*> m_derivers;  // workers still deriving entries
 };
 
 // The chip label's derived spellings: Japanese ones for a Hangul name, else Korean ones, without

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -165,20 +167,38 @@ NamesCard::NamesCard(AppState& state, QWidget* parent) : QFrame(parent), m_state
 }
 
 void NamesCard::rebuild(const T& t) {
+    const bool langChanged = t.lang() != m_lang;
     m_lang = t.lang();
     m_title->setText(t.namesTitle());
     m_add->setText(t.namesAdd());
     m_body->setText(t.namesBody());
-    rebuildChips();
+    if (!langChanged) return;
+    for (QPushButton* remove : removeButtons()) {
+        remove->setToolTip(t.namesRemove());
+        remove->setAccessibleName(t.namesRemove());
+    }
 }
 
 void NamesCard::rebuildChips() {
+    // As many chips as were shown before (at least a batch), so the view does not jump back.
+    const int keep = std::max(kChipBatch, chipCount());
     while (QLayoutItem* item = m_flow->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    addChips(keep);
+    m_chips->setVisible(!m_state.names().pairs().empty());
+}
+
+int NamesCard::chipCount() const { return m_flow->count(); }
+
+void NamesCard::addChips(int count) {
     const T t(m_lang);
-    for (const NamePair& pair : m_state.names().pairs()) {
+    const auto& pairs = m_state.names().pairs();
+    const int from = chipCount();
+    const int to = int(std::min<std::size_t>(pairs.size(), std::size_t(from) + std::size_t(std::max(count, 0))));
+    for (int i = from; i < to; ++i) {
+        const NamePair pair = pairs[std::size_t(i)];
         auto* chip = new QFrame(m_chips);
         chip->setObjectName(QStringLiteral("chip"));
         chip->setStyleSheet(QStringLiteral("QFrame#chip{background:white;border:1px solid %1;border-radius:8px;}")
@@ -203,9 +223,33 @@ void NamesCard::rebuildChips() {
         connect(remove, &QPushButton::clicked, this, [this, pair] { m_state.names().remove(pair); });
         h->addWidget(remove);
         m_flow->addWidget(chip);
+        // Shown now rather than on the next turn of the event loop, so the flow counts its size.
+        chip->show();
     }
-    m_chips->setVisible(!m_state.names().pairs().empty());
-    m_chips->updateGeometry();
+    if (to > from) m_chips->updateGeometry();
+}
+
+void NamesCard::showEvent(QShowEvent* e) {
+    QFrame::showEvent(e);
+    if (m_scroll) return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            m_scroll = area;
+            break;
+        }
+    if (!m_scroll) return;
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &NamesCard::loadMoreIfInView);
+    // The column grows after a batch has been laid out; the view may still show the end.
+    connect(bar, &QScrollBar::rangeChanged, this, &NamesCard::loadMoreIfInView, Qt::QueuedConnection);
+}
+
+void NamesCard::loadMoreIfInView() {
+    if (!m_scroll || !isVisible() || chipCount() >= int(m_state.names().pairs().size())) return;
+    QWidget* viewport = m_scroll->viewport();
+    const int viewBottom = m_chips->mapFrom(viewport, QPoint(0, viewport->height())).y();
+    // Within a screenful of the last chip.
+    if (viewBottom + viewport->height() >= m_chips->height()) addChips(kChipBatch);
 }
 
 QList<QPushButton*> NamesCard::removeButtons() const {

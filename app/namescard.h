@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLayout>
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -12,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace quillara {
 
@@ -64,16 +66,24 @@ private:
     QPushButton* m_cancel;
 };
 
+// A long list shows its first chips at once and the rest in batches while the user scrolls
+// towards the end of the card, so a list of thousands of names neither delays the window nor
+// fills the memory with widgets nobody looks at.
 class NamesCard : public QFrame {
     Q_OBJECT
 
 public:
+    // Chips made at once, and added each time the end of the chips comes into view.
+    static constexpr int kChipBatch = 60;
+
     explicit NamesCard(AppState& state, QWidget* parent = nullptr);
     void rebuild(const T& t);
     QPushButton* addButton() const { return m_add; }
-    // The chips' remove buttons, in list order.
+    // The chips' remove buttons, in list order (of the chips made so far).
     QList<QPushButton*> removeButtons() const;
     QStringList chipTexts() const;
+    // How many chips have been made (the first names of the list).
+    int chipCount() const;
     // The open add dialog, while one is shown.
     NameDialog* dialog() const { return m_dialog; }
 
@@ -82,9 +92,16 @@ signals:
     void notice(const QString& text);
     void dialogShown(quillara::NameDialog* dialog);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void openDialog();
     void rebuildChips();
+    // Makes chips for the list's next `count` names.
+    void addChips(int count);
+    // Makes the next batch when the end of the chips is (nearly) in view of the scroll area.
+    void loadMoreIfInView();
 
     AppState& m_state;
     QString m_lang;
@@ -94,6 +111,7 @@ private:
     QWidget* m_chips;
     FlowLayout* m_flow;
     NameDialog* m_dialog = nullptr;
+    QPointer<QScrollArea> m_scroll;  // the scroll area the card sits in, once it is shown
 };
 
 }  // namespace quillara

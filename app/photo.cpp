@@ -37,6 +37,11 @@ public:
         done(result.started);
     }
 
+    void stop() {
+        if (m_voice) m_voice->stop();
+    }
+    bool speaking() { return m_voice && m_voice->speaking(); }
+
 private:
     Photo* m_photo;
     std::unique_ptr<SapiVoice> m_voice;
@@ -113,6 +118,12 @@ public:
         if (m_tts->state() == QTextToSpeech::Speaking) finish(true);
         else if (m_tts->state() == QTextToSpeech::Error) finish(false);
     }
+
+    void stop() {
+        finish(false);
+        if (m_tts) m_tts->stop();
+    }
+    bool speaking() const { return m_tts && m_tts->state() == QTextToSpeech::Speaking; }
 
 private:
     bool ensureEngine() {
@@ -214,9 +225,32 @@ void Photo::speak(const QString& text, const QString& lang, const QString& gende
     });
 }
 
+void Photo::stop() {
+    QMetaObject::invokeMethod(m_speaker, [speaker = m_speaker] { speaker->stop(); });
+}
+
+void Photo::speaking(std::function<void(bool)> done) {
+    QPointer<Photo> self(this);
+    QMetaObject::invokeMethod(m_speaker, [speaker = m_speaker, self, done = std::move(done)] {
+        const bool now = speaker->speaking();
+        if (!self) return;
+        QMetaObject::invokeMethod(
+            self, [self, done, now] {
+                if (self && done) done(now);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void Photo::install(channels::Messenger& messenger, channels::Executor* receiver) {
     m_channel = std::make_unique<channels::MethodChannel>(messenger, kChannel, receiver);
     m_channel->setMethodCallHandler([this](const channels::MethodCall& call, channels::Responder respond) {
+        if (call.method == "stop") {
+            stop();
+            return respond(channels::Reply::success(nullptr));
+        }
+        if (call.method == "speaking")
+            return speaking([respond](bool now) { respond(channels::Reply::success(now)); });
         if (call.method != "speak") return respond(channels::Reply::notImplemented());
         auto text = [&](const char* key) {
             const channels::Value* v = call.argument.find(key);

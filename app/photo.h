@@ -1,6 +1,7 @@
 // Speech output: reads a text aloud in a voice for its language. It answers the method "speak" of
 // the channel "vesk/photo" (arguments "text", "lang", "gender"; answer true when speaking started,
-// false when no voice fits or the engine could not start), through Qt TextToSpeech; on Windows
+// false when no voice fits or the engine could not start), "stop" (stops reading; answer null) and
+// "speaking" (answer true while a text is read aloud), through Qt TextToSpeech; on Windows
 // through the system's speech API (sapivoice.h), whose voices are chosen by voicechoice.h.
 //
 // The engine runs on a thread of its own: creating it and listing its voices can take seconds
@@ -43,6 +44,10 @@ public:
     // preferring the voice gender `gender` ("female" or "male"). Stops what was being read. `done`
     // runs once, on the thread that called, with true when speaking has started.
     void speak(const QString& text, const QString& lang, const QString& gender, std::function<void(bool)> done);
+    // Stops reading aloud (nothing happens when nothing is read).
+    void stop();
+    // Calls `done` on the calling thread with true while a text is being read aloud.
+    void speaking(std::function<void(bool)> done);
 
     // Installs the handler of "vesk/photo" on `messenger`; calls run on `receiver`.
     void install(channels::Messenger& messenger, channels::Executor* receiver);

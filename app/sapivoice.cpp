@@ -115,8 +115,18 @@ SapiVoice::SapiVoice() : m_impl(std::make_unique<Impl>()) {
     if (FAILED(created)) m_impl->createError = failure("creating the voice", created);
 }
 
+void SapiVoice::stop() {
+    if (m_impl->voice) m_impl->voice->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr);
+}
+
+bool SapiVoice::speaking() {
+    SPVOICESTATUS status{};
+    if (!m_impl->voice || FAILED(m_impl->voice->GetStatus(&status, nullptr))) return false;
+    return status.dwRunningState == SPRS_IS_SPEAKING;
+}
+
 SapiVoice::~SapiVoice() {
-    if (m_impl->voice) m_impl->voice->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr);  // stop reading
+    stop();
     m_impl->tokens.clear();
     m_impl->voice = Com<ISpVoice>();
     if (m_impl->uninitialise) CoUninitialize();

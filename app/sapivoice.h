@@ -34,6 +34,10 @@ public:
     // of `gender` where the language has one; a voice the engine cannot speak with gives way to the
     // next best. Returns at once; the text is taken as plain text, never as speech markup.
     Result speak(std::u16string_view text, std::string_view lang, VoiceGender gender);
+    // Stops reading; nothing happens when nothing is being read.
+    void stop();
+    // True while a text is being read aloud.
+    bool speaking();
 
 private:
     struct Impl;

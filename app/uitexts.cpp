@@ -61,6 +61,14 @@ QString T::axMissing() const {
     return pick("손쉬운 사용 허용이 필요해요", "アクセシビリティの許可が必要です", "Accessibility access needed");
 }
 
+QString T::langSearch() const { return pick("언어 찾기", "言語を検索", "Search languages"); }
+QString T::langNoMatch() const { return pick("맞는 언어가 없어요", "一致する言語がありません", "No language matches"); }
+QString T::weakTip() const {
+    return pick("⚠ 번역 모델이 잘 모르는 언어예요. 번역이 부정확할 수 있어요.",
+                "⚠ 翻訳モデルが苦手な言語です。翻訳が不正確な場合があります。",
+                "⚠ The translation model knows this language less well; translations may be inaccurate.");
+}
+
 // Translation panel.
 
 QString T::typeTitle() const { return pick("직접 입력", "直接入力", "Type to translate"); }
@@ -71,6 +79,7 @@ QString T::weakNote() const {
 }
 QString T::listen() const { return pick("읽어 주기", "読み上げ", "Listen"); }
 QString T::copy() const { return pick("복사", "コピー", "Copy"); }
+QString T::stopListening() const { return pick("읽기 멈추기", "読み上げを停止", "Stop reading aloud"); }
 QString T::copied() const { return pick("복사했어요", "コピーしました", "Copied"); }
 QString T::noVoice() const {
     return pick("이 말을 읽어 줄 음성이 기기에 없어요", "この言語の音声が端末にありません",

@@ -30,6 +30,11 @@ public:
     QString modelReady() const;
     QString modelMissing() const;
     QString axMissing() const;
+    // Language menu: the search field's hint, the line shown when nothing matches, and the
+    // tooltip of a weak language's "⚠".
+    QString langSearch() const;
+    QString langNoMatch() const;
+    QString weakTip() const;
 
     // Translation panel.
     QString typeTitle() const;
@@ -37,6 +42,8 @@ public:
     QString weakNote() const;
     QString listen() const;
     QString copy() const;
+    // The Listen button's tooltip while it reads aloud (a tap stops it).
+    QString stopListening() const;
     QString copied() const;
     QString noVoice() const;
     QString translateFailed() const;

@@ -29,6 +29,23 @@ for n in $(seq 150 199); do
 done
 [ -n "${DISPLAY:-}" ] || { echo "screenshots: no Xvfb display" >&2; exit 1; }
 
+# A private speech service (speech-dispatcher with espeak-ng, its sound into a file) for the
+# picture of Listen while it speaks; without it that picture shows the "no voice" notice.
+if command -v speech-dispatcher >/dev/null; then
+  mkdir -p "$work/speech/conf/modules"
+  cp /etc/speech-dispatcher/modules/* "$work/speech/conf/modules/" 2>/dev/null || true
+  printf 'AudioOutputMethod "alsa"\nDefaultModule espeak-ng\nAddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n' \
+    >"$work/speech/conf/speechd.conf"
+  printf 'pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' "$work/speech/spoken.raw" \
+    >"$work/speech/.asoundrc"
+  HOME="$work/speech" speech-dispatcher -s -t 0 -c unix_socket -S "$work/speech/sock" -C "$work/speech/conf" \
+    -L "$work/speech" >/dev/null 2>&1 &
+  speech_pid=$!
+  for _ in $(seq 100); do [ -e "$work/speech/sock" ] && break; sleep 0.05; done
+  export SPEECHD_ADDRESS="unix_socket:$work/speech/sock"
+fi
+trap 'kill "$xvfb_pid" ${speech_pid:-} 2>/dev/null || true; rm -rf "$work"' EXIT
+
 # shot NAME LANG PARTNER STATE
 shot() {
   local name=$1 lang=$2 partner=$3 state=$4 dir
@@ -53,9 +70,9 @@ shot() {
 
 for lang in ko ja en; do
   case $lang in
-    ko) partner=ja; typed='오늘 저녁에 뭐 먹을까?'; answer='今日の夜ご飯、何食べようか？' ;;
-    ja) partner=ko; typed='今日の夜ご飯、何食べようか？'; answer='오늘 저녁에 뭐 먹을까?' ;;
-    *)  partner=ja; typed='What shall we have for dinner tonight?'; answer='今夜の夕ご飯は何にしようか？' ;;
+    ko) partner=ja; typed='오늘 저녁에 뭐 먹을까?'; answer='今日の夜ご飯、何食べようか？'; search='중국' ;;
+    ja) partner=ko; typed='今日の夜ご飯、何食べようか？'; answer='오늘 저녁에 뭐 먹을까?'; search='中国' ;;
+    *)  partner=ja; typed='What shall we have for dinner tonight?'; answer='今夜の夕ご飯は何にしようか？'; search='chin' ;;
   esac
   names='names=기기|ももか|山田=야마다'
   shot model-absent "$lang" "$partner" 'model=absent'
@@ -63,9 +80,14 @@ for lang in ko ja en; do
   shot model-verifying "$lang" "$partner" 'model=verifying'
   shot model-ready "$lang" "$partner" 'model=ready'
   shot translation "$lang" "$partner" "model=ready;input=$typed;output=$answer"
+  # A long text: the file the sound goes to takes it faster than a loudspeaker would.
+  long="$answer $answer $answer $answer $answer $answer $answer $answer"
+  shot listening "$lang" "$partner" "model=ready;input=$typed;output=$long;listen"
   shot translation-failed "$lang" "$partner" "model=ready;input=$typed;translate"
   shot weak-language "$lang" ar "model=ready;input=$typed;output=مساء الخير"
   shot picker-open "$lang" "$partner" 'model=ready;picker=partner'
+  shot picker-filter "$lang" "$partner" "model=ready;picker=partner;filter=$search"
+  shot picker-weak "$lang" "$partner" 'model=ready;picker=mine;weaktip'
   shot names-card "$lang" "$partner" "model=ready;$names;scroll=names"
   shot names-add-dialog "$lang" "$partner" "model=ready;$names;scroll=names;adddialog=민수|"
   shot shortcuts-recording "$lang" "$partner" 'agent=stand-in;model=ready;record=1;scroll=250'

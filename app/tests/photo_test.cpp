@@ -116,6 +116,18 @@ protected:
         return answer;
     }
 
+    // A call without arguments on vesk/photo ("stop", "speaking"); its answer, or nothing.
+    std::optional<channels::Value> ask(const char* method) {
+        std::optional<channels::Value> answer;
+        channels::MethodChannel caller(messenger, Photo::kChannel, &executor);
+        caller.invokeMethod(method, channels::Value(), [&](const channels::Reply& r) {
+            answer = r.kind == channels::Reply::Kind::Success ? r.value : channels::Value("not a success");
+        });
+        spinUntil([&] { return answer.has_value(); }, 10000);
+        return answer;
+    }
+    bool speaking() { return ask("speaking") == channels::Value(true); }
+
     QObject context;
     channels::QtExecutor executor{&context};
     channels::Messenger messenger;
@@ -150,6 +162,37 @@ TEST_F(PhotoTest, AVoiceSpeaksAndLanguagesWithoutOneAnswerFalse) {
     auto empty = speak("  ", "en", "female");
     ASSERT_TRUE(empty);
     EXPECT_EQ(*empty, channels::Value(false));
+}
+
+// "speaking" is true while the text is read aloud and false once it has been read; "stop" ends
+// reading at once (the sound stops).
+TEST_F(PhotoTest, SpeakingLastsUntilTheTextEndsOrStopIsAsked) {
+    Photo photo;
+    photo.install(messenger, &executor);
+    EXPECT_FALSE(speaking());
+
+    auto shortText = speak("Hello.", "en", "female");
+    ASSERT_TRUE(shortText);
+    ASSERT_EQ(*shortText, channels::Value(true));
+    EXPECT_TRUE(spinUntil([&] { return !speaking(); }, 20000)) << "a short text never ended";
+
+    const char* longText =
+        "This is a long text that takes a good while to read aloud, sentence after sentence, so that "
+        "there is time to ask whether it is still being read and then to stop it in the middle. "
+        "It goes on and on about nothing in particular, the weather, the sea, the mountains far away.";
+    auto started = speak(longText, "en", "female");
+    ASSERT_TRUE(started);
+    ASSERT_EQ(*started, channels::Value(true));
+    EXPECT_TRUE(speaking());
+    EXPECT_EQ(ask("stop"), channels::Value());
+    EXPECT_TRUE(spinUntil([&] { return !speaking(); }, 3000)) << "still speaking after stop";
+    // No more sound arrives once it has stopped.
+    spinUntil([] { return false; }, 500);
+    const qint64 stoppedAt = SpeechDaemon::get().audioBytes();
+    spinUntil([] { return false; }, 1500);
+    EXPECT_LT(SpeechDaemon::get().audioBytes() - stoppedAt, 16000);
+    // Stopping when nothing is read is fine.
+    EXPECT_EQ(ask("stop"), channels::Value());
 }
 
 TEST_F(PhotoTest, TheStoredGenderChoosesTheVoice) {

@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -24,7 +26,9 @@
 #include "app/header.h"
 #include "app/home.h"
 #include "app/licencepage.h"
+#include "app/names.h"
 #include "app/namescard.h"
+#include "app/qtext.h"
 #include "app/readydialog.h"
 #include "app/systemlang.h"
 #include "app/theme.h"
@@ -103,8 +107,14 @@ protected:
         links.speak = [this](const QString& text, const QString& lang, const QString& gender,
                              std::function<void(HomeLinks::Speech)> done) {
             spoken << text + u'|' + lang + u'|' + gender;
+            stillSpeaking = speech == HomeLinks::Speech::spoken;
             done(speech);
         };
+        links.stopSpeaking = [this] {
+            ++stops;
+            stillSpeaking = false;
+        };
+        links.speaking = [this](std::function<void(bool)> done) { done(stillSpeaking); };
         home = std::make_unique<Home>(*state, links);
         home->resize(560, 760);
         home->show();
@@ -133,23 +143,25 @@ protected:
     }
     bool waitIdle() { return waitFor([&] { return !home->busy(); }); }
 
+    // Opens the menu of `pick` with a click and returns it once it shows.
+    LangMenu* openMenu(LangPick* pick) {
+        QTest::mouseClick(pick, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return pick->openMenu() && pick->openMenu()->isVisible(); }));
+        return pick->openMenu();
+    }
+
     // Clicks the item for `code` in the menu a picker opens.
     void pickFromMenu(LangPick* pick, const QString& code) {
-        bool picked = false;
-        QTimer::singleShot(50, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            for (QAction* a : menu->actions())
-                if (a->data().toString() == code) {
-                    menu->setActiveAction(a);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    picked = true;
-                    return;
-                }
-            menu->close();
-        });
-        QTest::mouseClick(pick, Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return picked; })) << code.toStdString();
+        LangMenu* menu = openMenu(pick);
+        ASSERT_NE(menu, nullptr);
+        QListWidget* list = menu->list();
+        QListWidgetItem* item = nullptr;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toString() == code) item = list->item(i);
+        ASSERT_NE(item, nullptr) << code.toStdString();
+        list->scrollToItem(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        EXPECT_TRUE(waitFor([&] { return pick->openMenu() == nullptr; })) << code.toStdString();
         QTest::qWait(10);
     }
 
@@ -158,6 +170,8 @@ protected:
     bool trusted = true;
     HomeLinks::Speech speech = HomeLinks::Speech::spoken;
     QStringList sentLangs, spoken;
+    bool stillSpeaking = false;  // what the speech service says while it is asked
+    int stops = 0;
     QObject context;
     channels::QtExecutor executor{&context};
     channels::Messenger messenger;
@@ -457,6 +471,38 @@ TEST_F(Screens, AFailedTranslationOffersNeitherListenNorCopy) {
     EXPECT_EQ(home->messageText(), T("ko").noVoice());
 }
 
+// Listen shows that it is speaking until the speech ends or a second tap stops it.
+TEST_F(Screens, ListenShowsItIsSpeakingAndASecondTapStopsIt) {
+    withModel();
+    start();
+    home->showDebugOutput(u("こんにちは"));
+    auto* listen = find<QToolButton>("listen");
+    EXPECT_EQ(listen->toolTip(), T("ko").listen());
+
+    QTest::mouseClick(listen, Qt::LeftButton);
+    EXPECT_TRUE(home->speaking());
+    EXPECT_EQ(listen->toolTip(), T("ko").stopListening());
+    QTest::mouseClick(listen, Qt::LeftButton);  // tap again: stop
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(home->speaking());
+    EXPECT_EQ(listen->toolTip(), T("ko").listen());
+    EXPECT_EQ(spoken.size(), 1);  // the second tap did not speak again
+
+    // The text ends by itself: the button goes back on its own.
+    QTest::mouseClick(listen, Qt::LeftButton);
+    EXPECT_TRUE(home->speaking());
+    stillSpeaking = false;
+    EXPECT_TRUE(waitFor([&] { return !home->speaking(); }));
+    EXPECT_EQ(listen->toolTip(), T("ko").listen());
+    EXPECT_EQ(stops, 1);
+
+    // No voice: no speaking state, the notice instead.
+    speech = HomeLinks::Speech::noVoice;
+    QTest::mouseClick(listen, Qt::LeftButton);
+    EXPECT_FALSE(home->speaking());
+    EXPECT_EQ(home->messageText(), T("ko").noVoice());
+}
+
 TEST_F(Screens, PickersSwapWhenTheOtherSideIsChosen) {
     start();
     pickFromMenu(home->header()->minePicker(), "ja");  // the partner's language: a swap
@@ -484,6 +530,71 @@ TEST_F(Screens, MenuItemsNameTheLanguageTwiceAndMarkWeakOnes) {
     EXPECT_EQ(langMenuText(T("ko"), "ko"), u("한국어"));
     EXPECT_EQ(langMenuText(T("ja"), "zh-hant"), u("中国語(繁体字) · 繁體中文"));
     EXPECT_EQ(langMenuText(T("ja"), "ar"), u("アラビア語 · العربية  ⚠"));
+}
+
+// The menu opens below its picker; typing filters it by the name in the UI language, the native
+// name or the code; Enter takes the first match, Esc closes without a change.
+TEST_F(Screens, TypingFiltersTheMenuThatOpensBelowItsPicker) {
+    start("ko");
+    LangPick* partner = home->header()->partnerPicker();
+    LangMenu* menu = openMenu(partner);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->geometry().top(), partner->mapToGlobal(QPoint(0, partner->height())).y());
+    EXPECT_GE(menu->width(), partner->width());
+    EXPECT_EQ(menu->shownCodes(), langs());
+    EXPECT_TRUE(menu->searchField()->hasFocus());
+    EXPECT_EQ(menu->list()->currentItem()->data(Qt::UserRole).toString(), "ja");  // the current one
+
+    struct Row { const char* typed; QStringList codes; };
+    const Row rows[] = {
+        {"독일", {"de"}},                     // the name in the UI language (Korean)
+        {"DEUTSCH", {"de"}},                  // its own name, any case
+        {"zh-han", {"zh-hans", "zh-hant"}},   // codes
+        {"日本", {"ja"}},                     // native name of Japanese
+        {"qqq", {}},                          // nothing
+    };
+    for (const Row& row : rows) {
+        menu->searchField()->clear();
+        type(menu->searchField(), u(row.typed));
+        EXPECT_EQ(menu->shownCodes(), row.codes) << row.typed;
+    }
+    EXPECT_TRUE(menu->findChild<QLabel*>("langNoMatch")->isVisibleTo(menu));
+    menu->searchField()->clear();
+    EXPECT_EQ(menu->shownCodes().size(), langs().size());
+
+    // The first match is highlighted, Down moves to the next one, Enter takes it.
+    type(menu->searchField(), u("중국"));
+    EXPECT_EQ(menu->shownCodes(), (QStringList{"zh-hans", "zh-hant"}));
+    QTest::keyClick(menu->searchField(), Qt::Key_Down);
+    QTest::keyClick(menu->searchField(), Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return state->partnerLang().code() == "zh-hant"; }));
+    EXPECT_EQ(state->myLang().code(), "ko");
+
+    // Esc: closed, nothing changed.
+    menu = openMenu(partner);
+    ASSERT_NE(menu, nullptr);
+    type(menu->searchField(), u("fr"));
+    QTest::keyClick(menu->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return partner->openMenu() == nullptr; }));
+    QTest::qWait(20);
+    EXPECT_EQ(state->partnerLang().code(), "zh-hant");
+}
+
+TEST_F(Screens, AWeakLanguagesWarningSignIsExplainedInItsTooltip) {
+    start("en");
+    LangMenu* menu = openMenu(home->header()->minePicker());
+    ASSERT_NE(menu, nullptr);
+    QListWidget* list = menu->list();
+    int weak = 0;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const bool isWeak = isWeakLang(item->data(Qt::UserRole).toString());
+        EXPECT_EQ(item->text().endsWith(u("  ⚠")), isWeak) << item->text().toStdString();
+        EXPECT_EQ(item->toolTip(), isWeak ? T("en").weakTip() : QString()) << item->text().toStdString();
+        weak += isWeak;
+    }
+    EXPECT_GT(weak, 0);
+    menu->close();
 }
 
 TEST(LicencePage, ListsWhatTheProgramShipsWithTheirTexts) {
@@ -544,6 +655,47 @@ TEST_F(Screens, StoredNamesWithoutExactlyOneTabAreSkipped) {
     ASSERT_TRUE(waitFor([&] { return state->names().pairs().size() == 2; }));
     EXPECT_EQ(state->names().pairs()[0], (NamePair{u("민수"), {}}));
     EXPECT_EQ(state->names().pairs()[1], (NamePair{u("ももか"), u("モモカ")}));
+}
+
+// A long list: the card makes its first chips at once and the rest while the user scrolls down;
+// every name still reaches the engine (its entries are derived on a worker thread).
+TEST_F(Screens, ALongNamesListLoadsItsChipsAsTheCardScrolls) {
+    static const char16_t syllables[] = u"가나다라마바사아자차카타파하기니디리미비시이지치";
+    const int n = int(std::size(syllables)) - 1;
+    QStringList stored;
+    for (int i = 0; i < 500; ++i)
+        stored << QString(QChar(syllables[i % n])) + QChar(syllables[i / n % n]) + QChar(syllables[i / n / n % n]) + u'\t';
+    {
+        QSettings s(settingsFile(), QSettings::IniFormat);
+        s.setValue("names", stored);
+    }
+    withModel();
+    start();
+    ASSERT_TRUE(waitFor([&] { return state->names().pairs().size() == 500; }));
+    NamesCard* card = home->namesCard();
+    EXPECT_EQ(card->chipCount(), NamesCard::kChipBatch);
+
+    // Scrolling to the end again and again brings in the rest, batch by batch.
+    QScrollBar* bar = home->scrollArea()->verticalScrollBar();
+    for (int i = 0; i < 100 && card->chipCount() < 500; ++i) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(card->chipCount(), 500);
+    EXPECT_EQ(card->chipTexts().last().section(u' ', 0, 0), stored.last().chopped(1));
+
+    // The last name reaches the engine: a Korean text with it carries its kana in the prompt.
+    const QString lastName = stored.last().chopped(1);
+    const QString kana = toQString(Names::entries({lastName, {}}).front().first);
+    standin.script("テスト");
+    typeAndTranslate(lastName + u(" 씨 안녕하세요"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(QString::fromStdString(standin.prompts()).contains(kana)) << standin.prompts();
+
+    // Removing a chip keeps the chips made so far (the view does not jump back to the top).
+    QTest::mouseClick(card->removeButtons()[0], Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_EQ(card->chipCount(), 499);
 }
 
 // A FIFO in the model's place never reaches the loader (which would wait on it for good): the

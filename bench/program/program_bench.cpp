@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSettings>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -59,7 +60,21 @@ long rssKiB(qint64 pid) {
     return -1;
 }
 
-void startUp(int runs) {
+// `count` different names as the names card stores them ("name\tother"): Hangul names of three
+// syllables with no other spelling (each yields several kana spellings), every tenth a kanji name
+// with its reading.
+QStringList manyNames(int count) {
+    static const char16_t syllables[] = u"가나다라마바사아자차카타파하기니디리미비시이지치민수영호준서연우진";
+    const int n = int(std::size(syllables)) - 1;
+    QStringList out;
+    for (int i = 0; out.size() < count && i < n * n * n; ++i) {
+        const QString name = QString(QChar(syllables[i % n])) + QChar(syllables[i / n % n]) + QChar(syllables[i / n / n % n]);
+        out << (i % 10 == 9 ? QStringLiteral("山田%1\t야마다").arg(i) : name + QLatin1Char('\t'));
+    }
+    return out;
+}
+
+void startUp(int runs, int names) {
     QProcess xvfb;
     const QString display = testing::startPrivateXvfb(xvfb, 300 + int(getpid() % 300));
     if (display.isEmpty()) {
@@ -72,6 +87,10 @@ void startUp(int runs) {
         QTemporaryDir dir;
         QDir().mkpath(dir.filePath("run"));
         QFile::setPermissions(dir.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (names > 0) {
+            QSettings conf(dir.filePath("config/Quillara.conf"), QSettings::IniFormat);
+            conf.setValue("names", manyNames(names));
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
         env.insert("QT_QPA_PLATFORM", "xcb");
@@ -111,9 +130,9 @@ void startUp(int runs) {
         std::printf("start-up: the program never painted\n");
         return;
     }
-    std::printf("start to first painted frame (no model, %zu runs): median %.1f ms, best %.1f ms, worst %.1f ms\n",
-                ms.size(), median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
-    std::printf("idle memory (no model, after 3 s): %.1f MB RSS\n", double(rss) / 1024.0);
+    std::printf("start to first painted frame (no model, %d names, %zu runs): median %.1f ms, best %.1f ms, worst %.1f ms\n",
+                names, ms.size(), median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+    std::printf("idle memory (no model, %d names, after 3 s): %.1f MB RSS\n", names, double(rss) / 1024.0);
 }
 
 // Notes the first paint of a widget after `armed` is set.
@@ -210,15 +229,20 @@ void typedToShown(const QString& model, int runs) {
 int main(int argc, char** argv) {
     QString model = QStringLiteral(QUILLARA_TEST_MODEL);
     int runs = 10;
+    QList<int> names{0};
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--runs") runs = std::max(1, atoi(argv[++i]));
+        else if (QByteArray(argv[i]) == "--names") {
+            names.clear();
+            for (const QByteArray& n : QByteArray(argv[++i]).split(',')) names << std::max(0, n.toInt());
+        }
         else if (QByteArray(argv[i]) == "--model") model = QString::fromLocal8Bit(argv[++i]);
     }
     // This process's own windows (the typed -> shown part) are offscreen; the started programs
     // get the X display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    startUp(runs);
-    typedToShown(model, runs);
+    for (int n : names) startUp(runs, n);
+    if (!qEnvironmentVariableIsSet("QUILLARA_BENCH_START_ONLY")) typedToShown(model, runs);
     return 0;
 }

@@ -17,14 +17,24 @@ int32_t bubbleWrapWidth(double scale) {
     return scaled(316, scale);
 }
 
+namespace {
+
+// A measured length kept to what an overlay can be: the sum of scaled extents can exceed int32.
+int32_t side(int64_t n) {
+    return static_cast<int32_t>(std::clamp<int64_t>(n, 1, kMaxOverlaySide));
+}
+
+}  // namespace
+
 Size measureButton(double scale, int32_t labelWidth, std::optional<int32_t> hintWidth) {
-    int32_t width = scaled(28, scale) + labelWidth;
-    if (hintWidth) width += scaled(8, scale) + *hintWidth;
-    return {width, scaled(28, scale)};
+    int64_t width = int64_t(scaled(28, scale)) + std::max(labelWidth, 0);
+    if (hintWidth) width += scaled(8, scale) + int64_t(std::max(*hintWidth, 0));
+    return {side(width), side(scaled(28, scale))};
 }
 
 Size measureBubble(double scale, int32_t textHeight) {
-    return {scaled(360, scale), std::max(scaled(42, scale), scaled(24, scale) + textHeight)};
+    return {side(scaled(360, scale)),
+            side(std::max<int64_t>(scaled(42, scale), int64_t(scaled(24, scale)) + std::max(textHeight, 0)))};
 }
 
 Point place(Point anchor, bool below, Size size, double scale, std::optional<Rect> workArea) {

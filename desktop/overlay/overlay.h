@@ -60,6 +60,13 @@ inline double scaleForDpi(int dpi) {
     return dpi / 96.0;
 }
 
+// The highest monitor DPI taken as real (a scale of 5, the largest Windows offers); tools that take a
+// DPI from their input refuse more.
+inline constexpr int kMaxDpi = 480;
+// The longest side an overlay may have, in pixels: more than any screen shows (an 8K monitor is
+// 7680 wide). The measured sizes are clamped to it, so a huge measured text cannot overflow them.
+inline constexpr int32_t kMaxOverlaySide = 8192;
+
 // [n]: n × scale rounded to the nearest integer (halves away from zero).
 int32_t scaled(double n, double scale);
 
@@ -81,6 +88,7 @@ int32_t bubbleWrapWidth(double scale);
 
 // A button's size from the label's width in the label font and, when there is a hint, the hint's
 // width in the hint font (both single-line extents measured by the platform at this scale).
+// Negative extents count as 0; both sizes are clamped to 1..kMaxOverlaySide.
 Size measureButton(double scale, int32_t labelWidth, std::optional<int32_t> hintWidth);
 // The bubble's size from the height of its wrapped text in the bubble font (bubbleWrapWidth wide).
 Size measureBubble(double scale, int32_t textHeight);

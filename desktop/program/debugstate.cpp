@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -11,6 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 
 #include <utility>
 
@@ -89,6 +93,7 @@ void applyDebugState(MainWindow& window, AppState& state) {
     // Runs after the stored preferences have been read and the window has been shown.
     QTimer::singleShot(300, &window, [&window, &state, home, states, shot] {
         int delay = 0;
+        bool whileSpeaking = false;
         for (const QString& item : states.split(u';', Qt::SkipEmptyParts)) {
             const qsizetype eq = item.indexOf(u'=');
             const QString key = eq < 0 ? item : item.left(eq);
@@ -118,6 +123,27 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 LangPick* pick = value == "partner" ? home->header()->partnerPicker() : home->header()->minePicker();
                 // The menu runs its own loop; the picture is taken while it is open.
                 QTimer::singleShot(0, pick, [pick] { pick->click(); });
+            } else if (key == "filter" || key == "weaktip") {
+                // After the picker's menu has opened.
+                QTimer::singleShot(100, home, [home, key, value] {
+                    for (LangPick* pick : {home->header()->minePicker(), home->header()->partnerPicker()}) {
+                        LangMenu* menu = pick->openMenu();
+                        if (!menu) continue;
+                        if (key == "filter") {
+                            menu->searchField()->setText(value);
+                            continue;
+                        }
+                        QListWidget* list = menu->list();
+                        for (int i = 0; i < list->count(); ++i) {
+                            QListWidgetItem* item = list->item(i);
+                            if (item->isHidden() || item->toolTip().isEmpty()) continue;
+                            list->scrollToItem(item);
+                            const QRect r = list->visualItemRect(item);
+                            QToolTip::showText(list->viewport()->mapToGlobal(r.center()), item->toolTip(), list->viewport(), r);
+                            break;
+                        }
+                    }
+                });
             } else if (key == "scroll") {
                 QScrollBar* bar = home->scrollArea()->verticalScrollBar();
                 QTimer::singleShot(100, bar, [home, bar, value] {
@@ -134,14 +160,32 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 if (auto* screen = window.findChild<SupportScreen*>()) screen->sendButton()->click();
             } else if (key == "record") {
                 home->record(value.toInt());
+            } else if (key == "listen") {
+                // Reads the output aloud; the picture shows the button while it speaks.
+                if (auto* listen = home->findChild<QToolButton*>(QStringLiteral("listen"))) listen->click();
+                whileSpeaking = true;
             } else if (key == "celebrate") {
                 state.model().force({PlamoStatus::verifying, 1});
                 state.model().force({PlamoStatus::ready, 0});
-                delay = std::max(delay, 1200);
+                delay = std::max(delay, 600);
             }
         }
-        if (!shot.isEmpty())
-            QTimer::singleShot(delay + 700, &window, [&window, shot] { shoot(window, shot); });
+        if (shot.isEmpty()) return;
+        if (whileSpeaking) {
+            // The picture is taken as soon as the button shows that it speaks (or after 10 s).
+            auto* poll = new QTimer(&window);
+            auto* waited = new QElapsedTimer;
+            waited->start();
+            QObject::connect(poll, &QTimer::timeout, &window, [&window, home, shot, poll, waited] {
+                if (!home->speaking() && waited->elapsed() < 10000) return;
+                poll->stop();
+                delete waited;
+                QTimer::singleShot(50, &window, [&window, shot] { shoot(window, shot); });
+            });
+            poll->start(10);
+            return;
+        }
+        QTimer::singleShot(delay + 700, &window, [&window, shot] { shoot(window, shot); });
     });
 }
 

@@ -6,11 +6,14 @@
 // Items, applied in order, separated by ";":
 //   model=absent|checking|verifying|ready|downloading:P|failed:P   shown model state (P from 0 to 1)
 //   input=TEXT        types TEXT into the input field
+//   listen            presses Listen (reads the output aloud, where a voice exists)
 //   translate         presses Translate (a real translation through the bridge and the engine)
 //   output=TEXT       shows TEXT as the translation output (no engine involved)
 //   names=A|B=C       adds names (B with the other spelling C)
 //   adddialog=A|B     opens the add-name dialog with its fields filled
 //   picker=mine|partner   opens a language picker
+//   filter=TEXT       types TEXT into the open language menu's search field
+//   weaktip           shows the tooltip of the first weak language in the open language menu
 //   scroll=N          scrolls the home column to N pixels, "bottom", or "names" (the names card)
 //   page=licences|support   opens the licence page or the support screen
 //   support=send      presses Send on the support screen

@@ -21,6 +21,16 @@ HomeLinks channelLinks(DesktopHotkey& hotkeys, channels::Messenger& messenger, c
                          },
                          executor);
     };
+    links.stopSpeaking = [&messenger, executor] {
+        messenger.invoke("vesk/photo", {"stop", channels::Value()}, [](const channels::Reply&) {}, executor);
+    };
+    links.speaking = [&messenger, executor](std::function<void(bool)> done) {
+        messenger.invoke("vesk/photo", {"speaking", channels::Value()},
+                         [done](const channels::Reply& reply) {
+                             done(reply.kind == channels::Reply::Kind::Success && reply.value.isBool() && reply.value.asBool());
+                         },
+                         executor);
+    };
     return links;
 }
 

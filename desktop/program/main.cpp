@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
     applyDebugState(*window, state);
 
     const int code = app.exec();
+    // Preference writes queued in the last moments (the window's place on Quit) still reach the file.
+    QCoreApplication::processEvents();
     messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
     // The agent goes before the window, as it came after it.
     agent.reset();

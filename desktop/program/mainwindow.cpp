@@ -4,7 +4,10 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/appstate.h"
 #include "app/icons.h"
@@ -13,15 +16,38 @@
 #include "app/supportscreen.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
+#include "windowplacement.h"
 
 namespace quillara {
+
+namespace {
+
+// Preference keys of the window's place: the frame's top-left corner and the client size.
+constexpr char kPrefWindowPos[] = "windowPos";
+constexpr char kPrefWindowSize[] = "windowSize";
+
+// The frame that window managers typically draw, until the real one is known (it is only once
+// the window is on the screen): a title bar and thin borders.
+constexpr QMargins kGuessedFrame{1, 30, 1, 1};
+
+}  // namespace
 
 MainWindow::MainWindow(AppState& state, HomeLinks links, QWidget* parent) : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Quillara"));
     setWindowIcon(icons::app());
-    setMinimumSize(520, 560);
-    setGeometry(10, 10, 560, 760);
+    setMinimumSize(kMinimumClientSize);
+    const auto pos = state.prefs().value(QString::fromLatin1(kPrefWindowPos));
+    const auto size = state.prefs().value(QString::fromLatin1(kPrefWindowSize));
+    if (pos && size && pos->typeId() == QMetaType::QPoint && size->typeId() == QMetaType::QSize)
+        m_stored = WindowPlace{pos->toPoint(), size->toSize()};
+    m_placedWith = kGuessedFrame;
+    applyPlace(placeWindow(m_stored, workAreas(), m_placedWith));
+    // Moves and resizes are stored once they have settled.
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(400);
+    connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::savePlace);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
@@ -34,6 +60,64 @@ MainWindow::MainWindow(AppState& state, HomeLinks links, QWidget* parent) : QWid
 }
 
 MainWindow::~MainWindow() = default;
+
+QList<QRect> MainWindow::workAreas() {
+    QList<QRect> areas;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) areas << primary->availableGeometry();
+    for (QScreen* s : QGuiApplication::screens())
+        if (s != QGuiApplication::primaryScreen()) areas << s->availableGeometry();
+    return areas;
+}
+
+WindowPlace MainWindow::place() const { return {frameGeometry().topLeft(), size()}; }
+
+void MainWindow::applyPlace(const WindowPlace& place) {
+    // move() places the frame, resize() sizes the client area.
+    resize(place.clientSize);
+    move(place.frameTopLeft);
+}
+
+void MainWindow::fitToFrame() {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() || frame == m_placedWith) return;
+    m_placedWith = frame;
+    applyPlace(placeWindow(m_stored, workAreas(), frame));
+}
+
+void MainWindow::savePlace() {
+    if (!isVisible() || isMinimized() || isMaximized() || isFullScreen()) return;
+    const WindowPlace p = place();
+    m_state.prefs().write(QString::fromLatin1(kPrefWindowPos), p.frameTopLeft);
+    m_state.prefs().write(QString::fromLatin1(kPrefWindowSize), p.clientSize);
+}
+
+void MainWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    // The real frame is known shortly after the window is mapped; the place is worked out again
+    // with it, so the title bar really is where it should be and the frame fits the work area.
+    for (int ms : {0, 100, 300}) QTimer::singleShot(ms, this, &MainWindow::fitToFrame);
+}
+
+void MainWindow::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    placeChanged();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeChanged();
+}
+
+void MainWindow::hideEvent(QHideEvent* e) {
+    if (m_shownOnce) savePlace();
+    QWidget::hideEvent(e);
+}
+
+void MainWindow::placeChanged() {
+    if (m_shownOnce) m_saveTimer->start();
+}
 
 void MainWindow::showAndActivate() {
     if (isMinimized())
@@ -75,6 +159,7 @@ void MainWindow::openSupport() {
 void MainWindow::back() { m_pages->setCurrentWidget(m_home); }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    if (m_shownOnce) savePlace();
     if (!m_quitting && m_hideOnClose) {
         hide();
         e->ignore();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "text/text.h"
 
@@ -139,8 +140,77 @@ PlamoPieces plamoPieces(std::u16string_view text, std::u16string_view joiner) {
     return out;
 }
 
+namespace {
+
+// ECMAScript's \s in code-unit mode: the characters `_loop`'s \S excludes.
+bool isRegexSpace(char16_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000 || c == 0xFEFF;
+}
+
+}  // namespace
+
+// Finds exactly the matches of `_loop` (leftmost first, then on from the end of each), in one pass.
+// The regex backtracks over every start and every group length, which is quadratic in the text;
+// here the candidates follow from the pattern's shape:
+// - group 1 runs to the end of a word (a maximal run of non-space), because a space or tab must
+//   follow it;
+// - the first two repeats are whole words equal to group 1 (a space or tab follows each), and the
+//   third and later repeats are whole words too, except that the last may be a word's beginning;
+// - so a match that starts in word i has group 1 = word i+1, which word i must end with, and word
+//   i+2 equals it, and word i+3 begins with it, each pair of words separated by spaces and tabs only.
 std::u16string plamoUnloop(std::u16string_view text) {
-    return _loop.replace(text, [](const text::RegexMatch& m) { return m.str(1); });
+    struct Word {
+        std::size_t begin, end;
+        bool joined;  // only spaces and tabs lie between this word and the next one
+    };
+    std::vector<Word> words;
+    for (std::size_t i = 0; i < text.size();) {
+        if (isRegexSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t begin = i;
+        while (i < text.size() && !isRegexSpace(text[i])) ++i;
+        if (!words.empty()) {
+            bool joined = true;
+            for (std::size_t k = words.back().end; k < begin && joined; ++k)
+                joined = text[k] == u' ' || text[k] == u'\t';
+            words.back().joined = joined;
+        }
+        words.push_back({begin, i, false});
+    }
+    auto word = [&](std::size_t i) { return text.substr(words[i].begin, words[i].end - words[i].begin); };
+
+    std::u16string out;
+    std::size_t copied = 0;  // text before this is in `out`; the search goes on from here
+    for (std::size_t i = 0; i + 3 < words.size();) {
+        const std::u16string_view group = word(i + 1);
+        const std::size_t start = words[i].end - std::min(group.size(), words[i].end - words[i].begin);
+        const bool candidate = words[i].joined && words[i + 1].joined && words[i + 2].joined &&
+                               group.size() <= words[i].end - std::max(words[i].begin, copied) &&
+                               text.substr(start, group.size()) == group && word(i + 2) == group &&
+                               word(i + 3).substr(0, group.size()) == group;
+        if (!candidate) {
+            ++i;
+            continue;
+        }
+        // Take every further repeat; a word that only begins with the group ends the match inside it.
+        std::size_t j = i + 1, end = words[i].end;
+        while (j < words.size() && words[j - 1].joined && word(j).substr(0, group.size()) == group) {
+            end = words[j].begin + group.size();
+            if (word(j).size() != group.size()) break;
+            ++j;
+        }
+        out.append(text.substr(copied, start - copied));
+        out.append(group);
+        copied = end;
+        i = j;  // word j is not yet used, or only its beginning is: the next match starts there at the
+                // earliest
+    }
+    out.append(text.substr(copied));
+    return out;
 }
 
 }  // namespace quillara

@@ -2,9 +2,10 @@
 # The Windows installer under Wine (label wine), in two ctest tests:
 #   windows_installer_test.sh build WINDOWS_DIR WORK_DIR
 #       (ctest `windows_installer.build`, the fixture of the next one) makes the installer and the
-#       zip from the Windows folder into WORK_DIR/dist;
+#       zip from the Windows folder into WORK_DIR/dist; the installer carries Quillara's icon;
 #   windows_installer_test.sh install WINDOWS_DIR WORK_DIR WINE
-#       (ctest `windows_installer`) in a fresh prefix on its own Xvfb display: a silent install into
+#       (ctest `windows_installer`) in a fresh prefix on its own Xvfb display: the uninstaller
+#       carries Quillara's icon; a silent install into
 #       %LOCALAPPDATA%\Programs\Quillara (with ggml's CPU and Vulkan modules, and no Linux program)
 #       with its Start-menu entry and its Programs and Features entry; the installed quillara.exe
 #       reaches its first frame (its log says so); a silent uninstall removes the folder, the entry
@@ -23,12 +24,24 @@ fi
 fail() { echo "FAIL: $*" >&2; exit 1; }
 dist=$work/dist
 
+# Whether the program file $1 carries every picture of Quillara's icon (in its icon resources).
+has_icon() {
+  python3 - "$here/../../desktop/program/win32/quillara.ico" "$1" <<'PY'
+import struct, sys
+ico, exe = (open(p, "rb").read() for p in sys.argv[1:3])
+count = struct.unpack_from("<HHH", ico, 0)[2]
+pictures = [struct.unpack_from("<II", ico, 6 + 16 * i + 8) for i in range(count)]
+sys.exit(0 if count and all(ico[offset:offset + size] in exe for size, offset in pictures) else 1)
+PY
+}
+
 if [ "$mode" = build ]; then
   rm -rf "$dist"
   mkdir -p "$dist"
   setup=$("$here/../../scripts/build-windows-installer.sh" "$src" "$dist" 2>"$dist/makensis.log" | tail -n 1) ||
     { cat "$dist/makensis.log" >&2; fail "build-windows-installer.sh"; }
   echo "installer: $setup ($(du -h "$setup" | cut -f1)), zip: $(du -h "$dist"/*.zip | cut -f1)"
+  has_icon "$setup" || fail "the installer does not carry Quillara's icon"
   exit 0
 fi
 [ "$mode" = install ] || fail "unknown mode $mode"
@@ -72,6 +85,7 @@ local_app_data=$(find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type d -path '*/A
 dir=$local_app_data/Programs/Quillara
 [ -f "$dir/quillara-cli.exe" ] && [ -f "$dir/lexcore.dll" ] || fail "the program is not in $dir"
 [ -f "$dir/uninstall.exe" ] || fail "no uninstaller"
+has_icon "$dir/uninstall.exe" || fail "the uninstaller does not carry Quillara's icon"
 # The CPU modules and the Vulkan module ship; nothing built for the build machine does (ggml's
 # shader generator is a Linux program).
 ls "$dir"/ggml-cpu-*.dll >/dev/null 2>&1 || fail "no CPU modules in $dir"

@@ -5,7 +5,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,7 @@
 #include "command.h"
 #include "desktop/core/hotkeys.h"
 #include "desktop/core/testing/agentharness.h"
+#include "overlay/overlay.h"
 
 namespace quillara::cli {
 namespace {
@@ -24,6 +28,18 @@ using quillara::desktop::Rect;
 struct ScenarioError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// What a real desktop could hold; a line outside these bounds is an error line, so that a typo or
+// a hostile number cannot make the run take gigabytes or hours.
+constexpr int kMaxCoordinate = 32767;                  // screen coordinates, either sign
+constexpr int kMaxDpi = overlay::kMaxDpi;              // a scale of 5
+constexpr int kMaxMonitors = 64;
+constexpr int kMaxClipboardBytes = 16 << 20;           // one clipboard format's data
+constexpr int kMaxMs = 24 * 60 * 60 * 1000;            // one advance, one answer's delay: a day
+constexpr uint32_t kMaxClock = 1u << 31;               // the scenario's clock: about 24 days
+constexpr int kMaxClicks = 100;                        // one click line
+constexpr int kMaxLockedTries = 100000;                // failed attempts to open the clipboard
+constexpr std::size_t kMaxLineBytes = std::size_t(1) << 20;
 
 std::u16string u16(const QString& s) {
     return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size())};
@@ -37,17 +53,30 @@ std::u16string text(const QJsonObject& o, const char* key) {
     return u16(o.value(key).toString());
 }
 
+// A whole number of JSON from `min` to `max` (the range is checked before any conversion: a
+// double out of range has no integer value to convert to).
+int64_t integer(const QJsonValue& v, const char* what, int64_t min, int64_t max) {
+    const double d = v.toDouble();
+    if (!v.isDouble() || std::trunc(d) != d || d < double(min) || d > double(max))
+        throw ScenarioError(std::string(what) + " must be an integer from " + std::to_string(min) + " to " +
+                            std::to_string(max));
+    return static_cast<int64_t>(d);
+}
+
 int integer(const QJsonValue& v, const char* what) {
-    if (!v.isDouble() || v.toDouble() != static_cast<double>(static_cast<int>(v.toDouble())))
-        throw ScenarioError(std::string(what) + " must be an integer");
-    return static_cast<int>(v.toDouble());
+    return static_cast<int>(integer(v, what, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int coordinate(const QJsonValue& v, const char* what) {
+    return static_cast<int>(integer(v, what, -kMaxCoordinate, kMaxCoordinate));
 }
 
 Point point(const QJsonObject& o, const char* key) {
     const QJsonArray a = o.value(key).toArray();
     if (!o.value(key).isArray() || a.size() != 2)
         throw ScenarioError(std::string("\"") + key + "\" must be [x, y]");
-    return {integer(a[0], key), integer(a[1], key)};
+    const std::string what = std::string("\"") + key + "\"";
+    return {coordinate(a[0], what.c_str()), coordinate(a[1], what.c_str())};
 }
 
 std::optional<Rect> rect(const QJsonValue& v, const char* what) {
@@ -55,12 +84,12 @@ std::optional<Rect> rect(const QJsonValue& v, const char* what) {
     const QJsonArray a = v.toArray();
     if (!v.isArray() || a.size() != 4)
         throw ScenarioError(std::string(what) + " must be [left, top, right, bottom] or null");
-    return Rect{integer(a[0], what), integer(a[1], what), integer(a[2], what), integer(a[3], what)};
+    return Rect{coordinate(a[0], what), coordinate(a[1], what), coordinate(a[2], what), coordinate(a[3], what)};
 }
 
 // Key names of the scenario format: what keyName() shows, plus the keys it has no name for.
 int keyCode(const QJsonValue& v) {
-    if (v.isDouble()) return integer(v, "key");
+    if (v.isDouble()) return static_cast<int>(integer(v, "a key code", 1, 254));
     const std::string name = v.toString().toStdString();
     static const std::map<std::string, int> extra = {{"Ctrl", 0x11},   {"Alt", 0x12},     {"Shift", 0x10},
                                                      {"Win", 0x5B},    {"RWin", 0x5C},    {"Enter", 0x0D},
@@ -85,10 +114,12 @@ channels::Value value(const QJsonValue& v) {
         case QJsonValue::Bool:
             return channels::Value(v.toBool());
         case QJsonValue::Double: {
-            const double d = v.toDouble();
-            if (d == static_cast<double>(static_cast<int32_t>(d)))
-                return channels::Value(static_cast<int32_t>(d));
-            return channels::Value(static_cast<int64_t>(d));
+            // The channels carry 32- and 64-bit integers only; 2^53 is the last double that
+            // stands for one integer exactly.
+            const int64_t n = integer(v, "a number in \"args\"", -(int64_t(1) << 53), int64_t(1) << 53);
+            if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
+                return channels::Value(static_cast<int32_t>(n));
+            return channels::Value(n);
         }
         case QJsonValue::String:
             return channels::Value(v.toString().toStdString());
@@ -160,17 +191,24 @@ public:
         if (op == "settings") {
             const QJsonObject values = o.value("values").toObject();
             for (auto it = values.begin(); it != values.end(); ++it)
-                p.settings[it.key().toStdString()] = static_cast<uint32_t>(integer(it.value(), "a setting"));
+                p.settings[it.key().toStdString()] =
+                    static_cast<uint32_t>(integer(it.value(), "a setting", 0, std::numeric_limits<uint32_t>::max()));
         } else if (op == "monitors") {
-            p.monitors.clear();
-            for (const auto& m : o.value("list").toArray()) {
+            const QJsonArray list = o.value("list").toArray();
+            if (list.isEmpty()) throw ScenarioError("\"list\" needs at least one monitor");
+            if (list.size() > kMaxMonitors)
+                throw ScenarioError("\"list\" holds at most " + std::to_string(kMaxMonitors) + " monitors");
+            std::vector<dt::FakeMonitor> monitors;
+            for (const auto& m : list) {
                 const QJsonObject mo = m.toObject();
                 const auto bounds = rect(mo.value("bounds"), "\"bounds\"");
                 if (!bounds) throw ScenarioError("a monitor needs \"bounds\"");
-                p.monitors.push_back({*bounds, rect(mo.value("work"), "\"work\""),
-                                      mo.contains("dpi") ? integer(mo.value("dpi"), "\"dpi\"") : 96});
+                if (bounds->right <= bounds->left || bounds->bottom <= bounds->top)
+                    throw ScenarioError("a monitor's \"bounds\" must have a width and a height");
+                const int dpi = mo.contains("dpi") ? static_cast<int>(integer(mo.value("dpi"), "\"dpi\"", 1, kMaxDpi)) : 96;
+                monitors.push_back({*bounds, rect(mo.value("work"), "\"work\""), dpi});
             }
-            if (p.monitors.empty()) throw ScenarioError("\"list\" needs at least one monitor");
+            p.monitors = std::move(monitors);
         } else if (op == "uia") {
             p.accessibilityWorks = o.value("available").toBool(true);
         } else if (op == "hooks") {
@@ -181,7 +219,7 @@ public:
             for (const auto& c : o.value("combinations").toArray()) {
                 const QJsonArray pair = c.toArray();
                 if (pair.size() != 2) throw ScenarioError("a combination is [modifierBits, key]");
-                p.takenHotkeys.insert({integer(pair[0], "modifier bits"), keyCode(pair[1])});
+                p.takenHotkeys.insert({static_cast<int>(integer(pair[0], "modifier bits", 0, 15)), keyCode(pair[1])});
             }
         } else if (op == "translator") {
             if (o.contains("installed")) h.translator = o.value("installed").toBool();
@@ -190,7 +228,7 @@ public:
                 h.answers[u16(it.key())] = answer(it.value());
             if (o.contains("default")) h.fallback = answer(o.value("default"));
             const uint32_t delay =
-                o.contains("delay") ? static_cast<uint32_t>(integer(o.value("delay"), "\"delay\"")) : 0;
+                o.contains("delay") ? static_cast<uint32_t>(integer(o.value("delay"), "\"delay\"", 0, kMaxMs)) : 0;
             for (auto& [k, a] : h.answers) a.delayMs = delay;
             h.fallback.delayMs = delay;
         } else if (op == "app") {
@@ -199,21 +237,26 @@ public:
             if (o.contains("copies")) p.app.answersCopy = o.value("copies").toBool();
             if (o.contains("tripleClick")) p.app.tripleClickSelects = text(o, "tripleClick");
         } else if (op == "clipboard") {
-            p.clipboard.clear();
-            if (o.contains("text")) p.userCopies(text(o, "text"));
+            // Everything is checked before the clipboard changes: a refused line leaves it as it was.
+            std::vector<std::pair<uint32_t, std::pair<std::string, std::string>>> formats;
             for (const auto& f : o.value("formats").toArray()) {
                 const QJsonObject fo = f.toObject();
-                const std::string data = fo.value("data").toString().toStdString();
+                const auto id = static_cast<uint32_t>(integer(fo.value("id"), "\"id\"", 1, 0xFFFF));
                 const std::string bytes =
                     fo.contains("size")
-                        ? std::string(static_cast<size_t>(integer(fo.value("size"), "\"size\"")), '\x5a')
-                        : data;
-                p.clipboard.push_back({{static_cast<uint32_t>(integer(fo.value("id"), "\"id\"")),
-                                        fo.value("name").toString().toStdString()},
-                                       bytes});
+                        ? std::string(static_cast<size_t>(integer(fo.value("size"), "\"size\"", 0, kMaxClipboardBytes)),
+                                      '\x5a')
+                        : fo.value("data").toString().toStdString();
+                formats.push_back({id, {fo.value("name").toString().toStdString(), bytes}});
             }
+            const std::optional<std::u16string> copied =
+                o.contains("text") ? std::optional(text(o, "text")) : std::nullopt;
+            p.clipboard.clear();
+            if (copied) p.userCopies(*copied);
+            for (auto& [id, format] : formats)
+                p.clipboard.push_back({{id, std::move(format.first)}, std::move(format.second)});
         } else if (op == "clipboardLocked") {
-            p.clipboardLockedTries = integer(o.value("tries"), "\"tries\"");
+            p.clipboardLockedTries = static_cast<int>(integer(o.value("tries"), "\"tries\"", 0, kMaxLockedTries));
         } else if (op == "foreground") {
             p.foreground = window(o);
         } else if (op == "under") {
@@ -242,7 +285,10 @@ public:
             ensureStarted();
             if (op == "start") {
             } else if (op == "advance") {
-                p.advance(static_cast<uint32_t>(integer(o.value("ms"), "\"ms\"")));
+                const auto ms = static_cast<uint32_t>(integer(o.value("ms"), "\"ms\"", 0, kMaxMs));
+                if (ms > kMaxClock - p.now())
+                    throw ScenarioError("the clock may not pass " + std::to_string(kMaxClock) + " ms");
+                p.advance(ms);
             } else if (op == "move") {
                 p.userMove(point(o, "at"));
             } else if (op == "down") {
@@ -253,23 +299,34 @@ public:
             } else if (op == "up") {
                 p.userUp(point(o, "at"));
             } else if (op == "click") {
-                const int count = o.contains("count") ? integer(o.value("count"), "\"count\"") : 1;
+                const int count =
+                    o.contains("count") ? static_cast<int>(integer(o.value("count"), "\"count\"", 1, kMaxClicks)) : 1;
                 for (int i = 0; i < count; ++i) {
                     if (i > 0) p.advance(50);
                     p.userDown(point(o, "at"));
                     p.userUp(point(o, "at"));
                 }
             } else if (op == "drag") {
-                p.userDown(point(o, "from"));
-                p.userMove(point(o, "to"));
-                p.userUp(point(o, "to"));
+                const Point from = point(o, "from"), to = point(o, "to");
+                p.userDown(from);
+                p.userMove(to);
+                p.userUp(to);
             } else if (op == "key") {
                 const std::vector<int> hold = keyList(o.value("hold"));
+                const int key = keyCode(o.value("key"));
                 for (int k : hold) p.keysHeld.insert(k);
-                p.userKey(keyCode(o.value("key")));
+                p.userKey(key);
                 for (int k : hold) p.keysHeld.erase(k);
             } else if (op == "type") {
-                for (char16_t c : text(o, "text")) {
+                const std::u16string typed = text(o, "text");
+                const auto typeable = [](char16_t c) {
+                    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u' ' || c == u'\n';
+                };
+                // Checked whole first, so that a refused line types nothing.
+                for (char16_t c : typed)
+                    if (!typeable(c)) throw ScenarioError("\"type\" takes letters, digits, blanks and line breaks");
+                for (char16_t c : typed) {
                     if (c >= u'a' && c <= u'z')
                         p.userKey(0x41 + (c - u'a'));
                     else if (c >= u'A' && c <= u'Z')
@@ -358,6 +415,26 @@ private:
     int m_errors = 0;
 };
 
+// Reads one line into `line` without its line break. A line longer than kMaxLineBytes is read to
+// its end but kept only as kMaxLineBytes + 1 bytes, which the caller refuses. False at the end.
+bool readLine(std::istream& in, std::string& line) {
+    line.clear();
+    char buffer[4096];
+    bool any = false;
+    for (;;) {
+        in.getline(buffer, sizeof buffer);
+        const std::size_t n = std::size_t(in.gcount());
+        if (n == 0 && !in) return any;
+        any = true;
+        const bool whole = !in.fail() || in.eof();
+        // gcount() counts the line break getline() took out; a full buffer has none.
+        const std::size_t text = whole && !in.eof() ? n - 1 : n;
+        line.append(buffer, std::min(text, kMaxLineBytes + 1 - std::min(line.size(), kMaxLineBytes + 1)));
+        if (whole) return true;
+        in.clear();  // a full buffer: the line goes on
+    }
+}
+
 int runAgent(const std::vector<std::string>& args) {
     if (!args.empty()) {
         // Asked-for help goes to standard output; a wrong argument gets it on standard error.
@@ -371,8 +448,14 @@ int runAgent(const std::vector<std::string>& args) {
     Scenario scenario;
     std::string input;
     int number = 0;
-    while (std::getline(std::cin, input)) {
+    while (readLine(std::cin, input)) {
         ++number;
+        if (input.size() > kMaxLineBytes) {
+            scenario.error("line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLineBytes) +
+                           " bytes");
+            scenario.flush();
+            continue;
+        }
         if (!input.empty() && input.back() == '\r') input.pop_back();
         const auto first = input.find_first_not_of(" \t");
         if (first == std::string::npos || input[first] == '#') continue;  // blank lines and comments
@@ -380,6 +463,9 @@ int runAgent(const std::vector<std::string>& args) {
             scenario.run(input);
         } catch (const ScenarioError& e) {
             scenario.error("line " + std::to_string(number) + ": " + e.what());
+        } catch (const std::exception& e) {
+            // Not a fault of the line's form, but the line could not be run all the same.
+            scenario.error("line " + std::to_string(number) + ": cannot be run (" + e.what() + ")");
         }
         scenario.flush();
     }

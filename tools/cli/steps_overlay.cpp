@@ -3,6 +3,8 @@
 #include "overlay/overlay.h"
 #include "step.h"
 
+#include <cstdlib>
+
 namespace quillara::cli {
 namespace {
 
@@ -10,8 +12,26 @@ using namespace quillara::overlay;
 
 double scaleArg(const Args& a, int i) {
     const int dpi = a.integer(i);
-    if (dpi <= 0) throw StepError("argument " + std::to_string(i + 1) + " must be a positive DPI");
+    if (dpi <= 0 || dpi > kMaxDpi)
+        throw StepError("argument " + std::to_string(i + 1) + " must be a DPI from 1 to " +
+                        std::to_string(kMaxDpi));
     return scaleForDpi(dpi);
+}
+
+// Screen coordinates and overlay sizes a desktop can have: beyond them the position arithmetic
+// would overflow.
+constexpr int kMaxCoordinate = 32767;
+
+int32_t inRange(const Args& a, int i, int min, int max, const char* what) {
+    const int v = a.integer(i);
+    if (v < min || v > max)
+        throw StepError("argument " + std::to_string(i + 1) + " must be " + what + " from " +
+                        std::to_string(min) + " to " + std::to_string(max));
+    return v;
+}
+
+int32_t coordinate(const Args& a, int i) {
+    return inRange(a, i, -kMaxCoordinate, kMaxCoordinate, "a coordinate");
 }
 
 QJsonValue pair(int32_t a, int32_t b) {
@@ -35,22 +55,28 @@ const Step kOverlayMeasure{"overlayMeasure", [](const Args& a) {
                                return pair(size.width, size.height);
                            }};
 
-const Step kOverlayPlace{"overlayPlace", [](const Args& a) {
-                             a.expect(7);
-                             std::optional<Rect> work;
-                             if (a.has(6)) {
-                                 const QJsonValue v = a.raw(6);
-                                 const QJsonArray r = v.toArray();
-                                 bool ok = v.isArray() && r.size() == 4;
-                                 for (const auto& e : r) ok = ok && e.isDouble() && e.toDouble() == e.toInt();
-                                 if (!ok)
-                                     throw StepError("argument 7 must be [left, top, right, bottom] or null");
-                                 work = Rect{r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()};
-                             }
-                             const Point p = place({a.integer(0), a.integer(1)}, a.boolean(2),
-                                                   {a.integer(3), a.integer(4)}, scaleArg(a, 5), work);
-                             return pair(p.x, p.y);
-                         }};
+const Step kOverlayPlace{
+    "overlayPlace", [](const Args& a) {
+        a.expect(7);
+        std::optional<Rect> work;
+        if (a.has(6)) {
+            const QJsonValue v = a.raw(6);
+            const QJsonArray r = v.toArray();
+            bool ok = v.isArray() && r.size() == 4;
+            for (const auto& e : r)
+                ok = ok && e.isDouble() && e.toDouble() == e.toInt() && std::abs(e.toInt()) <= kMaxCoordinate;
+            if (!ok)
+                throw StepError(
+                    "argument 7 must be [left, top, right, bottom] or null, "
+                    "coordinates from -32767 to 32767");
+            work = Rect{r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()};
+        }
+        const Point p = place(
+            {coordinate(a, 0), coordinate(a, 1)}, a.boolean(2),
+            {inRange(a, 3, 0, kMaxOverlaySide, "a width"), inRange(a, 4, 0, kMaxOverlaySide, "a height")},
+            scaleArg(a, 5), work);
+        return pair(p.x, p.y);
+    }};
 
 }  // namespace
 }  // namespace quillara::cli

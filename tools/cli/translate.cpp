@@ -2,13 +2,19 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -48,7 +54,8 @@ constexpr const char* kUsage =
     "  --to LANG       the target language\n"
     "  --me LANG       your own language (default: the system language)\n"
     "  --partner LANG  your partner's language (default: ja, or ko when --me is ja)\n"
-    "  --batch         every input line is one text; one output line per input line\n"
+    "  --batch         every input line is one text; one output line per input line, written\n"
+    "                  as soon as the lines before it are (lines are translated as they arrive)\n"
     "  --model FILE    the model file (default: the one `quillara-cli model path` names)\n"
     "  --verbose       keep the inference library's diagnostics on standard error\n"
     "  -h, --help      show this help\n"
@@ -63,7 +70,8 @@ constexpr const char* kUsage =
     "--batch: a line break inside a text is written as the two characters \\n (a carriage return\n"
     "as \\r) and a backslash as \\\\, in the input and in the output, so that every text is one\n"
     "line; any other backslash is kept as it is.\n"
-    "A text over 1 MiB (1048576 bytes of UTF-8) or with a NUL character is refused.\n"
+    "A text over 1 MiB (1048576 bytes of UTF-8) or with a NUL character is refused; in a batch\n"
+    "the lines before it are translated and written first.\n"
     "\n"
     "exit status: 0 translated; 1 the output could not be written; 2 bad usage or input;\n"
     "3 the model file does not exist; 4 the model file is unusable or the translation failed.\n";
@@ -206,12 +214,6 @@ std::string tooLong(std::size_t line) {
            "the text is longer than 1 MiB (1048576 bytes); split it into smaller texts";
 }
 
-// The texts to translate, or the problem with the input.
-struct Input {
-    std::vector<std::u16string> texts;
-    std::string problem;
-};
-
 // Checks one decoded text: not too long, no NUL.
 std::string checkText(const std::u16string& t, std::size_t line) {
     const std::string where = line ? "line " + std::to_string(line) + ": " : std::string();
@@ -220,59 +222,148 @@ std::string checkText(const std::u16string& t, std::size_t line) {
     return {};
 }
 
-Input readInput(const Options& o) {
-    Input in;
-    std::vector<std::string> raw;  // undecoded texts (batch: lines)
+// The one text to translate without --batch (the words, or all of standard input), or the problem
+// with it.
+struct Input {
+    std::u16string text;
+    std::string problem;
+};
+
+Input readText(const Options& o) {
+    std::string raw;
     if (!o.words.empty()) {
-        std::string all;
-        for (std::size_t i = 0; i < o.words.size(); ++i)
-            all += (i ? (o.batch ? "\n" : " ") : "") + o.words[i];
-        if (o.batch) {
-            std::size_t start = 0;
-            for (std::size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1)
-                raw.push_back(all.substr(start, nl - start));
-            raw.push_back(all.substr(start));
-        } else {
-            raw.push_back(all);
-        }
+        for (std::size_t i = 0; i < o.words.size(); ++i) raw += (i ? " " : "") + o.words[i];
     } else {
         // Read in bounded pieces: a text is refused as soon as it cannot fit, not after all of it
-        // is in memory. A batch line may shrink to half by its escapes, hence twice the limit.
-        const std::size_t rawLimit = o.batch ? 2 * kMaxTextBytes + 1 : kMaxTextBytes + 4096;
-        std::string current;
+        // is in memory.
         char buffer[65536];
         std::size_t n;
         while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-            for (std::size_t i = 0; i < n; ++i) {
-                if (o.batch && buffer[i] == '\n') {
-                    raw.push_back(std::move(current));
-                    current.clear();
-                } else {
-                    current.push_back(buffer[i]);
-                }
-            }
-            if (current.size() > rawLimit) {
-                in.problem = tooLong(o.batch ? raw.size() + 1 : 0);
-                return in;
-            }
+            raw.append(buffer, n);
+            if (raw.size() > kMaxTextBytes + 4096) return {{}, tooLong(0)};
         }
-        if (!o.batch || !current.empty()) raw.push_back(std::move(current));
     }
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        std::u16string t = text::fromUtf8(raw[i]);
-        if (o.batch) {
-            if (!t.empty() && t.back() == u'\r') t.pop_back();
-            t = unescapeLine(t);
-        } else {
-            while (!t.empty() && (t.back() == u'\n' || t.back() == u'\r')) t.pop_back();
-        }
-        if (std::string problem = checkText(t, o.batch ? i + 1 : 0); !problem.empty()) {
-            in.problem = problem;
-            return in;
-        }
-        in.texts.push_back(std::move(t));
-    }
+    Input in{text::fromUtf8(raw), {}};
+    while (!in.text.empty() && (in.text.back() == u'\n' || in.text.back() == u'\r')) in.text.pop_back();
+    in.problem = checkText(in.text, 0);
     return in;
+}
+
+// One --batch input line, decoded, or why it cannot be translated.
+struct BatchLine {
+    std::u16string text;
+    std::string problem;  // not empty: the line is refused
+};
+
+BatchLine decodeBatchLine(const std::string& raw, std::size_t number) {
+    std::u16string t = text::fromUtf8(raw);
+    if (!t.empty() && t.back() == u'\r') t.pop_back();
+    t = unescapeLine(t);
+    std::string problem = checkText(t, number);
+    if (!problem.empty()) return {{}, std::move(problem)};
+    return {std::move(t), {}};
+}
+
+// --batch lines on their way from the reader to the translation. The reader waits while
+// kQueuedLines lines are queued, so input is read only as fast as it is translated.
+class LineQueue {
+public:
+    static constexpr std::size_t kQueuedLines = 8;
+
+    // Called when there is something new to take, or the reader has begun to wait for input (on
+    // the reader's thread, so it only posts to the main thread).
+    void setWake(std::function<void()> wake) { m_wake = std::move(wake); }
+
+    // Reader side. False when the run wants no more lines (the reader then stops).
+    bool push(BatchLine line) {
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [&] { return m_closed || m_lines.size() < kQueuedLines; });
+        if (m_closed) return false;
+        m_lines.push_back(std::move(line));
+        wakeLocked();
+        return true;
+    }
+    void finish() {
+        std::lock_guard lock(m_mutex);
+        m_ended = true;
+        wakeLocked();
+    }
+    // The reader is about to wait for input with no part of a line read ahead.
+    void setWaiting(bool waiting) {
+        std::lock_guard lock(m_mutex);
+        m_waiting = waiting;
+        if (waiting && m_lines.empty()) wakeLocked();
+    }
+
+    // Main thread side.
+    std::optional<BatchLine> take() {
+        std::lock_guard lock(m_mutex);
+        if (m_lines.empty()) return std::nullopt;
+        BatchLine line = std::move(m_lines.front());
+        m_lines.pop_front();
+        m_space.notify_one();
+        return line;
+    }
+    // Every line has been taken and there is no more input.
+    bool ended() const {
+        std::lock_guard lock(m_mutex);
+        return m_ended && m_lines.empty();
+    }
+    // Nothing is queued and the reader waits for more input: what has been read is all there is
+    // for now.
+    bool waiting() const {
+        std::lock_guard lock(m_mutex);
+        return m_lines.empty() && m_waiting;
+    }
+    // No more lines and no more wakes (before the event loop ends).
+    void close() {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_wake = nullptr;
+        m_space.notify_all();
+    }
+
+private:
+    void wakeLocked() {
+        if (m_wake && !m_closed) m_wake();
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_space;
+    std::deque<BatchLine> m_lines;
+    std::function<void()> m_wake;
+    bool m_ended = false, m_waiting = false, m_closed = false;
+};
+
+// Reads standard input line by line into `queue` (on its own thread). A line that grows past what
+// any text may be is refused as soon as it does, before the rest of it is read.
+void readBatchLines(const std::shared_ptr<LineQueue>& queue) {
+    // A batch line may shrink to half by its escapes, hence twice the limit.
+    const std::size_t rawLimit = 2 * kMaxTextBytes + 1;
+    std::string current;
+    std::size_t number = 0;
+    char buffer[65536];
+    for (;;) {
+        if (current.empty()) queue->setWaiting(true);
+        const auto n = read(0, buffer, sizeof buffer);
+        queue->setWaiting(false);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (std::size_t i = 0; i < std::size_t(n); ++i) {
+            if (buffer[i] != '\n') {
+                current.push_back(buffer[i]);
+                continue;
+            }
+            if (!queue->push(decodeBatchLine(current, ++number))) return;
+            current.clear();
+        }
+        if (current.size() > rawLimit) {
+            queue->push({{}, tooLong(number + 1)});
+            return;
+        }
+    }
+    if (!current.empty() && !queue->push(decodeBatchLine(current, ++number))) return;
+    queue->finish();
 }
 
 std::vector<std::string> preferredLocales() {
@@ -285,6 +376,288 @@ bool blank(const std::u16string& t) {
     return text::trimView(t).empty();
 }
 
+// The engine and bridge of one run and the way it ends: the event loop, the status line on a
+// terminal, the inference library's diagnostics kept off standard error, the messages of failures.
+class Session {
+public:
+    explicit Session(const Options& o) : m_o(o), m_app(m_argc, m_argv) {
+        m_modelPath = o.model ? QString::fromStdString(*o.model) : _modelFile();
+        PlamoEngine::Options engineOptions;
+        // What is wrong with the model file, found before it is loaded (a FIFO would hang the
+        // loader, and every other problem would only read "load -1"). The engine asks for the path
+        // on its worker thread when it first needs the model.
+        const qint64 expected = o.model ? 0 : kPlamoBytes;
+        engineOptions.modelFile = [path = m_modelPath, expected,
+                                   diagnosis = m_diagnosis]() -> std::u16string {
+            const QString problem = plamoModelFileProblem(path, expected);
+            if (problem.isEmpty()) return path.toStdU16String();
+            std::lock_guard lock(diagnosis->mutex);
+            diagnosis->problem = problem;
+            return {};  // nothing to load
+        };
+        m_engine.emplace(std::move(engineOptions));
+        m_bridge.emplace(*m_engine);
+        const std::u16string me = o.me ? *o.me : systemLang(preferredLocales());
+        m_bridge->setPair(me, o.partner ? *o.partner : defaultPartnerLang(me));
+    }
+
+    // The engine unloads the model here, and the library reports that on standard error too.
+    ~Session() {
+        if (m_working && !m_o.verbose) m_quiet.emplace();
+        m_bridge.reset();
+        m_engine.reset();
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    TranslationBridge& bridge() { return *m_bridge; }
+    QCoreApplication& app() { return m_app; }
+    bool finished() const { return m_finished; }
+
+    // The direction `text` goes, or nothing when it comes back unchanged without the model.
+    std::optional<TranslationBridge::Direction> direction(const std::u16string& text) const {
+        if (blank(text)) return std::nullopt;
+        if (m_o.from) {
+            if (*m_o.from == *m_o.to) return std::nullopt;
+            return TranslationBridge::Direction{*m_o.from, *m_o.to};
+        }
+        return m_bridge->autoDirection(text, m_o.to);
+    }
+
+    // Before the first request: the status line, and quiet for the library's diagnostics.
+    void working() {
+        if (m_working) return;
+        m_working = true;
+        if (isatty(2)) {
+            std::cerr << "loading model…" << std::flush;
+            m_statusShown = true;
+        }
+        if (!m_o.verbose) m_quiet.emplace();
+    }
+
+    // Ends the run with `status` once the event loop has control again.
+    void finish(int status) {
+        if (m_finished) return;
+        m_finished = true;
+        clearStatus();
+        m_app.exit(status);
+    }
+    void refuse(const std::string& problem) {
+        clearStatus();
+        finish(cli::refuse(problem));
+    }
+    void fail(const std::exception_ptr& error) {
+        if (m_finished) return;
+        clearStatus();
+        const auto reason = plamoUnavailableReason(error);
+        QString problem;
+        {
+            std::lock_guard lock(m_diagnosis->mutex);
+            problem = m_diagnosis->problem;
+        }
+        int status = kExitFailed;
+        if (!problem.isEmpty()) {
+            std::cerr << "quillara-cli: cannot use the model file " << m_modelPath.toStdString() << ": "
+                      << problem.toStdString() << "\n";
+            if (!m_o.model) std::cerr << "download it again with: quillara-cli model download\n";
+        } else if (reason == "no_model") {
+            if (m_o.model) {
+                std::cerr << "quillara-cli: the model file does not exist: " << m_modelPath.toStdString()
+                          << "\n";
+            } else {
+                std::cerr << "quillara-cli: the model file is missing: " << m_modelPath.toStdString()
+                          << "\ndownload it with: quillara-cli model download\n";
+            }
+            status = kExitNoModel;
+        } else {
+            std::cerr << "quillara-cli: translation failed: " << plamoErrorText(error) << "\n";
+        }
+        finish(status);
+    }
+
+    int exec() { return m_app.exec(); }
+
+private:
+    void clearStatus() {
+        m_quiet.reset();
+        if (m_statusShown) std::cerr << "\r\033[K" << std::flush;
+        m_statusShown = false;
+    }
+
+    struct Diagnosis {
+        std::mutex mutex;
+        QString problem;
+    };
+
+    const Options& m_o;
+    int m_argc = 1;
+    char m_name[13] = "quillara-cli";
+    char* m_argv[2] = {m_name, nullptr};
+    QCoreApplication m_app;
+    QString m_modelPath;
+    std::shared_ptr<Diagnosis> m_diagnosis = std::make_shared<Diagnosis>();
+    std::optional<PlamoEngine> m_engine;
+    std::optional<TranslationBridge> m_bridge;
+    std::optional<QuietStderr> m_quiet;
+    bool m_working = false, m_statusShown = false, m_finished = false;
+};
+
+// --batch: lines are translated as they arrive, in chunks of up to kChunk texts of one direction,
+// and written in input order as soon as every line before them is done, so memory stays bounded
+// however long the input is: at most kHeldLines lines (and kHeldUnits code units of them) are read
+// and not yet written. A chunk goes to the model when it is full, when the input pauses while the
+// model has nothing to do, when the held lines are at their bound, and at the end of the input.
+// A refused line ends the run: the lines before it are translated and written first.
+class BatchRun {
+public:
+    static constexpr std::size_t kChunk = 8;
+    static constexpr std::size_t kHeldLines = 64;
+    static constexpr std::size_t kHeldUnits = std::size_t(8) << 20;
+
+    BatchRun(Session& session, std::shared_ptr<LineQueue> queue) : m_s(session), m_queue(std::move(queue)) {
+        m_queue->setWake([this] { schedule(); });
+    }
+
+    // A pump on the main thread soon (from any thread; several calls before it runs make one).
+    void schedule() {
+        if (!m_wakePending.exchange(true))
+            QMetaObject::invokeMethod(
+                &m_s.app(), [this] { pump(); }, Qt::QueuedConnection);
+    }
+
+    void pump() {
+        m_wakePending = false;
+        while (!m_s.finished() && m_problem.empty() && !full()) {
+            std::optional<BatchLine> line = m_queue->take();
+            if (!line) break;
+            if (!line->problem.empty())
+                m_problem = std::move(line->problem);
+            else
+                admit(std::move(line->text));
+        }
+        if (m_s.finished()) return;
+        const bool ended = m_queue->ended() || !m_problem.empty();
+        if (ended || full() || (m_inFlight == 0 && m_queue->waiting())) sendAll();
+        write();
+        if (m_s.finished() || !ended || !m_lines.empty() || m_inFlight > 0) return;
+        if (m_problem.empty())
+            m_s.finish(0);
+        else
+            m_s.refuse(m_problem);
+    }
+
+private:
+    struct Chunk {
+        std::u16string source, target;
+        std::vector<std::size_t> lines;  // input line indexes
+        std::vector<std::u16string> texts;
+    };
+
+    bool full() const { return m_lines.size() >= kHeldLines || m_heldUnits >= kHeldUnits; }
+
+    void admit(std::u16string text) {
+        const std::size_t index = m_first + m_lines.size();
+        m_heldUnits += text.size();
+        const auto direction = m_s.direction(text);
+        if (!direction) {
+            m_lines.push_back(std::move(text));  // back unchanged
+            return;
+        }
+        m_lines.emplace_back();
+        Chunk& chunk = m_chunks[{direction->source, direction->target}];
+        chunk.source = direction->source;
+        chunk.target = direction->target;
+        chunk.lines.push_back(index);
+        chunk.texts.push_back(std::move(text));
+        if (chunk.texts.size() >= kChunk) send(chunk);
+    }
+
+    void sendAll() {
+        for (auto& [key, chunk] : m_chunks)
+            if (!chunk.texts.empty()) send(chunk);
+    }
+
+    void send(Chunk& chunk) {
+        m_s.working();
+        ++m_inFlight;
+        std::vector<std::size_t> lines = std::move(chunk.lines);
+        chunk.lines.clear();
+        std::vector<std::u16string> texts = std::move(chunk.texts);
+        chunk.texts.clear();
+        // A cached chunk is answered at once, inside this call: the answer only fills its lines and
+        // leaves writing and reading on to the next pump, so that no call nests in another.
+        m_s.bridge().translateManyTo(
+            std::move(texts), chunk.target, chunk.source,
+            [this, lines = std::move(lines)](PlamoReply<std::vector<std::u16string>> r) {
+                --m_inFlight;
+                if (!r.ok()) return m_s.fail(r.error);
+                for (std::size_t k = 0; k < lines.size() && k < r.value->size(); ++k)
+                    m_lines[lines[k] - m_first] = std::move((*r.value)[k]);
+                schedule();
+            });
+    }
+
+    // Writes the finished lines at the front, flushed together.
+    void write() {
+        bool wrote = false;
+        while (!m_lines.empty() && m_lines.front()) {
+            m_heldUnits -= std::min(m_heldUnits, m_lines.front()->size());
+            std::cout << escapeLine(*m_lines.front()) << '\n';
+            m_lines.pop_front();
+            ++m_first;
+            wrote = true;
+        }
+        if (!wrote) return;
+        std::cout.flush();
+        // Output that cannot be written ends the run; the command's caller says why.
+        if (std::cout.fail() || std::ferror(stdout)) m_s.finish(1);
+    }
+
+    Session& m_s;
+    std::shared_ptr<LineQueue> m_queue;
+    std::deque<std::optional<std::u16string>> m_lines;  // from line m_first on, in input order
+    std::size_t m_first = 0;
+    std::size_t m_heldUnits = 0;
+    std::map<std::pair<std::u16string, std::u16string>, Chunk> m_chunks;
+    int m_inFlight = 0;
+    std::string m_problem;
+    std::atomic<bool> m_wakePending{false};
+};
+
+int runBatch(const Options& o) {
+    auto queue = std::make_shared<LineQueue>();
+    Session session(o);
+    BatchRun run(session, queue);
+    std::thread reader;
+    if (!o.words.empty()) {
+        // The words are the input: one line per word that holds line breaks.
+        std::string all;
+        for (std::size_t i = 0; i < o.words.size(); ++i) all += (i ? "\n" : "") + o.words[i];
+        std::size_t start = 0, number = 0;
+        std::vector<BatchLine> lines;
+        for (std::size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1)
+            lines.push_back(decodeBatchLine(all.substr(start, nl - start), ++number));
+        lines.push_back(decodeBatchLine(all.substr(start), ++number));
+        reader = std::thread([queue, lines = std::move(lines)]() mutable {
+            for (auto& line : lines)
+                if (!queue->push(std::move(line))) return;
+            queue->finish();
+        });
+    } else {
+        reader = std::thread([queue] { readBatchLines(queue); });
+    }
+    QTimer::singleShot(0, &session.app(), [&] { run.pump(); });
+    const int status = session.exec();
+    queue->close();
+    // A reader still blocked on standard input cannot be woken; it owns nothing but its share of
+    // the queue and ends with the process.
+    if (queue->ended())
+        reader.join();
+    else
+        reader.detach();
+    return status;
+}
+
 int runTranslate(const std::vector<std::string>& args) {
     Options o;
     if (auto problem = parse(args, o)) return usage(*problem);
@@ -292,157 +665,42 @@ int runTranslate(const std::vector<std::string>& args) {
         std::cout << kUsage;
         return 0;
     }
-    const Input input = readInput(o);
+    if (o.batch) return runBatch(o);
+
+    const Input input = readText(o);
     if (!input.problem.empty()) return refuse(input.problem);
-    const std::vector<std::u16string>& texts = input.texts;
-    if (!o.batch && (texts.empty() || blank(texts[0]))) return usage("no text to translate");
-
-    auto printAll = [&](const std::vector<std::u16string>& out) {
-        for (const auto& t : out) std::cout << (o.batch ? escapeLine(t) : text::toUtf8(t)) << "\n";
-        std::cout.flush();
-    };
+    if (blank(input.text)) return usage("no text to translate");
     if (o.from && *o.from == *o.to) {
-        printAll(texts);  // nothing to translate
+        std::cout << text::toUtf8(input.text) << "\n";  // nothing to translate
         return 0;
     }
 
-    int argc = 1;
-    char name[] = "quillara-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    const QString modelPath = o.model ? QString::fromStdString(*o.model) : _modelFile();
-    // What is wrong with the model file, found before it is loaded (a FIFO would hang the loader,
-    // and every other problem would only read "load -1"). The engine asks for the path on its
-    // worker thread when it first needs the model.
-    struct Diagnosis {
-        std::mutex mutex;
-        QString problem;
+    Session session(o);
+    const auto direction = session.direction(input.text);
+    if (!direction) {
+        std::cout << text::toUtf8(input.text) << "\n";
+        return 0;
+    }
+    auto print = [&](PlamoReply<std::u16string> r) {
+        if (!r.ok()) return session.fail(r.error);
+        if (session.finished()) return;
+        std::cout << text::toUtf8(*r.value) << "\n";
+        session.finish(0);
     };
-    auto diagnosis = std::make_shared<Diagnosis>();
-    PlamoEngine::Options engineOptions;
-    const qint64 expected = o.model ? 0 : kPlamoBytes;
-    engineOptions.modelFile = [modelPath, expected, diagnosis]() -> std::u16string {
-        const QString problem = plamoModelFileProblem(modelPath, expected);
-        if (problem.isEmpty()) return modelPath.toStdU16String();
-        std::lock_guard lock(diagnosis->mutex);
-        diagnosis->problem = problem;
-        return {};  // nothing to load
-    };
-    PlamoEngine engine(std::move(engineOptions));
-    TranslationBridge bridge(engine);
-    const std::u16string me = o.me ? *o.me : systemLang(preferredLocales());
-    bridge.setPair(me, o.partner ? *o.partner : defaultPartnerLang(me));
-
-    const bool showStatus = isatty(2);
-    bool statusShown = false;
-    std::optional<QuietStderr> quiet;
-    auto clearStatus = [&] {
-        quiet.reset();
-        if (statusShown) std::cerr << "\r\033[K" << std::flush;
-        statusShown = false;
-    };
-
-    int status = 0;
-    bool finished = false;
-    auto fail = [&](const std::exception_ptr& error) {
-        if (finished) return;
-        finished = true;
-        clearStatus();
-        const auto reason = plamoUnavailableReason(error);
-        QString problem;
-        {
-            std::lock_guard lock(diagnosis->mutex);
-            problem = diagnosis->problem;
-        }
-        if (!problem.isEmpty()) {
-            std::cerr << "quillara-cli: cannot use the model file " << modelPath.toStdString() << ": "
-                      << problem.toStdString() << "\n";
-            if (!o.model) std::cerr << "download it again with: quillara-cli model download\n";
-            status = kExitFailed;
-        } else if (reason == "no_model") {
-            if (o.model) {
-                std::cerr << "quillara-cli: the model file does not exist: " << modelPath.toStdString()
-                          << "\n";
-            } else {
-                std::cerr << "quillara-cli: the model file is missing: " << modelPath.toStdString()
-                          << "\ndownload it with: quillara-cli model download\n";
-            }
-            status = kExitNoModel;
+    QTimer::singleShot(0, &session.app(), [&] {
+        session.working();
+        if (!o.from) {
+            // One text in the automatic direction: exactly what the program itself does.
+            session.bridge().translateAuto(input.text, o.to, print);
         } else {
-            std::cerr << "quillara-cli: translation failed: " << plamoErrorText(error) << "\n";
-            status = kExitFailed;
-        }
-        app.exit(status);
-    };
-    auto print = [&](const std::vector<std::u16string>& out) {
-        if (finished) return;
-        finished = true;
-        clearStatus();
-        printAll(out);
-        app.exit(0);
-    };
-
-    // Every text that needs the model goes, with the others of the same direction, in one batch;
-    // the rest come back as they are.
-    struct Group {
-        std::u16string source, target;
-        std::vector<std::size_t> members;
-    };
-    std::vector<Group> groups;
-    auto results = std::make_shared<std::vector<std::u16string>>(texts);
-    {
-        std::map<std::pair<std::u16string, std::u16string>, std::size_t> index;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (blank(texts[i])) continue;
-            std::u16string source, target;
-            if (o.from) {
-                source = *o.from;
-                target = *o.to;
-            } else {
-                const auto direction = bridge.autoDirection(texts[i], o.to);
-                if (!direction) continue;
-                source = direction->source;
-                target = direction->target;
-            }
-            auto [it, added] = index.try_emplace({source, target}, groups.size());
-            if (added) groups.push_back({source, target, {}});
-            groups[it->second].members.push_back(i);
-        }
-    }
-    if (groups.empty()) {
-        printAll(texts);
-        return 0;
-    }
-
-    if (showStatus) {
-        std::cerr << "loading model…" << std::flush;
-        statusShown = true;
-    }
-    if (!o.verbose) quiet.emplace();
-    std::size_t pending = groups.size();
-    QTimer::singleShot(0, &app, [&] {
-        for (const Group& g : groups) {
-            std::vector<std::u16string> batch;
-            for (std::size_t i : g.members) batch.push_back(texts[i]);
-            auto done = [&, members = g.members](PlamoReply<std::vector<std::u16string>> r) {
-                if (!r.ok()) return fail(r.error);
-                for (std::size_t k = 0; k < members.size() && k < r.value->size(); ++k)
-                    (*results)[members[k]] = (*r.value)[k];
-                if (--pending == 0) print(*results);
-            };
-            if (!o.batch && !o.from) {
-                // One text in the automatic direction: exactly what the program itself does.
-                bridge.translateAuto(batch[0], o.to, [done](PlamoReply<std::u16string> r) {
-                    if (!r.ok()) return done({std::nullopt, r.error});
-                    done({std::vector<std::u16string>{*r.value}, nullptr});
-                });
-            } else {
-                bridge.translateManyTo(std::move(batch), g.target, g.source, done);
-            }
+            session.bridge().translateManyTo({input.text}, direction->target, direction->source,
+                                             [print](PlamoReply<std::vector<std::u16string>> r) {
+                                                 if (!r.ok()) return print({std::nullopt, r.error});
+                                                 print({std::move(r.value->front()), nullptr});
+                                             });
         }
     });
-    return app.exec();
+    return session.exec();
 }
 
 const Command kTranslate{"translate", "translate text given as arguments or on standard input", runTranslate};

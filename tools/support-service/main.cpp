@@ -1,19 +1,22 @@
 // quillara-support-service: receives the program's support messages and keeps them in SQLite.
 //   quillara-support-service --db FILE [--listen ADDRESS] [--port N] [--rate N] [--window SECONDS]
-//                            [--max-body BYTES] [--cert PEM --key PEM]
-// Prints "listening on PORT" once it accepts connections (--port 0 picks a free port).
+//                            [--max-body BYTES] [limits of connections, times and memory]
+//                            [--cert PEM --key PEM]
+// Prints "listening on PORT" once it accepts connections (--port 0 picks a free port). --help
+// lists every option with its default.
 #include "supportservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QSocketNotifier>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
+#include <limits>
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
@@ -29,21 +32,58 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Receives support messages and stores them in SQLite."));
     p.addHelpOption();
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("file"));
-    const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file."),
+                                QStringLiteral("file"));
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("Address to listen on (default 127.0.0.1)."),
                                     QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: any free one)."),
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Port; 0 picks a free one (default 8080)."),
                                   QStringLiteral("n"), QStringLiteral("8080"));
-    const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Requests per address per window."),
-                                  QStringLiteral("n"), QStringLiteral("10"));
-    const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Rate window in seconds."),
-                                    QStringLiteral("seconds"), QStringLiteral("3600"));
-    const QCommandLineOption maxBody(QStringLiteral("max-body"), QStringLiteral("Largest request body."),
-                                     QStringLiteral("bytes"), QString::number(8 * 1024 * 1024));
-    const QCommandLineOption cert(QStringLiteral("cert"), QStringLiteral("TLS certificate (PEM): serve HTTPS."),
+    // The figures in --help are the service's own defaults.
+    const quillara::support::SupportServiceOptions defaults;
+    auto number = [](const char* name, const QString& description, const char* valueName, qint64 value) {
+        return QCommandLineOption(QLatin1String(name),
+                                  description + QStringLiteral(" (default %1).").arg(value),
+                                  QLatin1String(valueName), QString::number(value));
+    };
+    const auto seconds = [](std::chrono::milliseconds ms) { return qint64(ms.count() / 1000); };
+    const QCommandLineOption rate =
+        number("rate", QStringLiteral("Requests per address per window; more are answered 429"), "n",
+               defaults.rateLimit);
+    const QCommandLineOption window =
+        number("window", QStringLiteral("Rate window in seconds"), "seconds", seconds(defaults.rateWindow));
+    const QCommandLineOption maxBody =
+        number("max-body", QStringLiteral("Largest request body in bytes"), "bytes", defaults.maxBodyBytes);
+    const QCommandLineOption maxConnections =
+        number("max-connections", QStringLiteral("Open connections in total; one more is answered 503"), "n",
+               defaults.maxConnections);
+    const QCommandLineOption perAddress = number(
+        "max-per-address", QStringLiteral("Open connections of one client address; one more is answered 503"),
+        "n", defaults.maxConnectionsPerAddress);
+    const QCommandLineOption headerTimeout =
+        number("header-timeout",
+               QStringLiteral("Seconds within which the request line and headers must arrive whole"),
+               "seconds", seconds(defaults.headerTimeout));
+    const QCommandLineOption idleTimeout =
+        number("idle-timeout", QStringLiteral("Seconds a body may send nothing before it is cut off"),
+               "seconds", seconds(defaults.idleTimeout));
+    const QCommandLineOption minRate =
+        number("min-rate",
+               QStringLiteral("Bytes per second a body must average after idle-timeout seconds of grace"),
+               "bytes", defaults.minBodyRate);
+    const QCommandLineOption maxPending = number(
+        "max-pending",
+        QStringLiteral("Declared bytes of all unfinished bodies over 64 KiB together; such a body that would "
+                       "pass it is answered 503"),
+        "bytes", defaults.maxPendingBodyBytes);
+    const QCommandLineOption cert(QStringLiteral("cert"),
+                                  QStringLiteral("TLS certificate (PEM): serve HTTPS."),
                                   QStringLiteral("file"));
-    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("TLS private key (PEM)."), QStringLiteral("file"));
-    p.addOptions({db, listen, port, rate, window, maxBody, cert, key});
+    const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("TLS private key (PEM)."),
+                                 QStringLiteral("file"));
+    p.addOptions({db, listen, port, rate, window, maxBody, maxConnections, perAddress, headerTimeout,
+                  idleTimeout, minRate, maxPending, cert, key});
     p.process(app);
 
     auto fail = [](const QString& message) {
@@ -53,14 +93,27 @@ int main(int argc, char** argv) {
     if (!p.isSet(db)) return fail(QStringLiteral("--db is required"));
     quillara::support::SupportServiceOptions options;
     options.databasePath = p.value(db);
-    bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
-    const uint portValue = p.value(port).toUInt(&ok1);
-    options.rateLimit = p.value(rate).toInt(&ok2);
-    options.rateWindow = std::chrono::seconds(p.value(window).toLongLong(&ok3));
-    options.maxBodyBytes = p.value(maxBody).toLongLong(&ok4);
-    if (!ok1 || portValue > 65535 || !ok2 || options.rateLimit < 1 || !ok3 || options.rateWindow.count() <= 0 ||
-        !ok4 || options.maxBodyBytes < 1)
-        return fail(QStringLiteral("bad number in --port, --rate, --window or --max-body"));
+    // Every number option is a positive integer; the first one that is not is named.
+    QString badOption;
+    auto positive = [&](const QCommandLineOption& option,
+                        qint64 max = std::numeric_limits<int>::max()) -> qint64 {
+        bool ok = false;
+        const qint64 v = p.value(option).toLongLong(&ok);
+        if ((!ok || v < 1 || v > max) && badOption.isEmpty()) badOption = option.names().first();
+        return v;
+    };
+    const qint64 portValue = p.value(port) == QLatin1String("0") ? 0 : positive(port, 65535);
+    options.rateLimit = int(positive(rate));
+    options.rateWindow = std::chrono::seconds(positive(window));
+    options.maxBodyBytes = positive(maxBody, std::numeric_limits<qint64>::max());
+    options.maxConnections = int(positive(maxConnections));
+    options.maxConnectionsPerAddress = int(positive(perAddress));
+    options.headerTimeout = std::chrono::seconds(positive(headerTimeout, 86400));
+    options.idleTimeout = std::chrono::seconds(positive(idleTimeout, 86400));
+    options.minBodyRate = positive(minRate, std::numeric_limits<qint64>::max());
+    options.maxPendingBodyBytes = positive(maxPending, std::numeric_limits<qint64>::max());
+    if (!badOption.isEmpty())
+        return fail(QStringLiteral("--%1 needs a positive whole number").arg(badOption));
     const QHostAddress address(p.value(listen));
     if (address.isNull()) return fail(QStringLiteral("bad --listen address"));
     if (p.isSet(cert) != p.isSet(key)) return fail(QStringLiteral("--cert and --key go together"));

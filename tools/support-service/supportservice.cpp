@@ -11,6 +11,9 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 #include <sys/socket.h>
 
 namespace quillara::support {
@@ -84,6 +87,26 @@ QByteArray reason(int status) {
 
 QJsonObject error(const char* code) { return QJsonObject{{QStringLiteral("error"), QLatin1String(code)}}; }
 
+// The client's address as the limits count it: ::ffff:a.b.c.d counts as a.b.c.d.
+QString clientAddress(const QTcpSocket* socket) {
+    const QHostAddress peer = socket->peerAddress();
+    bool v4 = false;
+    const quint32 ip4 = peer.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip4).toString() : peer.toString();
+}
+
+// What Qt reads ahead from the kernel per connection; the service takes it out at every readyRead,
+// so a fast sender waits in its own socket buffers instead of in ours.
+constexpr qint64 kReadAhead = 64 * 1024;
+
+// How long an answered connection may still send before it is closed (seconds, also Retry-After of
+// a 503: a full limit frees up as soon as slow clients time out).
+constexpr int kDrainMs = 2000;
+constexpr int kBusyRetrySeconds = 1;
+
+// A body up to this size does not count against maxPendingBodyBytes.
+constexpr qint64 kSmallBody = 64 * 1024;
+
 }  // namespace
 
 QString validateSupport(const QJsonObject& o, SupportMessage* out) {
@@ -117,7 +140,11 @@ struct SupportService::Connection {
     QByteArray buffer;
     Stage stage = Stage::headers;
     qint64 contentLength = 0;
+    qint64 reserved = 0;      // this body's share of m_pendingBodyBytes
+    qsizetype scanned = 0;    // header bytes already checked for bare LF line ends
+    QElapsedTimer bodyClock;  // since the headers ended
     QString address;
+    bool counted = true;      // counts against the connection limits (false: answered 503 at once)
 };
 
 SupportService::SupportService(SupportServiceOptions options, QObject* parent)
@@ -145,7 +172,7 @@ bool SupportService::start(const QHostAddress& address, quint16 port, QString* e
     if (!m_options.tls.localCertificate().isNull()) {
         auto* tls = new QSslServer(this);
         tls->setSslConfiguration(m_options.tls);
-        tls->setHandshakeTimeout(int(m_options.readTimeout.count()));
+        tls->setHandshakeTimeout(int(m_options.headerTimeout.count()));
         m_server = tls;
     } else {
         m_server = new QTcpServer(this);
@@ -162,26 +189,37 @@ quint16 SupportService::port() const { return m_server ? m_server->serverPort() 
 
 void SupportService::onPending() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (m_connections.size() >= m_options.maxConnections) {
+        const QString address = clientAddress(socket);
+        const qsizetype open = m_connections.size() - m_rejecting;
+        const bool full = open >= m_options.maxConnections ||
+                          m_perAddress.value(address) >= m_options.maxConnectionsPerAddress;
+        if (full && m_rejecting >= m_options.maxConnections) {
+            // Even the connections being refused fill their own limit: only a reset is left.
             socket->abort();
             socket->deleteLater();
             continue;
         }
         auto* c = new Connection;
         c->socket = socket;
-        QHostAddress peer = socket->peerAddress();
-        bool v4 = false;
-        const quint32 ip4 = peer.toIPv4Address(&v4);  // ::ffff:a.b.c.d counts as a.b.c.d
-        c->address = v4 ? QHostAddress(ip4).toString() : peer.toString();
+        c->address = address;
+        c->counted = !full;
+        socket->setReadBufferSize(kReadAhead);
         m_connections.insert(socket, c);
+        if (full) ++m_rejecting;
+        else ++m_perAddress[address];
         c->deadline.setSingleShot(true);
         connect(&c->deadline, &QTimer::timeout, this, [this, c] {
             if (c->stage == Connection::Stage::draining) drop(c);
             else respond(c, 408, error("timeout"), {}, true);
         });
-        c->deadline.start(m_options.readTimeout);
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadable(c); });
         connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c); });
+        if (full) {
+            respond(c, 503, error("busy"), {{"Retry-After", QByteArray::number(kBusyRetrySeconds)}}, true);
+            continue;
+        }
+        // The whole head must arrive within the deadline, however steadily it trickles in.
+        c->deadline.start(m_options.headerTimeout);
         onReadable(c);
     }
 }
@@ -193,11 +231,33 @@ void SupportService::onReadable(Connection* c) {
     }
     c->buffer += c->socket->readAll();
     if (c->stage == Connection::Stage::headers) handleHeaders(c);
-    if (c->stage == Connection::Stage::body) handleBody(c);
+    if (c->stage == Connection::Stage::body) {
+        armBodyDeadline(c);
+        handleBody(c);
+    }
+}
+
+// A body is cut off when nothing arrives for idleTimeout, or when it falls behind minBodyRate
+// (counted after one idleTimeout of grace): a slow trickle cannot hold its slot and its reserved
+// bytes for long, while a slow but real upload gets all the time its size needs at that rate.
+void SupportService::armBodyDeadline(Connection* c) {
+    const qint64 idle = m_options.idleTimeout.count();
+    const qint64 rate = std::max<qint64>(m_options.minBodyRate, 1);
+    const qint64 byRate = idle + qint64(c->buffer.size()) * 1000 / rate - c->bodyClock.elapsed();
+    c->deadline.start(int(std::clamp<qint64>(std::min(idle, byRate), 0, std::numeric_limits<int>::max())));
 }
 
 void SupportService::handleHeaders(Connection* c) {
     const qsizetype end = c->buffer.indexOf("\r\n\r\n");
+    // Lines must end in CRLF; a bare LF would otherwise leave the head unfinished until the deadline.
+    const qsizetype head = end < 0 ? c->buffer.size() : end + 4;
+    for (qsizetype i = c->scanned; i < head; ++i) {
+        if (c->buffer[i] == '\n' && (i == 0 || c->buffer[i - 1] != '\r')) {
+            respond(c, 400, error("bad_request"), {}, true);
+            return;
+        }
+    }
+    c->scanned = head;
     if (end < 0) {
         if (c->buffer.size() > m_options.maxHeaderBytes) respond(c, 431, error("headers_too_large"), {}, true);
         return;
@@ -259,8 +319,21 @@ void SupportService::handleHeaders(Connection* c) {
         respond(c, 413, error("too_large"), {}, true);
         return;
     }
+    // Large bodies share the pending budget; small ones (every message without images) are always
+    // let in, their memory already bounded by the connection limit, so that a few large uploads
+    // that never finish cannot keep ordinary messages out.
+    const qint64 share = length > kSmallBody ? length : 0;
+    if (share > 0 && m_pendingBodyBytes + share > m_options.maxPendingBodyBytes) {
+        // Bodies being read already hold all the memory allowed for them.
+        respond(c, 503, error("busy"), {{"Retry-After", QByteArray::number(kBusyRetrySeconds)}}, true);
+        return;
+    }
+    c->reserved = share;
+    m_pendingBodyBytes += share;
+    c->buffer.reserve(length);
     c->contentLength = length;
     c->stage = Connection::Stage::body;
+    c->bodyClock.start();
     if (expectContinue) c->socket->write("HTTP/1.1 100 Continue\r\n\r\n");
 }
 
@@ -306,8 +379,9 @@ void SupportService::respond(Connection* c, int status, const QJsonObject& body,
     c->socket->write(out);
     c->socket->flush();
     c->stage = Connection::Stage::draining;
-    c->buffer.clear();
-    c->deadline.start(std::min<qint64>(m_options.readTimeout.count(), 2000));
+    c->buffer = QByteArray();
+    releaseBody(c);
+    c->deadline.start(kDrainMs);
     if (drain) {
         // The client may still be sending a body we refuse to read. Closing now would reset the
         // connection and could destroy the answer before the client reads it, so end our side
@@ -324,8 +398,19 @@ void SupportService::respond(Connection* c, int status, const QJsonObject& body,
     c->socket->disconnectFromHost();
 }
 
+void SupportService::releaseBody(Connection* c) {
+    m_pendingBodyBytes -= c->reserved;
+    c->reserved = 0;
+}
+
 void SupportService::drop(Connection* c) {
     if (!m_connections.remove(c->socket)) return;
+    releaseBody(c);
+    if (!c->counted) {
+        --m_rejecting;
+    } else if (--m_perAddress[c->address] <= 0) {
+        m_perAddress.remove(c->address);
+    }
     c->socket->disconnect(this);
     c->deadline.stop();
     c->socket->abort();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -176,6 +177,83 @@ TEST(TranslateCli, BatchLinesAreTranslatedLikeTheSameTextAlone) {
             EXPECT_EQ(unescapeLine(lines[i]), expected);
         }
     }
+}
+
+// --batch translates lines as they arrive: a user who types a line and waits reads its translation
+// while the input is still open, and gets the same lines as from all of the input at once (mixed
+// directions, more than one chunk of 8 per direction, lines that need no model).
+TEST(TranslateCli, BatchTranslatesLinesAsTheyArrive) {
+    QStringList texts;
+    for (int i = 0; i < 6; ++i) {
+        texts << QString::fromUtf8("오늘 %1시에 보자").arg(i) << QString::fromUtf8("明日%1時に会おう").arg(i)
+              << QString::fromUtf8("같이 게임하자") << QString::number(i * 111) << "";
+    }
+    QByteArray all;
+    for (const QString& t : texts) all += t.toUtf8() + "\n";
+    const QStringList args = {"translate", "--model", kModel, "--batch", "--me", "ko", "--partner", "ja"};
+    const CliRun atOnce = cli(args, all);
+    ASSERT_EQ(atOnce.status, 0) << atOnce.err.toStdString();
+    const QStringList expected = outputLines(atOnce.out);
+    ASSERT_EQ(expected.size(), texts.size());
+
+    QProcess p;
+    p.start(QStringLiteral(QUILLARA_CLI), args);
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray out;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        p.write(texts[i].toUtf8() + "\n");
+        // Each line's translation comes before the next line is written (the input stays open).
+        while (out.count('\n') <= i && p.state() == QProcess::Running && p.waitForReadyRead(60000))
+            out += p.readAllStandardOutput();
+        ASSERT_EQ(out.count('\n'), i + 1) << "no translation of line " << i + 1 << " while the input is open";
+    }
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    out += p.readAllStandardOutput();
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(outputLines(QString::fromUtf8(out)), expected);
+}
+
+// Input of any length streams through in bounded memory: 16 MiB of lines (the cache answers all
+// but the first) while the output is read, as `yes TEXT | quillara-cli translate --batch` would.
+TEST(TranslateCli, BatchMemoryStaysBoundedWhateverTheInputLength) {
+    const QByteArray line = QString::fromUtf8("今日は何してるの？\n").toUtf8();
+    const qint64 lines = (qint64(16) << 20) / line.size();
+    QProcess p;
+    p.start(QStringLiteral(QUILLARA_CLI),
+            {"translate", "--model", kModel, "--batch", "--from", "ja", "--to", "ko"});
+    ASSERT_TRUE(p.waitForStarted());
+    const QByteArray block = line.repeated(4096);
+    qint64 written = 0, outputLines = 0, peak = 0;
+    auto readPeak = [&] {
+        QFile status(QStringLiteral("/proc/%1/status").arg(p.processId()));
+        if (!status.open(QIODevice::ReadOnly)) return;
+        for (const QByteArray& l : status.readAll().split('\n'))
+            if (l.startsWith("VmHWM:")) peak = l.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while ((written < lines || outputLines < lines) && p.state() == QProcess::Running &&
+           clock.elapsed() < 120000) {
+        if (written < lines && p.bytesToWrite() < block.size()) {
+            const qint64 n = std::min<qint64>(4096, lines - written);
+            p.write(n == 4096 ? block : line.repeated(n));
+            written += n;
+        }
+        p.waitForBytesWritten(10);
+        if (p.waitForReadyRead(10)) outputLines += p.readAllStandardOutput().count('\n');
+        if (written == lines) p.closeWriteChannel();
+    }
+    readPeak();
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    outputLines += p.readAllStandardOutput().count('\n');
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(outputLines, lines);
+    ASSERT_GT(peak, 0);
+    std::printf("peak resident memory %.1f MB for %lld lines (%lld MiB)\n", double(peak) / (1 << 20),
+                static_cast<long long>(lines), static_cast<long long>((lines * line.size()) >> 20));
+    EXPECT_LT(peak, qint64(100) << 20) << "about the memory of the model and the program, not of the input";
 }
 
 TEST(TranslateCli, TextsThatNeedNoTranslationNeverReachTheModel) {
@@ -352,29 +430,33 @@ TEST(TranslateCli, BadInputAndFailedWrites) {
         QStringList args;
         QByteArray input;
         const char* says;
+        QString out;  // a batch writes the lines before the refused one
     };
     const Case refused[] = {
-        {"a text over 1 MiB", {"--from", "en", "--to", "ko"}, huge, "longer than 1 MiB"},
+        {"a text over 1 MiB", {"--from", "en", "--to", "ko"}, huge, "longer than 1 MiB", ""},
         {"a batch line over 1 MiB",
-         {"--batch", "--from", "en", "--to", "ko"},
-         "ok\n" + huge + "\n",
-         "line 2:"},
+         {"--batch", "--from", "en", "--to", "en"},
+         "ok\n" + huge + "\nnever read\n",
+         "line 2:",
+         "ok\n"},
         {"a batch line over 1 MiB made of escapes",
          {"--batch", "--from", "en", "--to", "ko"},
          QByteArray(2 * 1048577, 'n').replace("nn", "\\n") + "\n",
-         "longer than 1 MiB"},
-        {"a NUL character", {"--from", "en", "--to", "ko"}, QByteArray("hello\0world", 11), "NUL"},
+         "longer than 1 MiB",
+         ""},
+        {"a NUL character", {"--from", "en", "--to", "ko"}, QByteArray("hello\0world", 11), "NUL", ""},
         {"a NUL character in a batch line",
          {"--batch", "--from", "en", "--to", "en"},
-         QByteArray("a\nb\0\n", 5),
-         "line 2: the text contains a NUL"},
+         QByteArray("a\nb\0\nc\n", 7),
+         "line 2: the text contains a NUL",
+         "a\n"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
         const CliRun run = cli(QStringList{"translate", "--model", kNoModel} + c.args, c.input);
         EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
-        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.out, c.out);
     }
     const CliRun exactly =
         cli({"translate", "--model", kNoModel, "--from", "en", "--to", "en"}, huge.left(1048576));

@@ -30,6 +30,21 @@ TEST(OverlayMeasure, ButtonsAndBubbleAtBothScales) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.name;
 
+    // Extents a platform could report for absurd texts stay sizes a window can have: the sums
+    // would overflow int32 (a bubble of height -2^31 + 24, a button of negative width).
+    const int32_t huge = 2147483647;
+    const Case clamped[] = {
+        {"bubble of a huge text height", measureBubble(1.0, huge), {360, kMaxOverlaySide}},
+        {"bubble of a huge text height at the largest scale",
+         measureBubble(5.0, huge),
+         {1800, kMaxOverlaySide}},
+        {"bubble of a negative text height", measureBubble(1.0, -huge), {360, 42}},
+        {"button of a huge label and hint", measureButton(1.0, huge, huge), {kMaxOverlaySide, 28}},
+        {"button of a negative label", measureButton(1.0, -huge - 1, std::nullopt), {28, 28}},
+        {"button of a negative hint", measureButton(1.0, 60, -huge), {96, 28}},
+    };
+    for (const Case& c : clamped) EXPECT_EQ(c.got, c.expected) << c.name;
+
     EXPECT_DOUBLE_EQ(scaleForDpi(144), 1.5);
     const Fonts f = fontHeights(1.5);
     EXPECT_EQ(f.label.height, 20);  // 19.5 rounds up

@@ -21,6 +21,7 @@
 #include "log.h"
 #include "singleinstance.h"
 #include "tray.h"
+#include "windowplacement.h"
 
 using namespace quillara;
 
@@ -121,6 +122,40 @@ TEST(DesktopHandler, WithoutAnAgentTheProgramAnswersWhatItCan) {
     EXPECT_EQ(call("hotkeys").kind, channels::Reply::Kind::NotImplemented);
     EXPECT_EQ(call("recordHotkey", channels::Map{{"id", int32_t(1)}}).kind, channels::Reply::Kind::NotImplemented);
     EXPECT_EQ(call("noSuchMethod").kind, channels::Reply::Kind::NotImplemented);
+}
+
+// Where the window goes, for the first run and for a place stored by the last one, on the screens
+// users have: a big one, a 768-pixel laptop, a panel over (10, 10), a monitor that is gone.
+TEST(WindowPlacement, TheFrameStartsAtTenTenAndStaysReachableInsideTheWorkArea) {
+    const QMargins frame{1, 30, 1, 1};  // the frame around the client area
+    struct Row {
+        const char* what;
+        std::optional<WindowPlace> stored;
+        QList<QRect> areas;
+        WindowPlace expected;
+    };
+    const QRect big(0, 0, 1920, 1040), laptop(0, 0, 1366, 728), small(0, 0, 800, 540);
+    const Row rows[] = {
+        {"first run, big screen", {}, {big}, {{10, 10}, {560, 760}}},
+        {"first run, 768 px laptop (taskbar 40)", {}, {laptop}, {{10, 10}, {560, 728 - 10 - 31}}},
+        {"first run, panel across the top", {}, {QRect(0, 28, 1920, 1012)}, {{10, 28}, {560, 760}}},
+        {"first run, screen below the minimum", {}, {small}, {{10, 0}, {560, 560}}},
+        {"stored place comes back", WindowPlace{{300, 200}, {700, 800}}, {big}, {{300, 200}, {700, 800}}},
+        {"stored on the second monitor", WindowPlace{{2100, 50}, {600, 700}}, {big, QRect(1920, 0, 1280, 1024)},
+         {{2100, 50}, {600, 700}}},
+        {"second monitor gone", WindowPlace{{2100, 50}, {600, 700}}, {big}, {{10, 10}, {560, 760}}},
+        {"title bar above the screen", WindowPlace{{100, -200}, {600, 700}}, {big}, {{10, 10}, {560, 760}}},
+        {"title bar partly above the top comes down", WindowPlace{{100, -8}, {600, 700}}, {big}, {{100, 0}, {600, 700}}},
+        {"only 60 px of the title bar left", WindowPlace{{1860, 100}, {600, 700}}, {big}, {{10, 10}, {560, 760}}},
+        {"hanging over the bottom moves up", WindowPlace{{100, 600}, {600, 700}}, {big}, {{100, 1040 - 731}, {600, 700}}},
+        {"bigger than the smaller screen now", WindowPlace{{0, 0}, {1900, 1000}}, {laptop},
+         {{0, 0}, {1366 - 2, 728 - 31}}},
+    };
+    for (const Row& row : rows) {
+        const WindowPlace got = placeWindow(row.stored, row.areas, frame);
+        EXPECT_EQ(got.frameTopLeft, row.expected.frameTopLeft) << row.what;
+        EXPECT_EQ(got.clientSize, row.expected.clientSize) << row.what;
+    }
 }
 
 TEST(MainWindow, ClosingHidesItAndOpeningBringsItBack) {

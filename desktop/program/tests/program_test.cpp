@@ -9,6 +9,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -53,7 +56,7 @@ protected:
     }
 
     void TearDown() override {
-        for (QProcess* p : {&program, &xvfb}) {
+        for (QProcess* p : {&program, &wm, &xvfb}) {
             if (p->state() == QProcess::NotRunning) continue;
             p->terminate();
             if (!p->waitForFinished(5000)) {
@@ -64,7 +67,7 @@ protected:
     }
 
     void startXvfb() {
-        display = quillara::testing::startPrivateXvfb(xvfb, 200 + int(getpid() % 300));
+        display = quillara::testing::startPrivateXvfb(xvfb, 200 + int(getpid() % 300), screen);
         if (display.isEmpty()) FAIL() << "no Xvfb display could be started";
     }
 
@@ -94,8 +97,61 @@ protected:
         ASSERT_TRUE(waitFor([&] { return log().contains("first frame after"); }, 20000)) << log().toStdString();
     }
 
+    // The frame of the program's window (the window manager's title bar included) and its client
+    // size, from the window manager's _NET_FRAME_EXTENTS; an empty frame when there is no window.
+    struct Frame {
+        QRect frame;
+        QSize client;
+    };
+    Frame frame() {
+        QString id;
+        if (xdotool({"search", "--sync", "--onlyvisible", "--name", "^Quillara$"}, &id) != 0) return {};
+        id = id.section('\n', 0, 0);
+        auto run = [&](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(program, args);
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        const QString info = run("xwininfo", {"-id", id});
+        auto field = [&](const char* name) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(name)).match(info);
+            return m.hasMatch() ? m.captured(1).toInt() : 0;
+        };
+        // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+        const QStringList e = run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
+        if (e.size() != 4) return {};
+        const int left = e[0].trimmed().toInt(), right = e[1].trimmed().toInt();
+        const int top = e[2].trimmed().toInt(), bottom = e[3].trimmed().toInt();
+        const QSize client(field("Width"), field("Height"));
+        return {QRect(field("Absolute upper-left X") - left, field("Absolute upper-left Y") - top,
+                      client.width() + left + right, client.height() + top + bottom),
+                client};
+    }
+
+    // A window manager that draws frames (title bars) around the windows.
+    void startWindowManager() {
+        wm.setProcessEnvironment(env);
+        wm.start("openbox", {});
+        ASSERT_TRUE(wm.waitForStarted(10000)) << "openbox is not installed (scripts/install-deps.sh installs it)";
+        QProcess p;
+        ASSERT_TRUE(waitFor([&] {
+            p.setProcessEnvironment(env);
+            p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            p.waitForFinished(5000);
+            return p.readAllStandardOutput().contains("window id");
+        }, 10000));
+    }
+
+    void stopProgram() {
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(10000));
+    }
+
+    QString screen = QStringLiteral("1280x1024x24");
     QTemporaryDir dir;
-    QProcess xvfb, program;
+    QProcess xvfb, wm, program;
     QString display;
     QProcessEnvironment env;
 };
@@ -126,6 +182,54 @@ TEST_F(Program, ASecondStartShowsTheFirstAndExitsWithZero) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(log().contains("second start")) << log().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+// A 1024 x 768 laptop screen under a window manager that draws a title bar.
+class ProgramOnALaptop : public Program {
+protected:
+    void SetUp() override {
+        screen = QStringLiteral("1024x768x24");
+        Program::SetUp();
+    }
+};
+
+TEST_F(ProgramOnALaptop, TheFrameStartsAtTenTenFitsTheScreenAndComesBackWhereItWasLeft) {
+    startWindowManager();
+    startProgram();
+    // First run: the title bar at (10, 10), the frame cut to end at the bottom of the 768-pixel
+    // screen (once the window manager's frame is known).
+    Frame first;
+    EXPECT_TRUE(waitFor([&] {
+        first = frame();
+        return first.frame.topLeft() == QPoint(10, 10) && first.frame.bottom() == 767;
+    }, 5000)) << first.frame.x() << "," << first.frame.y() << " to " << first.frame.bottom();
+    EXPECT_EQ(first.client.width(), 560);
+
+    // Moved and resized by the user: the next start puts it back there, at that size.
+    QString id;
+    ASSERT_EQ(xdotool({"search", "--onlyvisible", "--name", "^Quillara$"}, &id), 0);
+    id = id.section('\n', 0, 0);
+    ASSERT_EQ(xdotool({"windowsize", id, "600", "620"}), 0);
+    ASSERT_EQ(xdotool({"windowmove", id, "300", "100"}), 0);
+    Frame moved;
+    ASSERT_TRUE(waitFor([&] { moved = frame(); return moved.client == QSize(600, 620) && moved.frame.x() > 200; }, 5000));
+    QThread::msleep(800);  // the place is stored once it has settled
+    stopProgram();
+    startProgram();
+    Frame again;
+    EXPECT_TRUE(waitFor([&] { again = frame(); return again.frame == moved.frame && again.client == moved.client; }, 5000))
+        << again.frame.x() << "," << again.frame.y() << " " << again.client.width() << "x" << again.client.height();
+
+    // Left on a monitor that is gone: back at (10, 10) on this screen.
+    stopProgram();
+    {
+        QSettings conf(dir.filePath("config/Quillara.conf"), QSettings::IniFormat);
+        conf.setValue("windowPos", QPoint(2500, 300));
+    }
+    startProgram();
+    Frame back;
+    EXPECT_TRUE(waitFor([&] { back = frame(); return back.frame.topLeft() == QPoint(10, 10); }, 5000))
+        << back.frame.x() << "," << back.frame.y();
 }
 
 TEST_F(Program, WithoutADisplayTheWindowCannotBeCreatedAndTheExitCodeIsOne) {

@@ -176,5 +176,47 @@ TEST(PlamoUnloop, CollapsesFourOrMoreRepeats) {
     EXPECT_EQ(plamoUnloop(u"hahahahaha"), u"hahahahaha");
 }
 
+// plamoUnloop finds its matches without the regex; on texts built to hit every shape of the rule
+// (repeats inside longer words, the last repeat a word's beginning, separators the rule does not
+// accept, U+0085 which is not white space to it) it must give exactly what replacing `_loop`
+// gives.
+TEST(PlamoUnloop, AgreesWithTheRuleItImplements) {
+    const auto byRegex = [](std::u16string_view t) {
+        return _loop.replace(t, [](const text::RegexMatch& m) { return m.str(1); });
+    };
+    const std::u16string fixed[] = {
+        u"aha ha ha ha",
+        u"ha ha ha hat",
+        u"ha ha ha hat hat hat hat",
+        u"x ha ha ha ha\nha ha ha ha",
+        u"a a\u3000a a a",
+        u"ab b b b",
+        u"b b b bb b b b",
+        u"\u0085a \u0085a \u0085a \u0085a",
+        u"",
+        u" ",
+        u"a a a a a",
+        u"ㅋㅋ ㅋㅋ ㅋㅋ ㅋㅋ 좋아",
+        u"a\tb a\ta a a a!",
+    };
+    for (const auto& t : fixed) EXPECT_EQ(plamoUnloop(t), byRegex(t)) << text::toUtf8(t);
+
+    const std::u16string_view tokens[] = {u"a", u"b", u"ab", u"ba", u"aab", u"\u0085a", u"ㅋ"};
+    const std::u16string_view gaps[] = {u" ", u" ", u"\t", u"  ", u"\n", u" \u3000", u""};
+    uint32_t seed = 12345;
+    const auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::u16string t;
+        for (uint32_t k = 0, n = next(14); k < n; ++k) {
+            t += tokens[next(std::size(tokens))];
+            t += gaps[next(std::size(gaps))];
+        }
+        ASSERT_EQ(plamoUnloop(t), byRegex(t)) << text::toUtf8(t);
+    }
+}
+
 }  // namespace
 }  // namespace quillara

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
@@ -59,6 +60,14 @@ public:
     QString database() const { return m_db; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QString errors() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+    // The most memory the service has had resident so far (VmHWM), in bytes; -1 when unknown.
+    qint64 peakResidentBytes() const {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return -1;
+    }
 
     // Ends the service the hard way (as a crash would): nothing runs after the signal.
     void kill() {
@@ -94,6 +103,33 @@ inline QByteArray rawExchange(quint16 port, const QByteArray& request, int ms = 
     while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
         if (socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) answer += socket.readAll();
     }
+    answer += socket.readAll();
+    return answer;
+}
+
+// Sends `pieces` one after the other, `everyMs` apart, and returns everything the server sent
+// until it closed the connection (or `ms` passed): a slow client. Sending stops when the server
+// has closed.
+inline QByteArray trickle(quint16 port, const QList<QByteArray>& pieces, int everyMs, int ms = 10000,
+                          const QString& sourceAddress = {}) {
+    QTcpSocket socket;
+    if (!sourceAddress.isEmpty()) socket.bind(QHostAddress(sourceAddress));
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(ms)) return {};
+    QByteArray answer;
+    QDeadlineTimer deadline(ms);
+    auto readFor = [&](qint64 wait) {
+        QDeadlineTimer until(std::min(wait, deadline.remainingTime()));
+        while (socket.state() == QAbstractSocket::ConnectedState && !until.hasExpired())
+            if (socket.waitForReadyRead(int(std::max<qint64>(1, until.remainingTime())))) answer += socket.readAll();
+    };
+    for (qsizetype i = 0; i < pieces.size() && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+        if (i > 0) readFor(everyMs);
+        if (socket.state() != QAbstractSocket::ConnectedState) break;
+        socket.write(pieces[i]);
+        socket.waitForBytesWritten(1000);
+    }
+    readFor(deadline.remainingTime());
     answer += socket.readAll();
     return answer;
 }

@@ -169,3 +169,106 @@ TEST(SupportService, LimitsTheRateOfEachAddress) {
     ASSERT_TRUE(store.open(service.database()));
     EXPECT_EQ(store.count(), 3);
 }
+
+// Clients that crowd the service are answered 503 with Retry-After (not reset), one address cannot
+// take the slots of the others, and a head with bare LF line ends is refused at once.
+TEST(SupportService, ConnectionLimitsAnswerBusyInsteadOfResetting) {
+    ServiceRunner service(QUILLARA_SUPPORT_SERVICE,
+                          {"--rate", "1000", "--max-per-address", "2", "--max-connections", "4"});
+    ASSERT_NE(service.port(), 0) << service.errors().toStdString();
+    const QByteArray request = rawPost(json(validMessage()));
+
+    for (const QByteArray& bare : {QByteArray("POST /v1/support HTTP/1.1\nHost: x\n\n"),
+                                   QByteArray("POST /v1/support HTTP/1.1\r\nHost: x\n\r\n"),
+                                   QByteArray("POST /v1/support HTTP/1.1\r\nHost: x\r\n\n")}) {
+        const QByteArray answer = rawExchange(service.port(), bare);
+        EXPECT_EQ(statusOf(answer), 400) << bare.toStdString() << answer.toStdString();
+        EXPECT_EQ(answerObject(answer).value("error").toString(), "bad_request");
+    }
+
+    // Open connections that have sent half a head hold their slots.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    auto hold = [&](const char* address) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->bind(QHostAddress(QString::fromLatin1(address)));
+        s->connectToHost(QHostAddress::LocalHost, service.port());
+        ASSERT_TRUE(s->waitForConnected(5000));
+        s->write("POST /v1/support HTTP/1.1\r\n");
+        s->waitForBytesWritten(1000);
+        held.push_back(std::move(s));
+    };
+    auto busy = [](const QByteArray& answer) {
+        return statusOf(answer) == 503 && answer.contains("Retry-After: ") &&
+               answerObject(answer).value("error").toString() == "busy";
+    };
+    hold("127.0.0.3");
+    hold("127.0.0.3");
+    EXPECT_TRUE(busy(rawExchange(service.port(), request, 10000, "127.0.0.3"))) << "the address's own limit";
+    EXPECT_EQ(statusOf(rawExchange(service.port(), request, 10000, "127.0.0.1")), 200) << "others still get in";
+    hold("127.0.0.4");
+    hold("127.0.0.4");
+    EXPECT_TRUE(busy(rawExchange(service.port(), request, 10000, "127.0.0.1"))) << "the total limit";
+    held.clear();
+    bool stored = false;
+    spinUntil([&] { return stored = stored || statusOf(rawExchange(service.port(), request)) == 200; }, 5000);
+    EXPECT_TRUE(stored) << "slots free again when their clients leave";
+
+    SupportStore store;
+    ASSERT_TRUE(store.open(service.database()));
+    EXPECT_EQ(store.count(), 2);
+}
+
+// Slow clients are cut off by their progress: the head must arrive whole within its deadline
+// however steadily it trickles, a body must keep up a least rate, and the declared bytes of all
+// unfinished bodies together are bounded. A slow body that keeps the rate still gets through.
+TEST(SupportService, SlowClientsAreCutOffByTheirProgress) {
+    // Two seconds of idle grace: a piece every 400 ms at the least rate keeps 1.6 s in hand, so a
+    // busy machine does not cut off the body that should pass.
+    ServiceRunner service(QUILLARA_SUPPORT_SERVICE, {"--rate", "1000", "--header-timeout", "1", "--idle-timeout",
+                                                     "2", "--min-rate", "1000", "--max-pending", "200000"});
+    ASSERT_NE(service.port(), 0) << service.errors().toStdString();
+    QJsonObject message = validMessage();
+    message["body"] = QString(2200, 'w');
+    const QByteArray request = rawPost(json(message));
+    const qsizetype headEnd = request.indexOf("\r\n\r\n") + 4;
+    auto pieces = [](const QByteArray& bytes, qsizetype from, qsizetype size) {
+        QList<QByteArray> out;
+        for (qsizetype at = from; at < bytes.size(); at += size) out.append(bytes.mid(at, size));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        QList<QByteArray> pieces;
+        int everyMs;
+        int status;
+    };
+    const Case cases[] = {
+        {"a head of a byte every 200 ms", pieces(request, 0, 1), 200, 408},
+        {"a body of 50 bytes every 400 ms", QList<QByteArray>{request.left(headEnd)} + pieces(request, headEnd, 50),
+         400, 408},
+        {"a body of 400 bytes every 400 ms (the least rate)",
+         QList<QByteArray>{request.left(headEnd)} + pieces(request, headEnd, 400), 400, 200},
+    };
+    for (const Case& c : cases) {
+        const QByteArray answer = trickle(service.port(), c.pieces, c.everyMs, 20000);
+        EXPECT_EQ(statusOf(answer), c.status) << c.what << ": " << answer.toStdString();
+    }
+
+    // An unfinished body of 150,000 declared bytes leaves room for 50,000 more large ones, not for
+    // 100,000; a small body (64 KiB at most) always gets in.
+    QTcpSocket unfinished;
+    unfinished.connectToHost(QHostAddress::LocalHost, service.port());
+    ASSERT_TRUE(unfinished.waitForConnected(5000));
+    unfinished.write("POST /v1/support HTTP/1.1\r\nContent-Length: 150000\r\n\r\n{");
+    unfinished.waitForBytesWritten(1000);
+    spinUntil([] { return false; }, 200);  // the service reads that head before the next ones
+    const QByteArray tooMuch = rawExchange(service.port(), "POST /v1/support HTTP/1.1\r\nContent-Length: 100000\r\n\r\n");
+    EXPECT_EQ(statusOf(tooMuch), 503) << tooMuch.toStdString();
+    EXPECT_TRUE(tooMuch.contains("Retry-After: "));
+    QJsonObject small = validMessage();
+    EXPECT_EQ(statusOf(rawExchange(service.port(), rawPost(json(small)))), 200) << "a small body still fits";
+    small["body"] = QString(3000, 's');
+    small["images"] = QJsonArray{QString("data:image/jpeg;base64," + (QByteArray::fromHex("ffd8ffe0") +
+                                                                       QByteArray(40000, 'j')).toBase64())};
+    EXPECT_EQ(statusOf(rawExchange(service.port(), rawPost(json(small)))), 200) << "a large body that fits";
+}

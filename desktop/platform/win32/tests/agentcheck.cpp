@@ -265,6 +265,23 @@ int overlays() {
     return 0;
 }
 
+// The frame and the client area of the visible top-level window titled `title`, in screen
+// coordinates: "window L,T WxH client L,T WxH", or nothing when there is none.
+int windowRect(const std::wstring& title) {
+    HWND window = FindWindowW(nullptr, title.c_str());
+    if (!window || !IsWindowVisible(window)) return 1;
+    RECT frame, client;
+    GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    say("window " + std::to_string(frame.left) + "," + std::to_string(frame.top) + " " +
+        std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top) + " client " +
+        std::to_string(origin.x) + "," + std::to_string(origin.y) + " " + std::to_string(client.right) + "x" +
+        std::to_string(client.bottom));
+    return 0;
+}
+
 // Whether the backend sees the system's text cursor right now, with the raw handles.
 int cursor() {
     Win32Platform platform(nullptr);
@@ -308,6 +325,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"clipboard-dump") return clipboardDump();
     if (command == L"cursor") return cursor();
     if (command == L"overlays") return overlays();
+    if (command == L"window-rect" && !args.empty()) return windowRect(args[0]);
     if (command == L"hold-hotkey" && args.size() == 3)
         return holdHotkey(std::wcstoul(args[0].c_str(), nullptr, 0), std::wcstoul(args[1].c_str(), nullptr, 0),
                           std::wcstoul(args[2].c_str(), nullptr, 10));

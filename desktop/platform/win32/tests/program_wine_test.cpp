@@ -59,11 +59,12 @@ protected:
         ASSERT_TRUE(config.isValid());
     }
 
-    // Starts quillara.exe on the test model with the UI language `lang`; waits for its first frame.
-    Background& program(const QString& lang = "en") {
+    // Starts quillara.exe on the test model with the UI language `lang` and the further settings
+    // lines `more`; waits for its first frame.
+    Background& program(const QString& lang = "en", const QByteArray& more = {}) {
         QFile conf(config.filePath("Quillara.conf"));
         EXPECT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        conf.write(("[General]\nmyLang=" + lang + "\npartnerLang=" + (lang == "ja" ? "ko" : "ja") + "\n").toUtf8());
+        conf.write(("[General]\nmyLang=" + lang + "\npartnerLang=" + (lang == "ja" ? "ko" : "ja") + "\n").toUtf8() + more);
         conf.close();
         qputenv("QUILLARA_MODEL_FILE", winPath(kModel).toUtf8());
         qputenv("QUILLARA_CONFIG_DIR", winPath(config.path()).toUtf8());
@@ -110,14 +111,35 @@ TEST_F(ProgramOnWine, StartsWritesItsLogAndASecondStartEndsAtOnce) {
     EXPECT_TRUE(eventually([] { return logText().contains("second start: showed the running window\r\n"); }));
 }
 
+// The main window's title bar starts at y = 10, as Windows places it, with the client area below it
+// and the whole frame on the screen. (Qt places the frame's visible part: the sizing border that
+// Windows 10 draws invisibly may stand a few pixels left of x = 10, never off the screen.)
+TEST_F(ProgramOnWine, TheTitleBarStartsAtTenTen) {
+    program();
+    QRegularExpressionMatch m;
+    QString rect;
+    EXPECT_TRUE(eventually([&] {
+        rect = helper({"window-rect", "Quillara"});
+        m = QRegularExpression("^window (-?\\d+),(-?\\d+) (\\d+)x(\\d+) client (-?\\d+),(-?\\d+) (\\d+)x(\\d+)$").match(rect);
+        return m.hasMatch() && m.captured(2) == "10";
+    })) << rect.toStdString();
+    ASSERT_TRUE(m.hasMatch()) << rect.toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 0) << rect.toStdString();
+    EXPECT_LE(m.captured(1).toInt(), 10) << rect.toStdString();
+    EXPECT_GT(m.captured(6).toInt(), 10 + 10) << "the client area starts below a title bar: " << rect.toStdString();
+    EXPECT_LE(10 + m.captured(4).toInt(), 1024) << rect.toStdString();
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/program-placed.png"));
+}
+
 // The visible X windows named `name`.
 QStringList windowsNamed(const QString& name) {
     return Desktop::xdotool({"search", "--onlyvisible", "--name", name}).split('\n', Qt::SkipEmptyParts);
 }
 
 TEST_F(ProgramOnWine, TheTrayMenuQuitsTheProgramAndTheLogSaysSo) {
-    Background& p = program();
-    // Wine's own tray window sits at the screen's top left, under the program's main window.
+    // Wine's own tray window sits at the screen's top left, where the main window's title bar
+    // would cover it: the window comes back where it was left last time, away from the corner.
+    Background& p = program("en", "windowPos=@Point(300 100)\nwindowSize=@Size(560 700)\n");
     const QString tray = Desktop::waitForWindow(QStringLiteral("^Wine System Tray$"));
     ASSERT_FALSE(tray.isEmpty());
     const QStringList before = windowsNamed(QStringLiteral("^Quillara$"));
