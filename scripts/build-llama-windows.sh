@@ -52,7 +52,6 @@ if $vulkan; then
   shaders=$("$here/build-vulkan-shaders.sh" | tail -n 1)
 fi
 config=(
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain"
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=ON
   -DGGML_NATIVE=OFF "${cpu_features[@]}"
@@ -69,8 +68,8 @@ if $vulkan; then
 else
   config+=(-DGGML_VULKAN=OFF)
 fi
-# The cache key covers the configure line, the toolchain, the patches and the Vulkan import list: a
-# change builds a new tree.
+# The cache key covers the configure line, the toolchain's content (not its path, which is the
+# clone's), the patches and the Vulkan import list: a change builds a new tree.
 key_files=("$toolchain" "${patches[@]}")
 $vulkan && key_files+=("$vulkan_def")
 key=$({ printf '%s\n' "${config[@]}"; cat "${key_files[@]}"; } | cache_key)
@@ -98,5 +97,6 @@ if $vulkan; then
     -DGGML_VULKAN_SPIRV_INCLUDE_DIR="$sdk/include")
 fi
 log "building llama.cpp for Windows ($variant) with $jobs jobs"
-cmake -S "$src" -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX="$prefix" "${config[@]}" >&2
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
+  "${config[@]}" >&2
 cache_install build-llama-windows "$build" "$prefix"

@@ -44,9 +44,9 @@ config=(
   # has no OpenSSL for MinGW).
   -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -qt-doubleconversion
 )
-cmake_config=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr
-  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
-# The cache key covers the configure line and the toolchain: a changed switch builds a new folder.
+cmake_config=(-G Ninja -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+# The cache key covers the configure line and the toolchain's content (not its path, which is the
+# clone's): a changed switch builds a new folder.
 key=$({ echo "$debian_version"; printf '%s\n' "${config[@]}" "${cmake_config[@]}"; cat "$toolchain"; } | cache_key)
 prefix="$cache/qt-$version-mingw-x86_64-$key"
 
@@ -61,6 +61,7 @@ build="$cache/qt-$version-build-mingw-x86_64-$key"
 rm -rf "$build"
 mkdir -p "$build"
 log "configuring Qt for Windows"
-(cd "$build" && "$src/configure" -prefix "$prefix" "${config[@]}" -- "${cmake_config[@]}") >&2
+(cd "$build" && "$src/configure" -prefix "$prefix" "${config[@]}" -- "${cmake_config[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain") >&2
 log "building Qt for Windows with $jobs jobs"
 cache_install build-qt-windows "$build" "$prefix"
