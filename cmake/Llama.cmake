@@ -1,6 +1,7 @@
 # Finds (building it once per machine if needed) llama.cpp and ggml, and exposes them as the
 # imported targets `llama::llama` and `llama::common` plus the variables LLAMA_PREFIX and
-# LLAMA_BENCH (path of llama-bench) and LLAMA_QUANTIZE (path of llama-quantize).
+# LLAMA_BENCH (path of llama-bench) and LLAMA_QUANTIZE (path of llama-quantize; both built only for
+# a tree with tests or benchmarks).
 include(CachedBuild)
 if(WIN32)
   # Windows: the MinGW cross build of scripts/build-llama-windows.sh, or on Windows itself a
@@ -42,6 +43,10 @@ if(QUILLARA_LLAMA_PACKAGE OR NOT QUILLARA_LLAMA_NATIVE)
 endif()
 if(QUILLARA_LLAMA_VULKAN)
   list(APPEND _llama_args --vulkan)
+endif()
+# llama-bench and llama-quantize serve only the benchmarks and the tests.
+if(NOT QUILLARA_TESTS AND NOT QUILLARA_BENCH)
+  list(APPEND _llama_args --no-tools)
 endif()
 quillara_cached_build(LLAMA_PREFIX llama.cpp build-llama.sh ${_llama_args})
 message(STATUS "llama.cpp: ${LLAMA_PREFIX}")

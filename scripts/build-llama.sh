@@ -5,7 +5,7 @@
 #
 # The source is the pinned llama.cpp tree of scripts/lib/llama-source.sh.
 #
-#   build-llama.sh [--package] [--cuda] [--vulkan]
+#   build-llama.sh [--package] [--cuda] [--vulkan] [--no-tools]
 #
 # --package makes the build that the installers ship, and that the developer tree uses too: ggml's
 # backends become loadable modules, the CPU code is built once per CPU generation and the best one
@@ -14,7 +14,8 @@
 # benchmarks) the build uses this machine's instruction set.
 #
 # Of llama.cpp's tools only llama-bench (bench/lexcore) and llama-quantize (the K-quant test and
-# benchmark models) are built, with the common library they link; the Vulkan shaders come from
+# benchmark models) are built, with the common library they link, and with --no-tools (a tree with
+# neither tests nor benchmarks, as scripts/run.sh builds) none; the Vulkan shaders come from
 # scripts/build-vulkan-shaders.sh.
 #
 # Everything that runs or loads (libraries, backend modules, tools) is installed into one folder,
@@ -34,11 +35,13 @@ version=$llama_version
 package=false
 cuda=OFF
 vulkan=OFF
+tools=true
 for arg in "$@"; do
   case "$arg" in
     --package) package=true; vulkan=ON ;;
     --cuda) cuda=ON ;;
     --vulkan) vulkan=ON ;;
+    --no-tools) tools=false ;;
     *) echo "build-llama.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -50,10 +53,12 @@ config=(
   -DCMAKE_INSTALL_RPATH='$ORIGIN'
   -DBUILD_SHARED_LIBS=ON
   "${llama_base_config[@]}"
-  -DLLAMA_BUILD_TOOLS=ON
-  -DLLAMA_BUILD_COMMON=ON
-  -DLLAMA_TOOLS='llama-bench;quantize'
 )
+if $tools; then
+  config+=(-DLLAMA_BUILD_TOOLS=ON -DLLAMA_BUILD_COMMON=ON -DLLAMA_TOOLS='llama-bench;quantize')
+else
+  config+=(-DLLAMA_BUILD_TOOLS=OFF -DLLAMA_BUILD_COMMON=OFF)
+fi
 if $package; then
   # ggml refuses GGML_NATIVE together with GGML_BACKEND_DL; the CPU variants take its place.
   variant="pkg"
@@ -66,6 +71,7 @@ else
   config+=(-DGGML_NATIVE=ON -DGGML_BACKEND_DL=OFF)
   cpu_key=$(grep -m1 '^flags' /proc/cpuinfo 2>/dev/null || uname -m)
 fi
+$tools || variant="$variant-notools"
 config+=(-DGGML_CUDA="$cuda" -DGGML_VULKAN="$vulkan")
 if [ "$cuda" = ON ]; then
   # The GPU is not necessarily in the building machine, so CUDA code is built for named
