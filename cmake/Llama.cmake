@@ -44,8 +44,10 @@ endif()
 if(QUILLARA_LLAMA_VULKAN)
   list(APPEND _llama_args --vulkan)
 endif()
-# llama-bench and llama-quantize serve only the benchmarks and the tests.
-if(NOT QUILLARA_TESTS AND NOT QUILLARA_BENCH)
+# llama-bench and llama-quantize serve only the benchmarks and the tests; a native build for a tree
+# with neither (scripts/run.sh) goes without them. The installers' build keeps them, so that every
+# tree that uses it shares the one build.
+if(QUILLARA_LLAMA_NATIVE AND NOT QUILLARA_LLAMA_PACKAGE AND NOT QUILLARA_TESTS AND NOT QUILLARA_BENCH)
   list(APPEND _llama_args --no-tools)
 endif()
 quillara_cached_build(LLAMA_PREFIX llama.cpp build-llama.sh ${_llama_args})
