@@ -7,14 +7,29 @@
 
 namespace quillara {
 
-ModelStatus::ModelStatus(PlamoModel* model, QObject* parent) : QObject(parent), m_model(model) {
+ModelStatus::ModelStatus(PlamoModel* model, QObject* parent, std::function<QString(const QString&)> useFile)
+    : QObject(parent), m_useFile(std::move(useFile)) {
+    follow(model);
+}
+
+void ModelStatus::follow(PlamoModel* model) {
+    if (m_model) m_model->disconnect(this);
+    m_model = model;
     if (!m_model) return;
-    m_state = m_model->state();
     connect(m_model, &PlamoModel::stateChanged, this, [this](PlamoModelState s) {
-        if (m_forced || s == m_state) return;
-        m_state = s;
-        emit changed(m_state);
+        if (!m_forced) take(s);
     });
+    if (!m_forced) take(m_model->state());
+}
+
+void ModelStatus::take(PlamoModelState s) {
+    const PlamoFailure failure = s.status == PlamoStatus::failed ? m_model->lastFailure() : PlamoFailure::none;
+    const int status = s.status == PlamoStatus::failed ? m_model->lastHttpStatus() : 0;
+    if (s == m_state && failure == m_failure && status == m_httpStatus) return;
+    m_state = s;
+    m_failure = failure;
+    m_httpStatus = status;
+    emit changed(m_state);
 }
 
 void ModelStatus::download() {
@@ -25,10 +40,17 @@ void ModelStatus::cancel() {
     if (m_model && !m_forced) m_model->cancel();
 }
 
-void ModelStatus::force(PlamoModelState state) {
+QString ModelStatus::useFile(const QString& path) {
+    return canUseFile() ? m_useFile(path) : QStringLiteral("a model file cannot be chosen here");
+}
+
+void ModelStatus::force(PlamoModelState state, PlamoFailure failure, int httpStatus) {
     m_forced = true;
-    if (state == m_state) return;
+    if (state.status != PlamoStatus::failed) failure = PlamoFailure::none, httpStatus = 0;
+    if (state == m_state && failure == m_failure && httpStatus == m_httpStatus) return;
     m_state = state;
+    m_failure = failure;
+    m_httpStatus = httpStatus;
     emit changed(m_state);
 }
 
@@ -40,21 +62,49 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent) {
         const auto p = defaultPartnerLang(system.toStdU16String());
         return QString::fromStdU16String(p);
     });
-    m_plamoModel = std::make_unique<PlamoModel>(options.model);
-    m_model = std::make_unique<ModelStatus>(m_plamoModel.get());
+    m_modelOptions = options.model;
+    PlamoModelOptions model = options.model;
+    // A model file the user chose earlier, unless the program was given one.
+    if (model.modelFile.isEmpty()) {
+        if (const auto chosen = m_prefs->value(QString::fromLatin1(kPrefModelFile))) {
+            const QFileInfo file(chosen->toString());
+            if (file.isFile()) {
+                model.modelFile = file.absoluteFilePath();
+                model.bytes = file.size();
+                model.userFile = true;
+            } else {
+                qWarning().noquote() << "[plamo] the model file chosen earlier is not there:"
+                                     << chosen->toString() << "- using the downloaded model";
+            }
+        }
+    }
+    m_plamoModel = std::make_unique<PlamoModel>(model);
+    place(m_plamoModel->modelFile(), model.userFile ? 0 : m_plamoModel->expectedBytes());
+    m_model = std::make_unique<ModelStatus>(m_plamoModel.get(), nullptr,
+                                            [this](const QString& path) { return useModelFile(path); });
     PlamoEngine::Options engine = std::move(options.engine);
     if (!engine.modelFile) {
         // What is wrong with a file in the model's place is written to the debug output before it
         // is loaded; one that is not a regular file never reaches the loader (a FIFO would hang
         // it): the engine then answers "no_model".
-        const QString file = m_plamoModel->modelFile();
-        const qint64 bytes = m_plamoModel->expectedBytes();
-        engine.modelFile = [file, bytes]() -> std::u16string {
+        engine.modelFile = [place = m_place]() -> std::u16string {
+            QString file;
+            qint64 bytes = 0;
+            {
+                std::lock_guard lock(place->mutex);
+                file = place->file;
+                bytes = place->bytes;
+            }
             const QString problem = plamoModelFileProblem(file, bytes);
             if (problem.isEmpty()) return file.toStdU16String();
             qWarning().noquote() << "[plamo] the model file" << file << "cannot be used:" << problem;
             const QFileInfo info(file);
             return info.exists() && !info.isFile() ? std::u16string() : file.toStdU16String();
+        };
+    }
+    if (!engine.modelProblem) {
+        engine.modelProblem = [](const std::u16string& path) {
+            return plamoModelFileProblem(QString::fromStdU16String(path)).toStdString();
         };
     }
     m_engine = std::make_unique<PlamoEngine>(std::move(engine));
@@ -67,5 +117,36 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent) {
 }
 
 AppState::~AppState() = default;
+
+void AppState::place(const QString& file, qint64 bytes) {
+    std::lock_guard lock(m_place->mutex);
+    m_place->file = file;
+    m_place->bytes = bytes;
+}
+
+QString AppState::useModelFile(const QString& path) {
+    const PlamoStatus status = m_plamoModel->state().status;
+    if (status == PlamoStatus::downloading || status == PlamoStatus::verifying)
+        return QStringLiteral("the model is being downloaded");
+    const QFileInfo info(path);
+    const QString file = info.absoluteFilePath();
+    QString problem = plamoModelFileProblem(file);
+    if (problem.isEmpty() && !info.isFile()) problem = QStringLiteral("it does not exist");
+    if (!problem.isEmpty()) {
+        qWarning().noquote() << "[plamo] the chosen model file" << file << "cannot be used:" << problem;
+        return problem;
+    }
+    PlamoModelOptions options = m_modelOptions;
+    options.modelFile = file;
+    options.bytes = info.size();
+    options.userFile = true;
+    auto next = std::make_unique<PlamoModel>(options);
+    place(file, 0);
+    m_model->follow(next.get());
+    m_plamoModel = std::move(next);
+    m_prefs->write(QString::fromLatin1(kPrefModelFile), file);
+    qDebug().noquote() << "[plamo] using the model file" << file;
+    return {};
+}
 
 }  // namespace quillara

@@ -4,11 +4,16 @@
 
 namespace quillara {
 
-TranslationBridge::TranslationBridge(PlamoEngine& engine) : m_engine(engine) {}
+TranslationBridge::TranslationBridge(PlamoEngine& engine) : m_engine(engine) {
+    setPair(m_myLang, m_partnerLang);
+}
 
 void TranslationBridge::setPair(std::u16string myLang, std::u16string partnerLang) {
     m_myLang = std::move(myLang);
     m_partnerLang = std::move(partnerLang);
+    // The pair's two directions are the ones the user translates in: their prompt openings are
+    // computed when the model loads.
+    if (m_myLang != m_partnerLang) m_engine.setWarmDirections({{m_myLang, m_partnerLang}, {m_partnerLang, m_myLang}});
 }
 
 std::u16string TranslationBridge::key(const std::u16string& target, const std::u16string& text) {
@@ -55,7 +60,7 @@ std::optional<TranslationBridge::Direction> TranslationBridge::autoDirection(
 }
 
 void TranslationBridge::translateAuto(std::u16string text, std::optional<std::u16string> target,
-                                      PlamoEngine::Done<std::u16string> done) {
+                                      PlamoEngine::Done<std::u16string> done, PlamoEngine::Partial partial) {
     const auto direction = autoDirection(text, target);
     if (!direction) return done({text, nullptr});
     const std::u16string& source = direction->source;
@@ -64,13 +69,16 @@ void TranslationBridge::translateAuto(std::u16string text, std::optional<std::u1
     const std::u16string k = key(to, text);
     if (auto hit = m_cache.find(k); hit != m_cache.end()) return done({hit->second, nullptr});
 
-    m_engine.translate(text, source, to, [this, k, done = std::move(done)](PlamoReply<std::u16string> reply) {
-        if (reply.ok()) {
-            makeRoom();
-            store(k, *reply.value);
-        }
-        done(std::move(reply));
-    });
+    m_engine.translate(
+        text, source, to,
+        [this, k, done = std::move(done)](PlamoReply<std::u16string> reply) {
+            if (reply.ok()) {
+                makeRoom();
+                store(k, *reply.value);
+            }
+            done(std::move(reply));
+        },
+        std::move(partial));
 }
 
 void TranslationBridge::translateManyTo(std::vector<std::u16string> texts, std::u16string target,
@@ -109,6 +117,10 @@ void TranslationBridge::translateManyTo(std::vector<std::u16string> texts, std::
             for (auto& f : found) out.push_back(std::move(*f));
             done({std::move(out), nullptr});
         });
+}
+
+void TranslationBridge::cancel() {
+    m_engine.cancel();
 }
 
 void TranslationBridge::setTranslateNames(PlamoNames entries) {

@@ -20,7 +20,8 @@ public:
 
     explicit TranslationBridge(PlamoEngine& engine);
 
-    // The current pair: the user's own language and the partner's.
+    // The current pair: the user's own language and the partner's; their two directions are
+    // computed ahead when the model loads.
     void setPair(std::u16string myLang, std::u16string partnerLang);
     const std::u16string& myLang() const { return m_myLang; }
     const std::u16string& partnerLang() const { return m_partnerLang; }
@@ -36,8 +37,11 @@ public:
 
     // Translates `text` in the direction its script and the pair imply (into `target` when given);
     // delivers `text` itself when no translation applies. Engine errors pass through unchanged.
+    // `partial`, when given, hears the translation as it arrives (not for an answer from the cache).
     void translateAuto(std::u16string text, std::optional<std::u16string> target,
-                       PlamoEngine::Done<std::u16string> done);
+                       PlamoEngine::Done<std::u16string> done, PlamoEngine::Partial partial = {});
+    // Stops the running translation and drops the waiting ones (PlamoEngine::cancel).
+    void cancel();
     // Translates every text from `source` (default: "ja" into Korean, "ko" otherwise) into `target`,
     // one result per text, in order; cached texts are not sent again.
     void translateManyTo(std::vector<std::u16string> texts, std::u16string target,

@@ -1,6 +1,9 @@
 #include "app/home.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QThread>
 #include <QClipboard>
 #include <QDebug>
 #include <QEvent>
@@ -142,6 +145,7 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     m_input->setTabChangesFocus(true);
     m_input->setFont(theme::font(15));
     connect(m_input->document(), &QTextDocument::contentsChanged, this, &Home::fitInput);
+    connect(m_input->document(), &QTextDocument::contentsChanged, this, &Home::onInputChanged);
     panel->addWidget(m_input);
     panel->addSpacing(theme::kGapSmall);
     auto* buttonRow = new QHBoxLayout;
@@ -226,6 +230,39 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     connect(m_names, &NamesCard::notice, this, &Home::showMessage);
     desktop->addWidget(gapped(m_names, theme::kGapSection, m_desktop));
     m_layout->addWidget(m_desktop);
+
+    // CPU threads of the model: automatic (the machine's performance cores) or a number.
+    auto* threadsRow = new QWidget(m_column);
+    auto* threadsLayout = new QHBoxLayout(threadsRow);
+    threadsLayout->setContentsMargins(0, 0, 0, 0);
+    m_threadsTitle = new QLabel(threadsRow);
+    m_threadsTitle->setFont(theme::font(theme::kCaption));
+    m_threadsTitle->setStyleSheet(QStringLiteral("color:%1;").arg(theme::css(theme::secondary())));
+    m_threads = new QComboBox(threadsRow);
+    m_threads->setObjectName(QStringLiteral("threads"));
+    const int cpus = std::max(1, QThread::idealThreadCount());
+    m_threads->addItem(QString());
+    for (int n = 1; n <= cpus; ++n) m_threads->addItem(QString::number(n));
+    threadsLayout->addWidget(m_threadsTitle);
+    threadsLayout->addStretch(1);
+    threadsLayout->addWidget(m_threads);
+    m_layout->addWidget(gapped(threadsRow, theme::kGapSection, m_column));
+    {
+        QPointer<Home> self(this);
+        state.prefs().read(QString::fromLatin1(kPrefThreads), [self, cpus](std::optional<QVariant> v) {
+            if (!self || !v) return;
+            const int n = v->toInt();
+            if (n < 1 || n > cpus) return;
+            const QSignalBlocker quiet(self->m_threads);
+            self->m_threads->setCurrentIndex(n);
+            self->m_state.engine().setThreads(n);
+        });
+    }
+    connect(m_threads, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const int n = std::max(0, index);
+        m_state.engine().setThreads(n);
+        m_state.prefs().write(QString::fromLatin1(kPrefThreads), n);
+    });
 
     // 6. Support entry.
     auto* support = new SupportTile(m_column, state.myLang().code());
@@ -382,23 +419,49 @@ int Home::recording() const { return m_shortcuts->recording(); }
 void Home::translate() {
     const QString text = toQString(text::trim(u16view(m_input->toPlainText())));
     if (text.isEmpty() || m_busy) return;
+    m_running = text;
     setBusy(true);
+    const quint64 id = ++m_requestId;
     QPointer<Home> self(this);
-    m_state.bridge().translateAuto(text.toStdU16String(), std::nullopt, [self, text](PlamoReply<std::u16string> r) {
-        if (!self) return;
-        if (r.ok()) {
-            const QString my = self->m_state.myLang().code();
-            self->m_outputLang =
-                writtenIn(u16view(text), u16view(my)) ? self->m_state.partnerLang().code() : my;
-            self->m_output = toQString(*r.value);
-        } else {
-            qDebug().noquote() << "[translate]" << QString::fromStdString(plamoErrorText(r.error));
-            self->m_output = QStringLiteral("⚠️ ") + T(self->m_state.myLang().code()).translateFailed();
-        }
-        self->setBusy(false);
+    // The translation shows as it arrives; the finished text replaces it.
+    auto partial = [self, id](const std::u16string& shown) {
+        if (!self || id != self->m_requestId || !self->m_busy) return;
+        self->m_output = toQString(shown);
         self->rebuildOutput();
-        emit self->translated(r.ok(), int(text.size()), int(self->m_output->size()));
-    });
+    };
+    m_state.bridge().translateAuto(
+        text.toStdU16String(), std::nullopt,
+        [self, text, id](PlamoReply<std::u16string> r) {
+            if (!self || id != self->m_requestId) return;
+            if (plamoCancelled(r.error)) {
+                // Stopped for another request (the desktop's): nothing to show, ready again.
+                self->m_output.reset();
+                self->setBusy(false);
+                return;
+            }
+            if (r.ok()) {
+                const QString my = self->m_state.myLang().code();
+                self->m_outputLang =
+                    writtenIn(u16view(text), u16view(my)) ? self->m_state.partnerLang().code() : my;
+                self->m_output = toQString(*r.value);
+            } else {
+                qDebug().noquote() << "[translate]" << QString::fromStdString(plamoErrorText(r.error));
+                self->m_output = QStringLiteral("⚠️ ") + T(self->m_state.myLang().code()).translateFailed();
+            }
+            self->setBusy(false);
+            self->rebuildOutput();
+            emit self->translated(r.ok(), int(text.size()), int(self->m_output->size()));
+        },
+        partial);
+}
+
+void Home::onInputChanged() {
+    if (!m_busy || toQString(text::trim(u16view(m_input->toPlainText()))) == m_running) return;
+    // Typing on: the running translation is for a text no longer there.
+    ++m_requestId;
+    m_state.bridge().cancel();
+    m_output.reset();
+    setBusy(false);
 }
 
 void Home::setBusy(bool busy) {
@@ -473,11 +536,19 @@ void Home::rebuildOutput() {
         html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
         m_outputLabel->setText(QStringLiteral("<div style=\"line-height:150%\">%1</div>").arg(html));
     }
-    m_actions->setVisible(has && !m_output->startsWith(QStringLiteral("⚠️")));
+    // A translation still arriving cannot be copied or spoken yet.
+    m_actions->setVisible(has && !m_busy && !m_output->startsWith(QStringLiteral("⚠️")));
     m_listen->setToolTip(m_speaking ? t.stopListening() : t.listen());
     m_listen->setAccessibleName(m_listen->toolTip());
     m_copy->setToolTip(t.copy());
     m_copy->setAccessibleName(t.copy());
+}
+
+void Home::rebuildThreads() {
+    const T t(m_state.myLang().code());
+    m_threadsTitle->setText(t.threadsTitle());
+    if (m_autoThreads == 0) m_autoThreads = std::max(1, m_state.engine().automaticThreads());
+    m_threads->setItemText(0, t.threadsAutomatic(m_autoThreads));
 }
 
 void Home::rebuild() {
@@ -495,6 +566,7 @@ void Home::rebuild() {
         m_input->setFocus();
     }
     m_typeTitle->setText(t.typeTitle());
+    rebuildThreads();
     m_input->setPlaceholderText(t.typeHint(m_state.partnerLang().code()));
     if (!m_busy) m_translate->setText(t.translate());
     m_translate->setEnabled(ready && !m_busy);

@@ -14,6 +14,7 @@
 
 #include "app/plamomodel.h"
 
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -131,7 +132,10 @@ private:
     void setBusy(bool busy);
     void setSpeaking(bool speaking);
     void fitInput();
+    // The input no longer holds the text being translated: that translation is stopped.
+    void onInputChanged();
     void onModelState(PlamoModelState state);
+    void rebuildThreads();
 
     AppState& m_state;
     HomeLinks m_links;
@@ -139,6 +143,8 @@ private:
     std::optional<QString> m_output;
     QString m_outputLang = QStringLiteral("ja");
     bool m_busy = false;
+    QString m_running;        // the text being translated while busy
+    quint64 m_requestId = 0;  // the latest translation's number; replies of older ones are dropped
     bool m_trusted = false;
     bool m_noX11 = false;
     bool m_trustedAnswered = false;
@@ -169,6 +175,9 @@ private:
     Dim* m_desktop;
     ShortcutsPanel* m_shortcuts;
     NamesCard* m_names;
+    QLabel* m_threadsTitle;
+    QComboBox* m_threads;  // item 0: automatic; item n: n threads
+    int m_autoThreads = 0;  // the automatic count, asked once
     QWidget* m_support;         // wrapper with its top gap
     QWidget* m_supportDivider;
     QLabel* m_footer;

@@ -4,10 +4,14 @@
 #include "app/theme.h"
 #include "app/widgets.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -73,9 +77,63 @@ ModelCard::ModelCard(ModelStatus& model, QWidget* parent, const QString& uiLang)
     theme::mark(m_cancel, "text");
     m_layout->addWidget(m_cancel, 0, Qt::AlignLeft);
 
+    m_useFileGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_layout->addSpacerItem(m_useFileGap);
+    m_useFile = new QPushButton(this);
+    m_useFile->setObjectName(QStringLiteral("modelUseFile"));
+    m_useFile->setCursor(Qt::PointingHandCursor);
+    theme::mark(m_useFile, "text");
+    m_layout->addWidget(m_useFile, 0, Qt::AlignLeft);
+    m_rejected = new Paragraph(this);
+    m_rejected->setObjectName(QStringLiteral("modelRejected"));
+    m_rejected->setFont(theme::font(theme::kSmall));
+    m_rejected->setColor(theme::warning());
+    m_layout->addWidget(m_rejected);
+
+    m_picker = [this] {
+        // Where a file fetched by hand usually is: the downloads folder, else the home folder.
+        QString start = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (start.isEmpty() || !QFileInfo(start).isDir()) start = QDir::homePath();
+        return QFileDialog::getOpenFileName(window(), m_t.useFileTitle(), start,
+                                            QStringLiteral("GGUF (*.gguf);;* (*)"));
+    };
     connect(m_download, &QPushButton::clicked, this, [this] { m_model.download(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_model.cancel(); });
-    connect(&m_model, &ModelStatus::changed, this, [this] { rebuild(); });
+    connect(m_useFile, &QPushButton::clicked, this, &ModelCard::chooseFile);
+    connect(&m_model, &ModelStatus::changed, this, [this] {
+        m_rejection.clear();
+        rebuild();
+    });
+    rebuild();
+}
+
+QString ModelCard::failureText(const T& t, PlamoFailure failure, int httpStatus) {
+    switch (failure) {
+        case PlamoFailure::refused:
+            return t.failedRefused(httpStatus);
+        case PlamoFailure::space:
+            return t.failedSpace(modelSizeText(kPlamoBytes));
+        case PlamoFailure::disk:
+            return t.failedDisk();
+        case PlamoFailure::verification:
+            return t.failedVerify();
+        case PlamoFailure::busy:
+            return t.failedBusy();
+        case PlamoFailure::none:
+        case PlamoFailure::connection:
+        case PlamoFailure::other:
+            break;
+    }
+    return t.failed();
+}
+
+void ModelCard::chooseFile() {
+    const QString path = m_picker ? m_picker() : QString();
+    if (path.isEmpty()) return;
+    // A file that passes becomes the model: the state changes, which clears any earlier refusal.
+    const QString problem = m_model.useFile(path);
+    if (problem.isEmpty()) return;
+    m_rejection = problem;
     rebuild();
 }
 
@@ -114,13 +172,32 @@ void ModelCard::rebuild() {
             m_cancel->setText(m_t.cancel());
             break;
         case PlamoStatus::absent:
-        case PlamoStatus::failed:
-            title = s.status == PlamoStatus::absent ? m_t.needModelTitle() : m_t.failedTitle();
             body = download = true;
-            m_body->setPlainText(s.status == PlamoStatus::absent ? m_t.needModel(size) : m_t.failed());
+            if (m_model.unverifiedFile()) {
+                // The download button verifies the file in place and downloads only when it is not the model.
+                title = m_t.unverifiedTitle();
+                m_body->setPlainText(m_t.unverifiedBody());
+                m_download->setText(m_t.checkFile());
+                break;
+            }
+            title = m_t.needModelTitle();
+            m_body->setPlainText(m_t.needModel(size));
             m_download->setText(s.progress > 0 ? m_t.resume() : m_t.getModel(size));
             break;
+        case PlamoStatus::failed:
+            // What went wrong, and a retry (which resumes from the kept part when there is one).
+            title = m_t.failedTitle();
+            body = download = true;
+            m_body->setPlainText(failureText(m_t, m_model.failure(), m_model.httpStatus()));
+            m_download->setText(m_t.retry());
+            break;
     }
+    const bool useFile = download && m_model.canUseFile();
+    m_useFile->setVisible(useFile);
+    setGap(m_useFileGap, useFile ? 8 : 0);
+    m_useFile->setText(m_t.useFile());
+    m_rejected->setVisible(useFile && !m_rejection.isEmpty());
+    m_rejected->setPlainText(m_t.fileRejected(m_rejection));
     m_title->setText(title);
     m_title->setVisible(!title.isEmpty());
     const bool titled = !title.isEmpty();

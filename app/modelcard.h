@@ -1,5 +1,6 @@
-// The model card: the state of the model file and the one action that fits it (download, resume
-// or cancel). It follows the model state on its own; `rebuild` gives it the texts of a new UI
+// The model card: the state of the model file and the one action that fits it (download, resume,
+// retry with what made the download fail, or cancel), and the choice of a model file already on
+// this computer. It follows the model state on its own; `rebuild` gives it the texts of a new UI
 // language.
 #pragma once
 
@@ -7,6 +8,8 @@
 #include "app/uitexts.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -32,6 +35,11 @@ public:
 
     // Shows the current state in the texts of `t`.
     void rebuild(const T& t);
+    // Replaces the file dialog of "Use a model file on this computer…": returns the chosen path,
+    // or empty when the user cancelled.
+    void setFilePicker(std::function<QString()> picker) { m_picker = std::move(picker); }
+    // The body text for a failed download, by what ended it.
+    static QString failureText(const T& t, PlamoFailure failure, int httpStatus);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -39,6 +47,7 @@ protected:
 private:
     void rebuild();
     void setGap(QSpacerItem* gap, int height);
+    void chooseFile();
 
     ModelStatus& m_model;
     T m_t;
@@ -53,6 +62,11 @@ private:
     QSpacerItem* m_buttonGap;
     QPushButton* m_download;
     QPushButton* m_cancel;
+    QSpacerItem* m_useFileGap;
+    QPushButton* m_useFile;
+    Paragraph* m_rejected;
+    QString m_rejection;  // why the file chosen last was refused; cleared by a state change
+    std::function<QString()> m_picker;
 };
 
 }  // namespace quillara

@@ -1,6 +1,7 @@
 #include "app/plamomodel.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+
+#include "modelcheck.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -72,6 +75,24 @@ QString linkedDigest(const QNetworkReply* reply) {
             return {};
     }
     return value;
+}
+
+// "404 Not Found": the status with its usual reason phrase (HTTP/2 answers carry none).
+QString statusText(int status) {
+    static const std::pair<int, const char*> phrases[] = {
+        {301, "Moved Permanently"},   {302, "Found"},
+        {303, "See Other"},           {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},  {400, "Bad Request"},
+        {401, "Unauthorized"},        {403, "Forbidden"},
+        {404, "Not Found"},           {408, "Request Timeout"},
+        {410, "Gone"},                {416, "Range Not Satisfiable"},
+        {429, "Too Many Requests"},   {500, "Internal Server Error"},
+        {502, "Bad Gateway"},         {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    for (const auto& [code, phrase] : phrases)
+        if (code == status) return QStringLiteral("%1 %2").arg(status).arg(QLatin1String(phrase));
+    return QString::number(status);
 }
 
 QString seconds(std::chrono::milliseconds d) {
@@ -179,7 +200,7 @@ void PlamoModel::_check() {
     const QDir dir = model.absoluteDir();
     // Earlier model versions (any other file ending in ".gguf", and their ".gguf.part" downloads)
     // are removed; other files, even with ".gguf" inside the name, are the user's and stay.
-    if (dir.exists()) {
+    if (dir.exists() && !m_options.userFile) {
         const QString part = model.fileName() + QLatin1String(".part");
         const auto entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo& entry : entries) {
@@ -191,7 +212,12 @@ void PlamoModel::_check() {
                 qDebug().noquote() << "[plamo] cannot remove old model file" << entry.absoluteFilePath();
         }
     }
-    const bool ready = model.isFile() && model.size() == m_options.bytes;
+    const bool complete = model.isFile() && model.size() == m_options.bytes;
+    const bool ready = complete && (m_options.userFile || _recordMatches());
+    m_unverifiedFile = complete && !ready;
+    if (m_unverifiedFile)
+        qDebug().noquote() << "[plamo] the model file" << m_modelFile
+                           << "was never verified (or changed since); a download checks it";
     // A file in the model's place that cannot be the model is named in the log with what is wrong.
     if (!ready && model.exists()) {
         const QString problem = plamoModelFileProblem(m_modelFile, m_options.bytes);
@@ -212,6 +238,8 @@ void PlamoModel::download() {
 
     m_cancel = false;
     m_error.clear();
+    m_failure = PlamoFailure::none;
+    m_httpStatus = 0;
     m_unverifiable = false;
     m_hostDigest.clear();
     m_expected.clear();
@@ -221,7 +249,7 @@ void PlamoModel::download() {
     const QString dir = QFileInfo(m_modelFile).absolutePath();
     if (!QDir().mkpath(dir)) {
         m_have = 0;
-        _fail(QStringLiteral("cannot create the folder %1").arg(dir));
+        _fail(PlamoFailure::disk, QStringLiteral("cannot create the folder %1").arg(dir));
         return;
     }
     // One download at a time per model file, also across processes (the desktop program and the
@@ -233,16 +261,30 @@ void PlamoModel::download() {
     const QUrl url = m_options.url.isEmpty() ? _sourceUrl(&error) : m_options.url;
     const bool needHost = m_have != m_options.bytes || m_options.sha256.isEmpty();
     if (needHost && url.isEmpty()) {
-        _fail(error);
+        _fail(PlamoFailure::other, error);
         return;
     }
     if (needHost && !_allowedSource(url)) {
-        _fail(QStringLiteral("not an HTTPS address: %1").arg(url.toString()));
+        _fail(PlamoFailure::other, QStringLiteral("not an HTTPS address: %1").arg(url.toString()));
         return;
     }
+    // A complete file that no download verified goes through the verification as the ".part":
+    // kept when its digest matches, replaced by a fresh download when not.
+    m_recheck = false;
+    if (m_unverifiedFile && m_have < m_options.bytes) {
+        QFile::remove(partFile());
+        if (!QFile::rename(m_modelFile, partFile())) {
+            _fail(PlamoFailure::disk, QStringLiteral("cannot move %1 to %2 for its check").arg(m_modelFile, partFile()));
+            return;
+        }
+        m_unverifiedFile = false;
+        m_recheck = true;
+        m_have = _partSize();
+    }
+    m_source = url;
     if (m_have > m_options.bytes) {
         if (!QFile::remove(partFile())) {
-            _fail(QStringLiteral("cannot remove the oversized %1").arg(partFile()));
+            _fail(PlamoFailure::disk, QStringLiteral("cannot remove the oversized %1").arg(partFile()));
             return;
         }
         m_have = 0;
@@ -309,7 +351,7 @@ void PlamoModel::_onHeaders() {
     }
     if (m_headOnly) {
         if (status / 100 != 2) {
-            _fail(QStringLiteral("plamo %1").arg(status));
+            _failStatus(status);
             return;
         }
         _dropReply();
@@ -329,13 +371,24 @@ void PlamoModel::_onHeaders() {
         mode |= QIODevice::Truncate;
     } else if (status == 206) {
         mode |= QIODevice::Append;
+    } else if (status == 416 && m_have > 0) {
+        // The host cannot serve the rest from where the ".part" ends (its file changed, or the
+        // part is not of it): resuming would fail the same way every time, so the part goes.
+        QFile::remove(partFile());
+        m_have = 0;
+        m_httpStatus = status;
+        _fail(PlamoFailure::refused,
+              QStringLiteral("the server cannot resume the download (%1 for %2); the partial download "
+                             "was discarded and the next download starts over")
+                  .arg(statusText(status), m_url.toString()));
+        return;
     } else {
-        _fail(QStringLiteral("plamo %1").arg(status));
+        _failStatus(status);
         return;
     }
     m_file.setFileName(partFile());
     if (!m_file.open(mode)) {
-        _fail(_writeError());
+        _failWrite(errno);
         return;
     }
     emit transferStarted(m_have, restarted);
@@ -354,12 +407,12 @@ void PlamoModel::_onChunk() {
         if (chunk.isEmpty()) break;
         // More than the file's size is never written: a host that keeps sending cannot fill the disk.
         if (m_have + chunk.size() > m_options.bytes) {
-            _fail(QStringLiteral("size"),
+            _fail(PlamoFailure::verification, QStringLiteral("size"),
                   QStringLiteral("the host sent more than %1 bytes").arg(m_options.bytes));
             return;
         }
         if (m_file.write(chunk) != chunk.size()) {
-            _fail(_writeError());
+            _failWrite(errno);
             return;
         }
         m_have += chunk.size();
@@ -377,7 +430,7 @@ void PlamoModel::_onFinished() {
     if (!m_headersDone) _onHeaders();
     if (m_phase != Phase::transfer || !m_reply) return;  // handled as a redirect, HEAD or failure
     if (!m_headersDone) {
-        _fail(QStringLiteral("network: %1").arg(m_reply->errorString()));
+        _fail(PlamoFailure::connection, QStringLiteral("network: %1").arg(m_reply->errorString()));
         return;
     }
     _onChunk();  // whatever arrived before the end
@@ -386,20 +439,20 @@ void PlamoModel::_onFinished() {
     const QString errorText = m_reply->errorString();
     _dropReply();
     if (error != QNetworkReply::NoError) {
-        _fail(QStringLiteral("network: %1").arg(errorText));
+        _fail(PlamoFailure::connection, QStringLiteral("network: %1").arg(errorText));
         return;
     }
     const bool flushed = m_file.flush();
-    const QString writeError = flushed ? QString() : _writeError();
-    m_file.close();
+    const int writeErrno = errno;
     if (!flushed) {
-        _fail(writeError);
+        _failWrite(writeErrno);
         return;
     }
+    m_file.close();
     const qint64 size = _partSize();
     if (size != m_options.bytes) {
         m_have = size;
-        _fail(QStringLiteral("size"), QStringLiteral("%1 of %2 bytes").arg(size).arg(m_options.bytes));
+        _fail(PlamoFailure::connection, QStringLiteral("size"), QStringLiteral("%1 of %2 bytes").arg(size).arg(m_options.bytes));
         return;
     }
     if (m_http) {
@@ -411,18 +464,18 @@ void PlamoModel::_onFinished() {
 
 void PlamoModel::_onTimeout() {
     if (m_phase != Phase::transfer) return;
-    _fail(m_headersDone
+    _fail(PlamoFailure::connection, m_headersDone
               ? QStringLiteral("timeout: no data for %1").arg(seconds(m_options.chunkTimeout))
               : QStringLiteral("timeout: no response within %1").arg(seconds(m_options.responseTimeout)));
 }
 
 void PlamoModel::_redirect(const QUrl& target) {
     if (!allowedRedirect(m_url, target)) {
-        _fail(QStringLiteral("redirect refused (not HTTPS): %1").arg(target.toString()));
+        _fail(PlamoFailure::other, QStringLiteral("redirect refused (not HTTPS): %1").arg(target.toString()));
         return;
     }
     if (++m_redirects > kMaxRedirects) {
-        _fail(QStringLiteral("too many redirects"));
+        _fail(PlamoFailure::other, QStringLiteral("too many redirects"));
         return;
     }
     _dropReply();
@@ -447,7 +500,7 @@ void PlamoModel::_verify() {
     if (m_options.sha256.isEmpty() && m_hostDigest.isEmpty()) {
         // Nothing to check the bytes against: they are kept, but never called the model.
         m_unverifiable = true;
-        _fail(QStringLiteral("sha256"), QStringLiteral("no SHA-256 built in and none stated by the host"));
+        _fail(PlamoFailure::verification, QStringLiteral("sha256"), QStringLiteral("no SHA-256 built in and none stated by the host"));
         return;
     }
     const bool configured = !m_options.sha256.isEmpty();
@@ -474,13 +527,27 @@ void PlamoModel::_onDigest(const QString& hex) {
     m_phase = Phase::transfer;  // so that _fail/_end finish this download
     if (hex.isEmpty()) {
         m_have = _partSize();
-        _fail(QStringLiteral("cannot read %1").arg(partFile()));
+        _fail(PlamoFailure::disk, QStringLiteral("cannot read %1").arg(partFile()));
+        return;
+    }
+    if (hex != m_expected && m_recheck && _allowedSource(m_source)) {
+        // The file that was in place is not the model: the real one is downloaded in its stead.
+        qDebug().noquote() << "[plamo] the model file in place is not the model (SHA-256" << hex
+                           << "); downloading it again";
+        QFile::remove(partFile());
+        m_recheck = false;
+        m_have = 0;
+        m_redirects = 0;
+        m_hostDigest.clear();
+        m_http = new QNetworkAccessManager(this);
+        _setState(PlamoStatus::downloading, 0.0);
+        _send(m_source, false);
         return;
     }
     if (hex != m_expected) {
         QFile::remove(partFile());
         m_have = _partSize();
-        _fail(QStringLiteral("sha256"), QStringLiteral("%1 instead of %2").arg(hex, m_expected));
+        _fail(PlamoFailure::verification, QStringLiteral("sha256"), QStringLiteral("%1 instead of %2").arg(hex, m_expected));
         return;
     }
     // Atomic replacement of any earlier (wrong-length) model file.
@@ -489,17 +556,44 @@ void PlamoModel::_onDigest(const QString& hex) {
                             std::filesystem::path(m_modelFile.toStdU16String()), ec);
     if (ec) {
         m_have = _partSize();
-        _fail(QStringLiteral("cannot rename %1: %2").arg(partFile(), QString::fromStdString(ec.message())));
+        _fail(PlamoFailure::disk, QStringLiteral("cannot rename %1: %2").arg(partFile(), QString::fromStdString(ec.message())));
         return;
     }
+    _writeRecord(hex);
     _end(PlamoStatus::ready, 0.0);
 }
 
-void PlamoModel::_fail(const QString& description, const QString& detail) {
+bool PlamoModel::_recordMatches() const {
+    QFile record(recordFile());
+    if (!record.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> fields = record.read(256).trimmed().split(' ');
+    const QFileInfo model(m_modelFile);
+    return fields.size() == 3 && fields[0].toLongLong() == model.size() &&
+           fields[1].toLongLong() == model.lastModified().toMSecsSinceEpoch() && fields[2].size() == 64;
+}
+
+// Written after the rename, so that the time stamp is the one the file keeps in place. A record
+// that cannot be written only means the file is checked once more at the next start.
+void PlamoModel::_writeRecord(const QString& hex) {
+    const QFileInfo model(m_modelFile);
+    QFile record(recordFile());
+    if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        record.write(QStringLiteral("%1 %2 %3\n")
+                         .arg(model.size())
+                         .arg(model.lastModified().toMSecsSinceEpoch())
+                         .arg(hex)
+                         .toLatin1()) < 0)
+        qDebug().noquote() << "[plamo] cannot write" << recordFile() << ":" << record.errorString();
+}
+
+void PlamoModel::_fail(PlamoFailure kind, const QString& description, const QString& detail) {
     m_error = description;
-    // The failure line carries the bare description; what went wrong in detail goes on its own line.
+    m_failure = kind;
+    // The failure line carries the bare description (after "plamo " and the status for an HTTP
+    // answer); what went wrong in detail goes on its own line.
     if (!detail.isEmpty()) qDebug().noquote() << "[plamo] " + description + " check: " + detail;
-    qDebug().noquote() << "[plamo] download failed: " + description;
+    const QString status = m_httpStatus ? QStringLiteral("plamo %1: ").arg(m_httpStatus) : QString();
+    qDebug().noquote() << "[plamo] download failed: " + status + description;
     if (m_file.isOpen()) {
         m_file.flush();
         m_file.close();
@@ -528,12 +622,21 @@ void PlamoModel::_end(PlamoStatus status, double progress) {
     emit downloadFinished();
 }
 
-QString PlamoModel::_writeError() const {
-    const int code = errno;
-    const QString reason = m_file.errorString();
-    if (code == ENOSPC || reason.contains(QLatin1String("space"), Qt::CaseInsensitive))
-        return QStringLiteral("no space left on device: cannot write %1").arg(partFile());
-    return QStringLiteral("cannot write %1: %2").arg(partFile(), reason);
+void PlamoModel::_failStatus(int status) {
+    m_httpStatus = status;
+    _fail(PlamoFailure::refused,
+          QStringLiteral("the server answered %1 for %2").arg(statusText(status), m_url.toString()));
+}
+
+// `code` is errno right after the failed call: the reason the system gave, which Qt's error text
+// does not always carry.
+void PlamoModel::_failWrite(int code) {
+    const QString reason = code ? QString::fromLocal8Bit(std::strerror(code)) : m_file.errorString();
+    if (code == ENOSPC || reason.contains(QLatin1String("space"), Qt::CaseInsensitive)) {
+        _fail(PlamoFailure::space, QStringLiteral("no space left on device: cannot write %1").arg(partFile()));
+        return;
+    }
+    _fail(PlamoFailure::disk, QStringLiteral("cannot write %1: %2").arg(partFile(), reason));
 }
 
 bool PlamoModel::_lock() {
@@ -544,15 +647,16 @@ bool PlamoModel::_lock() {
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        _fail(QStringLiteral("cannot open the lock file %1").arg(path));
+        _fail(PlamoFailure::disk, QStringLiteral("cannot open the lock file %1").arg(path));
         return false;
     }
     OVERLAPPED at = {};
     if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
         const DWORD code = GetLastError();
         CloseHandle(h);
-        _fail(code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING
-                  ? QLatin1String(kPlamoErrorBusy)
+        const bool busy = code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING;
+        _fail(busy ? PlamoFailure::busy : PlamoFailure::disk,
+              busy ? QLatin1String(kPlamoErrorBusy)
                   : QStringLiteral("cannot lock %1").arg(path));
         return false;
     }
@@ -560,14 +664,15 @@ bool PlamoModel::_lock() {
 #else
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
-        _fail(QStringLiteral("cannot open the lock file %1: %2")
+        _fail(PlamoFailure::disk, QStringLiteral("cannot open the lock file %1: %2")
                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
         ::close(fd);
-        _fail(code == EWOULDBLOCK ? QLatin1String(kPlamoErrorBusy)
+        _fail(code == EWOULDBLOCK ? PlamoFailure::busy : PlamoFailure::disk,
+              code == EWOULDBLOCK ? QLatin1String(kPlamoErrorBusy)
                                   : QStringLiteral("cannot lock %1: %2")
                                         .arg(path, QString::fromLocal8Bit(std::strerror(code))));
         return false;
@@ -589,250 +694,12 @@ void PlamoModel::_unlock() {
 
 // ---- Model file diagnosis -------------------------------------------------------------------
 
-namespace {
-
-// Reads a GGUF header through a bounded buffer; every read past the end of the file marks it
-// truncated instead of failing later inside the loader.
-class HeaderReader {
-public:
-    HeaderReader(QFile& file, qint64 size) : m_file(file), m_size(size) {}
-    bool truncated() const { return m_truncated; }
-    bool failed() const { return m_failed; }
-    qint64 pos() const { return m_pos; }
-
-    bool bytes(char* out, qint64 n) {
-        if (m_truncated || m_failed) return false;
-        if (n < 0 || n > m_size - m_pos) {
-            m_truncated = true;
-            return false;
-        }
-        if (out) {
-            if (m_file.read(out, n) != n) {
-                m_failed = true;
-                return false;
-            }
-        } else if (!m_file.seek(m_pos + n)) {
-            m_failed = true;
-            return false;
-        }
-        m_pos += n;
-        return true;
-    }
-    template <typename T>
-    T number() {
-        unsigned char raw[sizeof(T)] = {};
-        if (!bytes(reinterpret_cast<char*>(raw), sizeof(T))) return T{};
-        std::uint64_t v = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) v |= std::uint64_t(raw[i]) << (8 * i);  // little-endian
-        return T(v);
-    }
-    QByteArray string() {
-        const auto n = number<std::uint64_t>();
-        if (n > std::uint64_t(m_size - m_pos)) {
-            m_truncated = true;
-            return {};
-        }
-        if (n > 4096) {  // long values (vocabulary pieces, templates) are only skipped
-            bytes(nullptr, qint64(n));
-            return {};
-        }
-        QByteArray s(qsizetype(n), Qt::Uninitialized);
-        bytes(s.data(), qint64(n));
-        return s;
-    }
-
-private:
-    QFile& m_file;
-    qint64 m_size;
-    qint64 m_pos = 0;
-    bool m_truncated = false;
-    bool m_failed = false;
-};
-
-// Bytes of one value of a GGUF metadata type with a fixed size; 0 for strings and arrays, -1 unknown.
-int ggufValueSize(std::uint32_t type) {
-    switch (type) {
-        case 0:
-        case 1:
-        case 7:
-            return 1;  // u8, i8, bool
-        case 2:
-        case 3:
-            return 2;  // u16, i16
-        case 4:
-        case 5:
-        case 6:
-            return 4;  // u32, i32, f32
-        case 10:
-        case 11:
-        case 12:
-            return 8;  // u64, i64, f64
-        case 8:
-        case 9:
-            return 0;  // string, array
-        default:
-            return -1;
-    }
-}
-
-// (elements per block, bytes per block) of the tensor types whose layout is fixed here.
-std::pair<int, int> tensorBlock(std::uint32_t type) {
-    switch (type) {
-        case 0:
-            return {1, 4};  // F32
-        case 1:
-            return {1, 2};  // F16
-        case 2:
-            return {32, 18};  // Q4_0
-        case 3:
-            return {32, 20};  // Q4_1
-        case 6:
-            return {32, 22};  // Q5_0
-        case 7:
-            return {32, 24};  // Q5_1
-        case 8:
-            return {32, 34};  // Q8_0
-        case 9:
-            return {32, 36};  // Q8_1
-        case 10:
-            return {256, 84};  // Q2_K
-        case 11:
-            return {256, 110};  // Q3_K
-        case 12:
-            return {256, 144};  // Q4_K
-        case 13:
-            return {256, 176};  // Q5_K
-        case 14:
-            return {256, 210};  // Q6_K
-        case 15:
-            return {256, 292};  // Q8_K
-        case 24:
-            return {1, 1};  // I8
-        case 25:
-            return {1, 2};  // I16
-        case 26:
-            return {1, 4};  // I32
-        case 27:
-            return {1, 8};  // I64
-        case 28:
-            return {1, 8};  // F64
-        case 30:
-            return {1, 2};  // BF16
-        default:
-            return {0, 0};
-    }
-}
-
-// Skips one metadata value; false when the header is unreadable or of an unknown type.
-bool skipValue(HeaderReader& in, std::uint32_t type, int depth = 0) {
-    const int size = ggufValueSize(type);
-    if (size > 0) return in.bytes(nullptr, size);
-    if (size < 0) return false;
-    if (type == 8) {
-        in.string();
-        return !in.truncated() && !in.failed();
-    }
-    if (depth > 2) return false;
-    const auto elementType = in.number<std::uint32_t>();
-    const auto count = in.number<std::uint64_t>();
-    const int elementSize = ggufValueSize(elementType);
-    if (elementSize > 0) {
-        if (count > std::uint64_t(std::numeric_limits<qint64>::max() / elementSize))
-            return in.bytes(nullptr, -1);
-        return in.bytes(nullptr, qint64(count) * elementSize);
-    }
-    for (std::uint64_t i = 0; i < count && !in.truncated() && !in.failed(); ++i) {
-        if (!skipValue(in, elementType, depth + 1)) return false;
-    }
-    return !in.truncated() && !in.failed();
-}
-
-// The size the header describes (end of the last tensor's data), 0 when it cannot be told
-// (unknown types), -1 when the header itself runs past the end of the file.
-qint64 ggufDescribedSize(QFile& file, qint64 size) {
-    HeaderReader in(file, size);
-    in.bytes(nullptr, 4);  // magic
-    const auto version = in.number<std::uint32_t>();
-    const auto tensors = in.number<std::uint64_t>();
-    const auto kvs = in.number<std::uint64_t>();
-    if (in.truncated()) return -1;
-    if (version < 2) return 0;
-    std::uint64_t alignment = 32;
-    for (std::uint64_t i = 0; i < kvs; ++i) {
-        const QByteArray key = in.string();
-        const auto type = in.number<std::uint32_t>();
-        if (in.truncated()) return -1;
-        if (key == "general.alignment" && type == 4) {
-            alignment = in.number<std::uint32_t>();
-            if (alignment == 0) alignment = 32;
-        } else if (!skipValue(in, type)) {
-            return in.truncated() ? -1 : 0;
-        }
-    }
-    qint64 dataEnd = 0;
-    bool known = true;
-    for (std::uint64_t i = 0; i < tensors; ++i) {
-        in.string();
-        const auto dims = in.number<std::uint32_t>();
-        if (in.truncated()) return -1;
-        if (dims > 8) return 0;
-        long double elements = 1;
-        for (std::uint32_t d = 0; d < dims; ++d) elements *= (long double)in.number<std::uint64_t>();
-        const auto type = in.number<std::uint32_t>();
-        const auto offset = in.number<std::uint64_t>();
-        if (in.truncated()) return -1;
-        const auto [perBlock, blockBytes] = tensorBlock(type);
-        if (perBlock == 0) {
-            known = false;
-            continue;
-        }
-        const long double end = (long double)offset + elements / perBlock * blockBytes;
-        if (end > (long double)std::numeric_limits<qint64>::max() / 2)
-            return std::numeric_limits<qint64>::max();
-        dataEnd = std::max(dataEnd, qint64(end));
-    }
-    if (in.failed()) return 0;
-    const qint64 dataStart = qint64((std::uint64_t(in.pos()) + alignment - 1) / alignment * alignment);
-    if (!known && dataEnd == 0) return in.pos();
-    return dataStart + dataEnd;
-}
-
-}  // namespace
-
 QString plamoModelFileProblem(const QString& path, qint64 expectedBytes) {
-    std::error_code ec;
-    const std::filesystem::path p(path.toStdU16String());
-    const auto status = std::filesystem::status(p, ec);  // follows links; opens nothing
-    if (ec || status.type() == std::filesystem::file_type::not_found) return {};
-    switch (status.type()) {
-        case std::filesystem::file_type::regular:
-            break;
-        case std::filesystem::file_type::directory:
-            return QStringLiteral("it is a directory, not a regular file");
-        case std::filesystem::file_type::fifo:
-            return QStringLiteral("it is a FIFO (named pipe), not a regular file");
-        default:
-            return QStringLiteral("it is not a regular file (a device or socket)");
-    }
-    const qint64 size = qint64(std::filesystem::file_size(p, ec));
-    if (ec) return QStringLiteral("its size cannot be read: %1").arg(QString::fromStdString(ec.message()));
-    if (size == 0) return QStringLiteral("it is empty (0 bytes)");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return file.error() == QFileDevice::PermissionsError
-                   ? QStringLiteral("it is unreadable (permission denied)")
-                   : QStringLiteral("it is unreadable (%1)").arg(file.errorString());
-    }
-    char magic[4] = {};
-    if (size < 4 || file.read(magic, 4) != 4 || std::memcmp(magic, "GGUF", 4) != 0)
-        return QStringLiteral("it is not a GGUF model file (it does not start with \"GGUF\")");
-    file.seek(0);
-    const qint64 described = ggufDescribedSize(file, size);
-    if (described < 0)
-        return QStringLiteral("it is truncated (%1 bytes; its header runs past the end)").arg(size);
-    if (described > size)
-        return QStringLiteral("it is truncated (%1 bytes; its header describes %2)").arg(size).arg(described);
-    if (expectedBytes > 0 && size != expectedBytes)
+    const std::string problem = lexcore::modelFileProblem(std::filesystem::path(path.toStdU16String()));
+    if (!problem.empty()) return QString::fromStdString(problem);
+    if (expectedBytes <= 0 || !QFileInfo(path).isFile()) return {};
+    const qint64 size = QFileInfo(path).size();
+    if (size != expectedBytes)
         return QStringLiteral("it is not the expected size for the built-in model (%1 bytes instead of %2)")
             .arg(size)
             .arg(expectedBytes);

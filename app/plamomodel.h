@@ -45,6 +45,18 @@ inline constexpr char kPlamoErrorBusy[] = "another download of the model file is
 
 enum class PlamoStatus { checking, absent, downloading, verifying, ready, failed };
 
+// What ended the last failed download, for the screens to say in the user's words.
+enum class PlamoFailure {
+    none,
+    refused,       // the server answered with an error status (lastHttpStatus())
+    connection,    // no connection, no answer in time, or the transfer broke off
+    space,         // the disk is full
+    disk,          // another error of the files or folders
+    verification,  // the file did not verify (size or SHA-256)
+    busy,          // another download of the model file is running
+    other,         // an unusable address or redirect
+};
+
 // Lower-case name of a status ("checking", "absent", ...).
 const char* plamoStatusName(PlamoStatus status);
 
@@ -71,10 +83,11 @@ bool _allowedSource(const QUrl& url);
 QString _sha256File(const QString& path, const std::atomic<bool>* stop = nullptr);
 
 // What is wrong with the model file at `path` before it is handed to the inference library, or
-// empty when nothing is found: not a regular file (a directory, a FIFO, ...), empty, unreadable,
-// not GGUF, truncated (shorter than its own header describes) or, when `expectedBytes` > 0, not
-// that size. Reads only the file's header, never blocks on a FIFO or device, and says nothing
-// about a file that does not exist (callers report that themselves).
+// empty when nothing is found: the inference library's own check (not a regular file, a link loop,
+// a folder that cannot be searched, empty, unreadable, not GGUF, truncated, not a PLaMo 3 model,
+// hyper-parameters or tensor shapes out of range) and, when `expectedBytes` > 0, not that size.
+// Reads only the file's header, never blocks on a FIFO or device, and says nothing about a file
+// that does not exist (callers report that themselves).
 QString plamoModelFileProblem(const QString& path, qint64 expectedBytes = 0);
 
 // Where the state holder keeps the file and how it downloads it. The defaults are the product's;
@@ -87,6 +100,12 @@ struct PlamoModelOptions {
     std::chrono::milliseconds responseTimeout{30000};    // request sent -> response begins
     std::chrono::milliseconds chunkTimeout{30000};       // longest gap between body chunks
     std::chrono::milliseconds progressInterval{250};     // least time between progress reports
+    // The file is the user's own (chosen on this computer, or given by QUILLARA_MODEL_FILE): it is
+    // ready when it is there, with no record of a verified download (it was checked as a GGUF
+    // model instead), and nothing else in its folder is touched. Otherwise a file in place counts
+    // as ready only when a download verified it (the record beside it names its size, time stamp
+    // and digest), and other model files in the folder are earlier versions to remove.
+    bool userFile = false;
 };
 
 class PlamoModel : public QObject {
@@ -103,9 +122,19 @@ public:
     // The file whose exclusive OS lock a download holds from start to end (it stays on disk, empty;
     // the lock goes with the process that held it).
     QString lockFile() const { return m_modelFile + QStringLiteral(".lock"); }
+    // What the last verified download recorded about the model file: "<size> <modified ms> <sha256>".
+    QString recordFile() const { return m_modelFile + QStringLiteral(".verified"); }
     qint64 expectedBytes() const { return m_options.bytes; }
-    // Description of the last failed download ("plamo 404", "size", "sha256", ...); empty otherwise.
+    // Whether a file of the right size is in place that no download verified (or that changed
+    // since): the state is then `absent`, and `download` checks it and replaces it when it is not
+    // the model.
+    bool unverifiedFile() const { return m_unverifiedFile; }
+    // Description of the last failed download ("the server answered 404 Not Found for …", "size",
+    // "sha256", ...); empty otherwise.
     QString lastError() const { return m_error; }
+    PlamoFailure lastFailure() const { return m_failure; }
+    // The HTTP status of a download the server refused (PlamoFailure::refused), 0 otherwise.
+    int lastHttpStatus() const { return m_httpStatus; }
     // Whether the last download failed its digest check ("sha256") because there was nothing to
     // check against: no SHA-256 is built in and the host stated none. The bytes then stay in the
     // ".part" file for a check by hand; downloading again cannot verify them either.
@@ -142,11 +171,14 @@ private:
     void _dropReply();
     void _verify();
     void _onDigest(const QString& hex);
-    void _fail(const QString& description, const QString& detail = {});
+    void _fail(PlamoFailure kind, const QString& description, const QString& detail = {});
+    void _failStatus(int status);
+    void _failWrite(int code);
     void _cancelled();
     void _end(PlamoStatus status, double progress);
-    QString _writeError() const;
     bool _lock();
+    bool _recordMatches() const;
+    void _writeRecord(const QString& hex);
     void _unlock();
 
     PlamoModelOptions m_options;
@@ -156,6 +188,11 @@ private:
     bool m_cancel = false;
     QString m_error;
     bool m_unverifiable = false;
+    PlamoFailure m_failure = PlamoFailure::none;
+    int m_httpStatus = 0;
+    bool m_unverifiedFile = false;
+    bool m_recheck = false;  // the ".part" being verified is a model file no download had verified
+    QUrl m_source;
 
     Phase m_phase = Phase::idle;
     QNetworkAccessManager* m_http = nullptr;

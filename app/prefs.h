@@ -27,6 +27,9 @@ inline constexpr char kPrefMyLang[] = "myLang";
 inline constexpr char kPrefPartnerLang[] = "partnerLang";
 inline constexpr char kPrefVoiceGender[] = "voiceGender";
 inline constexpr char kPrefNames[] = "names";
+inline constexpr char kPrefThreads[] = "threads";  // CPU threads of the model; 0 or absent: automatic
+// A model file the user chose on this computer, used in place of the downloaded one.
+inline constexpr char kPrefModelFile[] = "modelFile";
 // Replaces the folder of the settings file.
 inline constexpr char kConfigDirEnv[] = "QUILLARA_CONFIG_DIR";
 

@@ -36,6 +36,8 @@ ScreenTranslate::ScreenTranslate(TranslationBridge& bridge, PlamoEngine& engine)
 ScreenTranslate::~ScreenTranslate() = default;
 
 void ScreenTranslate::init(channels::Messenger& messenger, channels::Executor* executor) {
+    m_messenger = &messenger;
+    m_executor = executor;
     m_channel = std::make_unique<channels::MethodChannel>(messenger, kChannel, executor);
     m_channel->setMethodCallHandler([this](const channels::MethodCall& call, channels::Responder respond) {
         handle(call, std::move(respond));
@@ -44,7 +46,13 @@ void ScreenTranslate::init(channels::Messenger& messenger, channels::Executor* e
 
 void ScreenTranslate::handle(const channels::MethodCall& call, channels::Responder respond) {
     if (call.method == "stopped") {
+        // The desktop program has ended: nothing waits for its translations any more.
+        m_bridge.cancel();
         m_engine.keepLoaded(false);
+        return respond(Reply::success(Value()));
+    }
+    if (call.method == "cancel") {
+        m_bridge.cancel();
         return respond(Reply::success(Value()));
     }
     if (call.method == "warmUp") {
@@ -83,10 +91,24 @@ void ScreenTranslate::handle(const channels::MethodCall& call, channels::Respond
     const std::u16string& text = *textArg;
 
     if (!source) {
-        m_bridge.translateAuto(text, target, [respond](PlamoReply<std::u16string> reply) {
-            if (!reply.ok()) return respond(failure(reply.error));
-            respond(Reply::success(Value(text::toUtf8(*reply.value))));
-        });
+        PlamoEngine::Partial partial;
+        const Value* stream = args.find("stream");
+        if (stream && stream->isInt32() && m_messenger) {
+            partial = [messenger = m_messenger, executor = m_executor,
+                       request = stream->asInt32()](const std::u16string& shown) {
+                messenger->invoke("vesk/desktop",
+                                  {"partialTranslation",
+                                   channels::Map{{"request", Value(request)}, {"text", Value(text::toUtf8(shown))}}},
+                                  [](const Reply&) {}, executor);
+            };
+        }
+        m_bridge.translateAuto(
+            text, target,
+            [respond](PlamoReply<std::u16string> reply) {
+                if (!reply.ok()) return respond(failure(reply.error));
+                respond(Reply::success(Value(text::toUtf8(*reply.value))));
+            },
+            std::move(partial));
         return;
     }
     // A text not written in the script of the stated source language is left as it is.

@@ -211,6 +211,53 @@ QString T::failed() const {
                 "インターネット接続を確認して、もう一度押してください。続きから再開します。",
                 "Check your internet connection and try again. It resumes where it stopped.");
 }
+QString T::failedRefused(int status) const {
+    return pick("서버가 받기를 거절했어요 (%1). 잠시 뒤 다시 해 주세요.",
+                "サーバーがダウンロードを拒否しました（%1）。しばらくしてからもう一度お試しください。",
+                "The server refused the download (%1). Please try again later.")
+        .arg(status);
+}
+QString T::failedSpace(const QString& size) const {
+    return pick("저장 공간이 모자라요. %1 이상 비운 뒤 다시 해 주세요. 받은 데까지는 이어서 받아요.",
+                "空き容量が足りません。%1以上空けてから、もう一度お試しください。続きから再開します。",
+                "There isn't enough disk space. Free up at least %1 and try again. It resumes where it stopped.")
+        .arg(size);
+}
+QString T::failedDisk() const {
+    return pick("파일을 저장하지 못했어요. 저장할 폴더를 확인하고 다시 해 주세요.",
+                "ファイルを保存できませんでした。保存先のフォルダーを確認して、もう一度お試しください。",
+                "The file couldn't be saved. Check the folder it goes to and try again.");
+}
+QString T::failedVerify() const {
+    return pick("받은 파일이 확인되지 않았어요. 다시 받아 주세요.",
+                "ダウンロードしたファイルを確認できませんでした。もう一度ダウンロードしてください。",
+                "The downloaded file didn't pass its check. Please download it again.");
+}
+QString T::failedBusy() const {
+    return pick("다른 창에서 이미 받고 있어요. 끝나면 바로 쓸 수 있어요.",
+                "ほかのウィンドウですでにダウンロード中です。終わるとすぐ使えます。",
+                "It is already being downloaded in another window. You can start as soon as it finishes.");
+}
+QString T::unverifiedTitle() const {
+    return pick("번역 모델 파일을 확인해 주세요", "翻訳モデルのファイルを確認してください", "Check the translation model file");
+}
+QString T::unverifiedBody() const {
+    return pick("번역 모델 파일이 있지만 아직 확인하지 않았어요. 확인하면 바로 쓸 수 있어요. 맞는 파일이 아니면 새로 받아요.",
+                "翻訳モデルのファイルはありますが、まだ確認していません。確認するとすぐ使えます。正しいファイルでなければダウンロードし直します。",
+                "A model file is here, but it was never checked. Check it to start; if it isn't the model, it is downloaded "
+                "again.");
+}
+QString T::checkFile() const { return pick("파일 확인하기", "ファイルを確認", "Check the file"); }
+QString T::retry() const { return pick("다시 받기", "もう一度試す", "Retry"); }
+QString T::useFile() const {
+    return pick("이 컴퓨터의 모델 파일 쓰기…", "このパソコンのモデルファイルを使う…", "Use a model file on this computer…");
+}
+QString T::useFileTitle() const {
+    return pick("번역 모델 파일 고르기", "翻訳モデルのファイルを選ぶ", "Choose the translation model file");
+}
+QString T::fileRejected(const QString& problem) const {
+    return pick("이 파일은 쓸 수 없어요: %1", "このファイルは使えません: %1", "This file can't be used: %1").arg(problem);
+}
 QString T::downloadingBody() const {
     return pick("다 받으면 바로 쓸 수 있어요. 앱을 닫아도 다음에 켜면 이어서 받아요.",
                 "ダウンロードが終わるとすぐ使えます。アプリを閉じても、次に開くと続きから再開します。",
@@ -253,6 +300,10 @@ QString T::downloading(int percent) const {
 
 // Names card.
 
+QString T::threadsTitle() const { return pick("번역에 쓸 CPU 스레드", "翻訳に使うCPUスレッド", "CPU threads for translation"); }
+QString T::threadsAutomatic(int count) const {
+    return pick("자동 (%1)", "自動 (%1)", "Automatic (%1)").arg(count);
+}
 QString T::namesTitle() const { return pick("이름 사전", "名前辞書", "Names"); }
 QString T::namesBody() const {
     return pick("닉네임처럼 사전에 없는 이름은 엉뚱하게 번역될 수 있어요. 한글로 적어 두면 일본어 표기는 앱이 만들어요.",

@@ -82,6 +82,22 @@ public:
     QString getModel(const QString& size) const;
     QString needModel(const QString& size) const;
     QString downloading(int percent) const;
+    // What ended a failed download, in the card's body (the connection case is `failed`).
+    QString failedRefused(int status) const;  // the server answered with an error status
+    QString failedSpace(const QString& size) const;
+    QString failedDisk() const;
+    QString failedVerify() const;
+    QString failedBusy() const;
+    QString retry() const;
+    // A file of the right size in the model's place that no download verified.
+    QString unverifiedTitle() const;
+    QString unverifiedBody() const;
+    QString checkFile() const;
+    // A model file the user already has: the card's button, and why a chosen file was refused
+    // (`problem` is the file check's own words).
+    QString useFile() const;
+    QString useFileTitle() const;
+    QString fileRejected(const QString& problem) const;
 
     // Names card.
     QString namesTitle() const;
@@ -93,6 +109,10 @@ public:
     QString namesNeedOther() const;
     QString namesRemove() const;
     QString namesSave() const;
+
+    // Translation speed setting (CPU threads of the model).
+    QString threadsTitle() const;
+    QString threadsAutomatic(int count) const;
 
 private:
     QString pick(const char* ko, const char* ja, const char* en) const;

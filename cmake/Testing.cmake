@@ -43,12 +43,13 @@ function(quillara_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE QUILLARA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUILLARA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  # An empty ENVIRONMENT value would take the next property's name as its own, so each property
-  # is named only when it has a value.
+  # An empty property value would take the next property's name as its own, so each property is
+  # named only when it has a value.
   set(props LABELS ${T_LABEL})
-  if(T_ENV)
-    list(APPEND props ENVIRONMENT "${T_ENV}")
-  endif()
+  # The model's automatic thread count assumes a machine free for the user's work; test runs share
+  # theirs with other builds and tests, where every thread beyond the free cores stalls the rest.
+  set(env QUILLARA_THREADS=2 ${T_ENV})
+  list(APPEND props ENVIRONMENT "${env}")
   if(T_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()

@@ -2,6 +2,9 @@
 
 #include "lexcore.h"
 
+#include "cputhreads.h"
+#include "modelcheck.h"
+
 #include <ggml-backend.h>
 #include <llama.h>
 
@@ -10,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <filesystem>
+#include <list>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -102,6 +107,19 @@ void loadBackends() {
     }
     const std::u8string utf8 = folder.u8string();
     ggml_backend_load_all_from_path(reinterpret_cast<const char*>(utf8.c_str()));
+}
+
+// ggml's own abort handler has a debugger print a backtrace, and the debugger writes it to standard
+// output, where the command line's translations go. The message alone goes to standard error; ggml
+// aborts the process after this returns.
+void onGgmlAbort(const char* message) {
+    std::fprintf(stderr, "lexcore: llama.cpp stopped the program: %s\n", message ? message : "");
+    std::fflush(stderr);
+}
+
+std::filesystem::path utf8Path(const char* path) {
+    const std::string bytes(path);
+    return std::filesystem::path(std::u8string(bytes.begin(), bytes.end()));
 }
 
 // Lists every backend device llama.cpp registered, then the layer count of this load, truncating
@@ -279,60 +297,311 @@ bool tokenize(const llama_vocab* vocab, const char* prompt, std::vector<llama_to
     return flush();
 }
 
-// Sets each sequence's next token from its row of the batch just decoded.
-bool takeArgmax(std::vector<Sequence>& seqs, int32_t n_vocab) {
-    for (Sequence& s : seqs) {
-        if (s.row < 0) continue;
-        const float* logits = llama_get_logits_ith(g_context, s.row);
-        if (logits == nullptr) return false;
-        s.next = argmax(logits, n_vocab);
-        s.row = -1;
+// ---- feeding and the prompt cache ----
+//
+// Every prompt is fed to its own sequence in decodes whose boundaries depend only on its own tokens:
+// one ends at the end of the constant opening (before the third <|plamo:tag|>: dataset and
+// context), one at the start of the text (after the second-to-last <|plamo:msg|>), one at the end
+// of the prompt, and none holds more than n_batch tokens. ggml's matrix paths depend on how many
+// rows a decode holds, so a prompt's cells and logits come out the same bit for bit whether its
+// head was computed now or was still there from an earlier request, as long as reuse ends at one of
+// those boundaries and the earlier prompt was fed with the same boundaries up to it.
+
+// What one sequence's cells hold from the prompt it was last fed (its generated tokens follow).
+struct Fed {
+    std::vector<llama_token> tokens;
+    std::vector<int32_t> bounds;  // ends of the decodes that fed `tokens`, ascending
+};
+
+// A saved head: the cells of a prompt's first tokens up to one of its bounds, kept in host memory.
+struct Head {
+    std::vector<llama_token> tokens;
+    std::vector<int32_t> bounds;  // the last one is tokens.size()
+    std::vector<uint8_t> cells;
+};
+
+// Bounds of the head store: entries and cells (a cell is one token of every layer's keys and
+// values, tens of KiB on the translation model).
+constexpr size_t kMaxHeads = 16;
+constexpr size_t kMaxHeadCells = 1024;
+
+int32_t g_cacheMode = LXC_CACHE_ON;
+llama_token g_tagToken = LLAMA_TOKEN_NULL;
+llama_token g_msgToken = LLAMA_TOKEN_NULL;
+std::vector<Fed> g_fed;
+std::list<Head> g_heads;  // most recently used first
+size_t g_headCells = 0;
+
+// Cancellation: every generation call gets a ticket; lxc_cancel marks the running one.
+uint64_t g_lastTicket = 0;
+std::atomic<uint64_t> g_running{0};
+std::atomic<uint64_t> g_cancelled{0};
+
+bool cancelled(uint64_t ticket) {
+    return g_cancelled.load() == ticket;
+}
+
+// llama.cpp's abort check, asked between graph nodes: stops a long prompt decode too.
+bool abortRunning(void*) {
+    const uint64_t ticket = g_running.load();
+    return ticket != 0 && cancelled(ticket);
+}
+
+// Marks the call's ticket as running for its lifetime.
+class Running {
+public:
+    Running() : m_ticket(++g_lastTicket) { g_running.store(m_ticket); }
+    ~Running() { g_running.store(0); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+    bool cancelled() const { return ::cancelled(m_ticket); }
+
+private:
+    uint64_t m_ticket;
+};
+
+void forgetCache() {
+    g_fed.assign(LXC_MAX_PROMPTS, Fed{});
+    g_heads.clear();
+    g_headCells = 0;
+}
+
+// The token of a marker, or LLAMA_TOKEN_NULL when the vocabulary has no single token for it.
+llama_token markerToken(const llama_vocab* vocab, const char* marker) {
+    std::vector<llama_token> tokens;
+    if (!tokenizePiece(vocab, marker, true, tokens) || tokens.size() != 1) return LLAMA_TOKEN_NULL;
+    return tokens[0];
+}
+
+// Where the decodes feeding `prompt` end (see above), ascending; the last is the prompt's length.
+std::vector<int32_t> feedBounds(const std::vector<llama_token>& prompt, int32_t nBatch) {
+    const int32_t n = static_cast<int32_t>(prompt.size());
+    std::vector<int32_t> cuts;
+    int tags = 0;
+    std::vector<int32_t> msgs;
+    for (int32_t i = 0; i < n; ++i) {
+        if (prompt[i] == g_tagToken && ++tags == 3) cuts.push_back(i);
+        if (prompt[i] == g_msgToken) msgs.push_back(i);
+    }
+    if (msgs.size() >= 2) cuts.push_back(msgs[msgs.size() - 2] + 1);
+    cuts.push_back(n);
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<int32_t> bounds;
+    int32_t from = 0;
+    for (int32_t cut : cuts) {
+        if (cut <= from) continue;
+        while (cut - from > nBatch) bounds.push_back(from += nBatch);
+        bounds.push_back(cut);
+        from = cut;
+    }
+    return bounds;
+}
+
+// The longest head of `prompt` that `tokens` (fed with `fedBounds`) can give: a bound of both,
+// short of the prompt's end, with the same bounds and tokens before it. 0 when none.
+int32_t reusable(const std::vector<llama_token>& tokens, const std::vector<int32_t>& fedBounds,
+                 const std::vector<llama_token>& prompt, const std::vector<int32_t>& bounds) {
+    int32_t best = 0;
+    for (size_t k = 0; k < bounds.size() && k < fedBounds.size(); ++k) {
+        const int32_t c = bounds[k];
+        if (c != fedBounds[k] || c >= static_cast<int32_t>(prompt.size()) ||
+            c > static_cast<int32_t>(tokens.size()))
+            break;
+        if (!std::equal(prompt.begin() + best, prompt.begin() + c, tokens.begin() + best)) break;
+        best = c;
+    }
+    return best;
+}
+
+void clearSequence(llama_seq_id seq) {
+    llama_memory_seq_rm(llama_get_memory(g_context), seq, -1, -1);
+    g_fed[static_cast<size_t>(seq)] = Fed{};
+}
+
+// Saves sequence `seq`, which holds exactly the head fed so far, unless that head is saved already;
+// evicts the least recently used heads beyond the bounds.
+void saveHead(llama_seq_id seq) {
+    const Fed& fed = g_fed[static_cast<size_t>(seq)];
+    for (auto it = g_heads.begin(); it != g_heads.end(); ++it) {
+        if (it->tokens == fed.tokens && it->bounds == fed.bounds) {
+            g_heads.splice(g_heads.begin(), g_heads, it);
+            return;
+        }
+    }
+    if (fed.tokens.size() > kMaxHeadCells) return;
+    Head head{fed.tokens, fed.bounds, {}};
+    head.cells.resize(llama_state_seq_get_size(g_context, seq));
+    if (head.cells.empty()) return;
+    const size_t got = llama_state_seq_get_data(g_context, head.cells.data(), head.cells.size(), seq);
+    if (got == 0) return;
+    head.cells.resize(got);
+    g_headCells += head.tokens.size();
+    g_heads.push_front(std::move(head));
+    while (g_heads.size() > kMaxHeads || g_headCells > kMaxHeadCells) {
+        g_headCells -= g_heads.back().tokens.size();
+        g_heads.pop_back();
+    }
+}
+
+// Prepares sequence `seq` for `prompt`: keeps or restores the longest reusable head (with the cache
+// on) and drops everything after it. Returns the head's length, where feeding goes on.
+int32_t reuseHead(llama_seq_id seq, const std::vector<llama_token>& prompt, const std::vector<int32_t>& bounds) {
+    llama_memory_t mem = llama_get_memory(g_context);
+    Fed& fed = g_fed[static_cast<size_t>(seq)];
+    if (g_cacheMode != LXC_CACHE_ON) {
+        clearSequence(seq);
+        return 0;
+    }
+    const int32_t own = reusable(fed.tokens, fed.bounds, prompt, bounds);
+    auto saved = g_heads.end();
+    int32_t fromSaved = 0;
+    for (auto it = g_heads.begin(); it != g_heads.end(); ++it) {
+        const int32_t c = reusable(it->tokens, it->bounds, prompt, bounds);
+        if (c == static_cast<int32_t>(it->tokens.size()) && c > fromSaved) {
+            fromSaved = c;
+            saved = it;
+        }
+    }
+    if (fromSaved > own) {
+        clearSequence(seq);
+        if (llama_state_seq_set_data(g_context, saved->cells.data(), saved->cells.size(), seq) == 0) {
+            clearSequence(seq);
+            return 0;
+        }
+        fed.tokens = saved->tokens;
+        fed.bounds = saved->bounds;
+        g_heads.splice(g_heads.begin(), g_heads, saved);
+        return fromSaved;
+    }
+    // The sequence's own head, its later cells dropped; with every cell of the head still there
+    // (nothing slid out of a window).
+    if (own > 0 && llama_memory_seq_rm(mem, seq, own, -1) && llama_memory_seq_pos_min(mem, seq) == 0 &&
+        llama_memory_seq_pos_max(mem, seq) == own - 1) {
+        fed.tokens.resize(static_cast<size_t>(own));
+        fed.bounds.resize(static_cast<size_t>(
+            std::find(fed.bounds.begin(), fed.bounds.end(), own) - fed.bounds.begin() + 1));
+        return own;
+    }
+    clearSequence(seq);
+    return 0;
+}
+
+// Feeds `prompt` to sequence `seq` from position `from`, one decode per bound; the last decode
+// gives the logits of the prompt's last token at row `row`. Heads at inner bounds are saved (with
+// the cache on). False when a decode fails or is stopped; the sequence then holds nothing.
+bool feed(Batch& batch, llama_seq_id seq, const std::vector<llama_token>& prompt,
+          const std::vector<int32_t>& bounds, int32_t from, int32_t& row) {
+    Fed& fed = g_fed[static_cast<size_t>(seq)];
+    const int32_t n = static_cast<int32_t>(prompt.size());
+    for (int32_t bound : bounds) {
+        if (bound <= from) continue;
+        batch.clear();
+        for (int32_t k = from; k < bound; ++k) {
+            const int32_t r = batch.add(prompt[static_cast<size_t>(k)], k, seq, k + 1 == n);
+            if (k + 1 == n) row = r;
+        }
+        const int32_t status = llama_decode(g_context, batch.get());
+        batch.clear();
+        if (status != 0) {
+            clearSequence(seq);
+            return false;
+        }
+        fed.tokens.insert(fed.tokens.end(), prompt.begin() + from, prompt.begin() + bound);
+        fed.bounds.push_back(bound);
+        from = bound;
+        if (bound < n && g_cacheMode == LXC_CACHE_ON) saveHead(seq);
     }
     return true;
 }
 
-// The routine behind both generation functions. Fills `results` with one text per prompt, or
-// returns false (the whole call fails). Called with g_lock held.
-bool generate(const char* const* prompts, const int32_t* maxTokens, int32_t count,
-              std::vector<std::string>& results) {
-    if (g_model == nullptr || g_context == nullptr) return false;
-    const llama_vocab* vocab = llama_model_get_vocab(g_model);
-    const int32_t n_vocab = llama_vocab_n_tokens(vocab);
-
-    std::vector<Sequence> seqs(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        Sequence& s = seqs[static_cast<size_t>(i)];
-        if (prompts[i] == nullptr || maxTokens[i] <= 0) return false;
-        if (!tokenize(vocab, prompts[i], s.prompt) || s.prompt.empty()) return false;
-        if (static_cast<int64_t>(s.prompt.size()) + maxTokens[i] > LXC_SEQ_BUDGET) return false;
-        s.maxTokens = maxTokens[i];
-    }
-
-    // Nothing carries over from an earlier call.
+// The decodes of earlier versions, kept as a baseline for comparisons: all memory cleared, then
+// all prompts in order in chunks of up to n_batch tokens (a prompt may span two chunks).
+bool feedWhole(Batch& batch, std::vector<Sequence>& seqs) {
     llama_memory_clear(llama_get_memory(g_context), true);
-
-    Batch batch(std::max<int32_t>(static_cast<int32_t>(llama_n_batch(g_context)), 8));
-
-    // Prompt feeding: all prompts in order, in chunks of up to n_batch tokens; a prompt may span two
-    // chunks. Logits only for each prompt's last token.
+    g_fed.assign(LXC_MAX_PROMPTS, Fed{});
+    const int32_t count = static_cast<int32_t>(seqs.size());
     for (int32_t i = 0; i < count; ++i) {
         Sequence& s = seqs[static_cast<size_t>(i)];
         for (size_t k = 0; k < s.prompt.size(); ++k) {
             const bool last = k + 1 == s.prompt.size();
-            const int32_t row = batch.add(s.prompt[k], s.nextPos++, i, last);
+            const int32_t row = batch.add(s.prompt[k], static_cast<llama_pos>(k), i, last);
             if (last) s.row = row;
-            const bool allIn = last && i + 1 == count;
-            if (batch.full() || allIn) {
+            if (batch.full() || (last && i + 1 == count)) {
                 if (llama_decode(g_context, batch.get()) != 0) return false;
-                if (!takeArgmax(seqs, n_vocab)) return false;
+                for (Sequence& t : seqs) {
+                    if (t.row < 0) continue;
+                    const float* logits = llama_get_logits_ith(g_context, t.row);
+                    if (logits == nullptr) return false;
+                    t.next = argmax(logits, llama_vocab_n_tokens(llama_model_get_vocab(g_model)));
+                    t.row = -1;
+                }
                 batch.clear();
             }
+        }
+    }
+    return true;
+}
+
+// Length of `text` without a trailing incomplete UTF-8 sequence.
+size_t completeUtf8(const std::string& text) {
+    size_t end = text.size();
+    size_t back = 0;
+    while (back < 4 && back < end && (static_cast<unsigned char>(text[end - 1 - back]) & 0xC0) == 0x80) ++back;
+    if (back == end) return end;
+    const unsigned char lead = static_cast<unsigned char>(text[end - 1 - back]);
+    const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return need > back + 1 ? end - 1 - back : end;
+}
+
+enum class Outcome { Done, Stopped, Failed };
+
+// The routine behind every generation function. Fills `results` with one text per prompt.
+// `onText`, when given, hears each sequence's text after every step that made it grow. Called with
+// g_lock held.
+Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t count, lxc_text_fn onText,
+                 void* user, std::vector<std::string>& results) {
+    if (g_model == nullptr || g_context == nullptr) return Outcome::Failed;
+    Running running;
+    const llama_vocab* vocab = llama_model_get_vocab(g_model);
+    const int32_t n_vocab = llama_vocab_n_tokens(vocab);
+    const int32_t nBatch = static_cast<int32_t>(llama_n_batch(g_context));
+
+    std::vector<Sequence> seqs(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        Sequence& s = seqs[static_cast<size_t>(i)];
+        if (prompts[i] == nullptr || maxTokens[i] <= 0) return Outcome::Failed;
+        if (!tokenize(vocab, prompts[i], s.prompt) || s.prompt.empty()) return Outcome::Failed;
+        if (static_cast<int64_t>(s.prompt.size()) + maxTokens[i] > LXC_SEQ_BUDGET) return Outcome::Failed;
+        s.maxTokens = maxTokens[i];
+        s.nextPos = static_cast<llama_pos>(s.prompt.size());
+    }
+
+    Batch batch(std::max<int32_t>(nBatch, 8));
+    auto failed = [&running] { return running.cancelled() ? Outcome::Stopped : Outcome::Failed; };
+
+    if (g_cacheMode == LXC_FEED_WHOLE) {
+        if (!feedWhole(batch, seqs)) {
+            forgetCache();
+            return failed();
+        }
+    } else {
+        for (int32_t i = 0; i < count; ++i) {
+            Sequence& s = seqs[static_cast<size_t>(i)];
+            const std::vector<int32_t> bounds = feedBounds(s.prompt, nBatch);
+            const int32_t from = reuseHead(i, s.prompt, bounds);
+            if (running.cancelled()) return Outcome::Stopped;
+            if (!feed(batch, i, s.prompt, bounds, from, s.row)) return failed();
+            const float* logits = llama_get_logits_ith(g_context, s.row);
+            if (logits == nullptr) return Outcome::Failed;
+            s.next = argmax(logits, n_vocab);
+            s.row = -1;
         }
     }
 
     // Generation: every active prompt advances by one token per decode call.
     char piece[kPieceBuffer];
     for (;;) {
+        if (running.cancelled()) return Outcome::Stopped;
         for (int32_t i = 0; i < count; ++i) {
             Sequence& s = seqs[static_cast<size_t>(i)];
             if (!s.active) continue;
@@ -343,19 +612,61 @@ bool generate(const char* const* prompts, const int32_t* maxTokens, int32_t coun
                 continue;
             }
             const int32_t n = llama_token_to_piece(vocab, t, piece, kPieceBuffer, 0, false);
-            if (n > 0) s.text.append(piece, static_cast<size_t>(n));
+            if (n > 0) {
+                s.text.append(piece, static_cast<size_t>(n));
+                if (onText != nullptr) {
+                    const std::string shown = s.text.substr(0, completeUtf8(s.text));
+                    if (onText(user, i, shown.c_str()) != 0) return Outcome::Stopped;
+                }
+            }
             ++s.emitted;
             s.row = batch.add(t, s.nextPos++, i, true);
         }
         if (batch.size() == 0) break;
-        if (llama_decode(g_context, batch.get()) != 0) return false;
-        if (!takeArgmax(seqs, n_vocab)) return false;
+        if (llama_decode(g_context, batch.get()) != 0) {
+            // The generated tokens of a stopped step may be half in the cells: drop them all, the
+            // prompt heads of the sequences before them stay valid.
+            for (int32_t i = 0; i < count; ++i) {
+                Fed& fed = g_fed[static_cast<size_t>(i)];
+                if (fed.tokens.empty() ||
+                    !llama_memory_seq_rm(llama_get_memory(g_context), i, static_cast<llama_pos>(fed.tokens.size()), -1))
+                    clearSequence(i);
+            }
+            return failed();
+        }
+        for (Sequence& s : seqs) {
+            if (s.row < 0) continue;
+            const float* logits = llama_get_logits_ith(g_context, s.row);
+            if (logits == nullptr) return Outcome::Failed;
+            s.next = argmax(logits, n_vocab);
+            s.row = -1;
+        }
         batch.clear();
     }
 
     results.clear();
     for (Sequence& s : seqs) results.push_back(std::move(s.text));
-    return true;
+    return Outcome::Done;
+}
+
+// Feeds the opening of `prompt` (every decode before its last) and saves its heads. Called with
+// g_lock held.
+bool warm(const char* prompt) {
+    if (g_model == nullptr || g_context == nullptr || prompt == nullptr) return false;
+    if (g_cacheMode != LXC_CACHE_ON) return true;
+    Running running;
+    std::vector<llama_token> tokens;
+    if (!tokenize(llama_model_get_vocab(g_model), prompt, tokens) || tokens.empty()) return false;
+    if (static_cast<int64_t>(tokens.size()) >= LXC_SEQ_BUDGET) return false;
+    const int32_t nBatch = static_cast<int32_t>(llama_n_batch(g_context));
+    std::vector<int32_t> bounds = feedBounds(tokens, nBatch);
+    const llama_seq_id seq = 0;
+    const int32_t from = reuseHead(seq, tokens, bounds);
+    // Only the inner decodes: each saves the head it ends.
+    bounds.pop_back();
+    Batch batch(std::max<int32_t>(nBatch, 8));
+    int32_t row = -1;
+    return feed(batch, seq, tokens, bounds, from, row);
 }
 
 // A malloc copy of `text` with a terminating NUL, or null.
@@ -379,6 +690,7 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
 
         if (!g_backendsInitialised) {
             g_backendsInitialised = true;
+            ggml_set_abort_callback(onGgmlAbort);
             loadBackends();
             writeDeviceReport(n_gpu_layers);
         }
@@ -392,7 +704,14 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
         llama_model_params mp = llama_model_default_params();
         mp.n_gpu_layers = n_gpu_layers;
         if (n_gpu_layers == 0) mp.devices = noDevices;
+        // Read the weights instead of mapping the file: most of them are repacked into the CPU
+        // kernels' own layout on load, and with a mapping the file's pages of every repacked tensor
+        // stayed resident beside the repacked copy (the weights twice in memory).
+        mp.load_mode = LLAMA_LOAD_MODE_NONE;
 
+        // llama.cpp asserts (ending the process) on hyper-parameters outside its limits: a file
+        // that fails the check is never handed to it.
+        if (!lexcore::modelFileProblem(utf8Path(model_path)).empty()) return LXC_ERR_MODEL;
         g_model = llama_model_load_from_file(model_path, mp);
         if (g_model == nullptr) return LXC_ERR_MODEL;
 
@@ -408,8 +727,9 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
         cp.n_ctx = LXC_N_CTX;
         cp.n_batch = LXC_N_BATCH;
         cp.n_seq_max = LXC_MAX_PROMPTS;
-        cp.n_threads = n_threads;
-        cp.n_threads_batch = n_threads;
+        const int32_t threads = n_threads > 0 ? n_threads : lexcore::automaticThreads();
+        cp.n_threads = threads;
+        cp.n_threads_batch = threads;
         cp.kv_unified = false;
         if (n_gpu_layers == 0) {
             cp.offload_kqv = false;
@@ -422,6 +742,11 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
             g_model = nullptr;
             return LXC_ERR_CONTEXT;
         }
+        llama_set_abort_callback(g_context, abortRunning, nullptr);
+        const llama_vocab* vocab = llama_model_get_vocab(g_model);
+        g_tagToken = markerToken(vocab, "<|plamo:tag|>");
+        g_msgToken = markerToken(vocab, "<|plamo:msg|>");
+        forgetCache();
         return LXC_OK;
     } catch (...) {
         // Only our own bookkeeping can throw (allocation); llama.cpp's C functions do not.
@@ -438,28 +763,75 @@ LXC_API char* lxc_generate(const char* prompt, int32_t max_tokens) {
     std::lock_guard<std::mutex> hold(g_lock);
     try {
         std::vector<std::string> results;
-        if (!generate(&prompt, &max_tokens, 1, results)) return nullptr;
+        if (generate(&prompt, &max_tokens, 1, nullptr, nullptr, results) != Outcome::Done) return nullptr;
         return copyOut(results[0]);
     } catch (...) {
         return nullptr;
     }
 }
 
-LXC_API char* lxc_generate_batch(const char* const* prompts, const int32_t* max_tokens, int32_t count) {
+LXC_API char* lxc_generate_stream(const char* const* prompts, const int32_t* max_tokens, int32_t count,
+                                  lxc_text_fn on_text, void* user, int32_t* status) {
     std::lock_guard<std::mutex> hold(g_lock);
+    if (status != nullptr) *status = LXC_ERR_GENERATE;
     try {
         if (prompts == nullptr || max_tokens == nullptr || count < 1 || count > LXC_MAX_PROMPTS)
             return nullptr;
         std::vector<std::string> results;
-        if (!generate(prompts, max_tokens, count, results)) return nullptr;
+        const Outcome outcome = generate(prompts, max_tokens, count, on_text, user, results);
+        if (outcome == Outcome::Stopped && status != nullptr) *status = LXC_STOPPED;
+        if (outcome != Outcome::Done) return nullptr;
         std::string joined;
         for (size_t i = 0; i < results.size(); ++i) {
             if (i > 0) joined += LXC_SEPARATOR;
             joined += results[i];
         }
-        return copyOut(joined);
+        char* out = copyOut(joined);
+        if (out != nullptr && status != nullptr) *status = LXC_OK;
+        return out;
     } catch (...) {
         return nullptr;
+    }
+}
+
+LXC_API char* lxc_generate_batch(const char* const* prompts, const int32_t* max_tokens, int32_t count) {
+    return lxc_generate_stream(prompts, max_tokens, count, nullptr, nullptr, nullptr);
+}
+
+LXC_API void lxc_cancel(void) {
+    const uint64_t ticket = g_running.load();
+    if (ticket != 0) g_cancelled.store(ticket);
+}
+
+LXC_API int32_t lxc_warm(const char* prompt) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    try {
+        return warm(prompt) ? LXC_OK : LXC_ERR_GENERATE;
+    } catch (...) {
+        return LXC_ERR_GENERATE;
+    }
+}
+
+LXC_API int32_t lxc_set_cache(int32_t mode) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (mode != LXC_CACHE_ON && mode != LXC_CACHE_OFF && mode != LXC_FEED_WHOLE) return LXC_ERR_ARGUMENT;
+    g_cacheMode = mode;
+    return LXC_OK;
+}
+
+LXC_API int32_t lxc_set_threads(int32_t n_threads) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (g_context == nullptr) return 0;
+    const int32_t threads = n_threads > 0 ? n_threads : lexcore::automaticThreads();
+    llama_set_n_threads(g_context, threads, threads);
+    return threads;
+}
+
+LXC_API int32_t lxc_auto_threads(void) {
+    try {
+        return lexcore::automaticThreads();
+    } catch (...) {
+        return 1;
     }
 }
 
@@ -470,6 +842,7 @@ LXC_API void lxc_unload(void) {
     g_context = nullptr;
     g_model = nullptr;
     g_specialsOf = nullptr;
+    forgetCache();
 }
 
 LXC_API void lxc_free(char* text) {

@@ -52,13 +52,18 @@ shot() {
   if [ -n "${QUILLARA_SHOTS:-}" ] && [[ " $QUILLARA_SHOTS " != *" $name "* ]]; then return 0; fi
   dir=$(mktemp -d "$work/run.XXXX")
   mkdir -p "$dir/config" "$dir/run"
+  # unverified=1: a (sparse) file of the model's size in its place that no download verified.
+  if [ -n "${unverified:-}" ]; then
+    mkdir -p "$dir/data/plamo"
+    truncate -s 1807203040 "$dir/data/plamo/plamo-3-translate-2b-Q4_K_M.gguf"
+  fi
   chmod 700 "$dir/run"
   # A support address on loopback where nothing listens: the support entry shows, and a message
   # sent there fails as with no connection.
   printf '[General]\nmyLang=%s\npartnerLang=%s\nsupportUrl=http://127.0.0.1:9\n' "$lang" "$partner" \
     >"$dir/config/Quillara.conf"
   if ! QUILLARA_CONFIG_DIR="$dir/config" XDG_STATE_HOME="$dir/state" XDG_RUNTIME_DIR="$dir/run" \
-      QUILLARA_DATA_DIR="$dir/data" QT_QPA_PLATFORM=xcb \
+      QUILLARA_DATA_DIR="$dir/data" QT_QPA_PLATFORM=xcb QUILLARA_MODEL_URL="${model_url:-}" \
       QUILLARA_DEBUG_STATE="$state" QUILLARA_DEBUG_SHOT="$out/$name-$lang.png" \
       timeout 60 "$bin" >"$dir/stdout" 2>"$dir/stderr"; then
     echo "screenshots: $name-$lang failed" >&2
@@ -67,6 +72,19 @@ shot() {
   fi
   echo "$out/$name-$lang.png"
 }
+
+# Real download failures: a loopback host that refuses every request (403), and an address where
+# nothing listens. A file that is not a model, for "Use a model file on this computer…".
+server=$(dirname "$bin")/quillara_model_testserver_demo
+refusing=
+if [ -x "$server" ]; then
+  "$server" 1000 0 600 403 >"$work/server.out" 2>/dev/null &
+  server_pid=$!
+  trap 'kill "$xvfb_pid" "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  for _ in $(seq 100); do [ -s "$work/server.out" ] && break; sleep 0.05; done
+  refusing=$(head -n 1 "$work/server.out")
+fi
+printf 'not a model\n' >"$work/notes.gguf"
 
 for lang in ko ja en; do
   case $lang in
@@ -79,6 +97,13 @@ for lang in ko ja en; do
   shot model-downloading "$lang" "$partner" 'model=downloading:0.4567'
   shot model-verifying "$lang" "$partner" 'model=verifying'
   shot model-ready "$lang" "$partner" 'model=ready'
+  if [ -n "$refusing" ]; then model_url=$refusing shot model-failed-refused "$lang" "$partner" 'download'; fi
+  model_url=http://127.0.0.1:9/model.gguf shot model-failed-offline "$lang" "$partner" 'download'
+  shot model-failed-space "$lang" "$partner" 'model=failed:0.3:space'
+  shot model-failed-verification "$lang" "$partner" 'model=failed:0:verification'
+  unverified=1 shot model-unverified "$lang" "$partner" ''
+  shot model-usefile-refused "$lang" "$partner" "usefile=$work/notes.gguf"
+  shot model-usefile-dialog "$lang" "$partner" 'usefile=dialog'
   shot translation "$lang" "$partner" "model=ready;input=$typed;output=$answer"
   # A long text: the file the sound goes to takes it faster than a loudspeaker would.
   long="$answer $answer $answer $answer $answer $answer $answer $answer"

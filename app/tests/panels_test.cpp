@@ -13,12 +13,17 @@
 #include "modeltestserver.h"
 #include "servicerunner.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 using namespace quillara;
 using namespace quillara::test;
@@ -43,6 +48,34 @@ bool shown(QWidget* root, const char* name) {
     return w && w->isVisible();
 }
 
+// A model card over a real model file download from `server` into `dir`, shown, once the model
+// has looked at the disk (absent).
+struct CardOnDownload {
+    CardOnDownload(const QTemporaryDir& dir, const ModelTestServer& server, const Body& body,
+                   const std::function<void(PlamoModelOptions&)>& adjust = {})
+        : model(options(dir, server, body, adjust)), status(&model), card(status) {
+        card.resize(600, 300);
+        card.show();
+        EXPECT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::absent; }, 5000));
+    }
+    static PlamoModelOptions options(const QTemporaryDir& dir, const ModelTestServer& server, const Body& body,
+                                     const std::function<void(PlamoModelOptions&)>& adjust) {
+        PlamoModelOptions o;
+        o.modelFile = dir.filePath("plamo/model.gguf");
+        o.url = QUrl(server.url());
+        o.bytes = body.size();
+        o.sha256.clear();
+        o.responseTimeout = 10'000ms;
+        o.chunkTimeout = 10'000ms;
+        o.progressInterval = 0ms;
+        if (adjust) adjust(o);
+        return o;
+    }
+    PlamoModel model;
+    ModelStatus status;
+    ModelCard card;
+};
+
 }  // namespace
 
 TEST(ModelCard, ShowsEachStateWithItsTextsAndAction) {
@@ -63,7 +96,8 @@ TEST(ModelCard, ShowsEachStateWithItsTextsAndAction) {
          false},
         {PlamoStatus::absent, 0.5, "en", "First, download the translation model", "", "Resume download", false, false},
         {PlamoStatus::failed, 0.3, "ja", QString::fromUtf8("ダウンロードに失敗しました"), "",
-         QString::fromUtf8("続きからダウンロード"), false, false},
+         QString::fromUtf8("もう一度試す"), false, false},
+        {PlamoStatus::failed, 0.0, "en", "Download failed", "", "Retry", false, false},
         {PlamoStatus::verifying, 1.0, "en", "Almost there. Checking the download…", "", "", true, false},
         {PlamoStatus::checking, 0.0, "en", "", "", "", true, false},
         {PlamoStatus::ready, 0.0, "en", "Ready. Translates on this device, no internet needed", "", "", false, false},
@@ -101,25 +135,192 @@ TEST(ModelCard, ShowsEachStateWithItsTextsAndAction) {
     EXPECT_EQ(modelPercent(1.0), 100);
 }
 
+// A failed download says what happened, from the real download for what a loopback server can
+// do (refuse, not answer, send a file that does not verify), and for the rest from the state
+// shown; the button retries.
+TEST(ModelCard, AFailedDownloadSaysWhatHappened) {
+    Body body(100'000, 5);
+    struct Real {
+        const char* what;
+        std::function<void(ModelTestServer&, PlamoModelOptions&)> arrange;
+        QString en;
+    };
+    const Real real[] = {
+        {"the server refuses", [](ModelTestServer& s, PlamoModelOptions&) { s.script({{Fault::status, 0, 403}}); },
+         "The server refused the download (403). Please try again later."},
+        {"nothing answers",
+         [](ModelTestServer&, PlamoModelOptions& o) { o.url = QUrl(QStringLiteral("http://127.0.0.1:9/model.gguf")); },
+         "Check your internet connection and try again. It resumes where it stopped."},
+        {"the file does not verify", [](ModelTestServer&, PlamoModelOptions& o) { o.sha256 = QString(64, '0'); },
+         "The downloaded file didn't pass its check. Please download it again."},
+    };
+    for (const Real& r : real) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        ModelTestServer server(&body, body.sha256());
+        CardOnDownload on(dir, server, body, [&](PlamoModelOptions& o) { r.arrange(server, o); });
+        PlamoModel& model = on.model;
+        ModelCard& card = on.card;
+        click(card.findChild<QPushButton*>("modelDownload"));
+        ASSERT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::failed; }, 10000));
+        EXPECT_EQ(labelText(&card, "modelTitle"), "Download failed");
+        EXPECT_EQ(labelText(&card, "modelBody"), r.en);
+        EXPECT_EQ(card.findChild<QPushButton*>("modelDownload")->text(), "Retry");
+    }
+
+    struct Shown {
+        PlamoFailure failure;
+        int status;
+        const char* lang;
+        QString body;
+    };
+    const Shown shown[] = {
+        {PlamoFailure::refused, 404, "ko", QString::fromUtf8("서버가 받기를 거절했어요 (404). 잠시 뒤 다시 해 주세요.")},
+        {PlamoFailure::refused, 500, "ja",
+         QString::fromUtf8("サーバーがダウンロードを拒否しました（500）。しばらくしてからもう一度お試しください。")},
+        {PlamoFailure::space, 0, "en",
+         "There isn't enough disk space. Free up at least 1.8GB and try again. It resumes where it stopped."},
+        {PlamoFailure::space, 0, "ko",
+         QString::fromUtf8("저장 공간이 모자라요. 1.8GB 이상 비운 뒤 다시 해 주세요. 받은 데까지는 이어서 받아요.")},
+        {PlamoFailure::disk, 0, "en", "The file couldn't be saved. Check the folder it goes to and try again."},
+        {PlamoFailure::verification, 0, "ja",
+         QString::fromUtf8("ダウンロードしたファイルを確認できませんでした。もう一度ダウンロードしてください。")},
+        {PlamoFailure::busy, 0, "en",
+         "It is already being downloaded in another window. You can start as soon as it finishes."},
+    };
+    ModelStatus status(nullptr);
+    ModelCard card(status);
+    card.show();
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.lang);
+        card.rebuild(T(QString::fromLatin1(s.lang)));
+        status.force({PlamoStatus::absent, 0.0});
+        status.force({PlamoStatus::failed, 0.1}, s.failure, s.status);
+        EXPECT_EQ(labelText(&card, "modelBody"), s.body);
+    }
+}
+
+// "Use a model file on this computer…": a file is taken only when it passes the check as a GGUF
+// model (a refused one says why, and changes nothing); the one taken is the model from then on,
+// also at the next start, and nothing else in its folder is touched.
+TEST(ModelCard, UsesAModelFileOnThisComputer) {
+    QTemporaryDir dir;
+    const QByteArray oldData = qgetenv(kPlamoDataDirEnv);
+    qputenv(kPlamoDataDirEnv, dir.filePath("data").toUtf8());
+    const QString mine = dir.filePath("models");
+    QDir().mkpath(mine);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLARA_TEST_MODEL), mine + "/plamo3-tiny.gguf"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLARA_TEST_MODEL), mine + "/another.gguf"));
+    QFile text(mine + "/notes.gguf");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a model\n");
+    text.close();
+    QFile model(QStringLiteral(QUILLARA_TEST_MODEL));
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    QByteArray crafted = model.readAll();
+    const qsizetype at = crafted.indexOf("plamo3.block_count") + qsizetype(sizeof "plamo3.block_count") - 1 + 4;
+    const quint32 layers = 1000000;
+    std::memcpy(crafted.data() + at, &layers, 4);
+    QFile craftedFile(mine + "/crafted.gguf");
+    ASSERT_TRUE(craftedFile.open(QIODevice::WriteOnly));
+    craftedFile.write(crafted);
+    craftedFile.close();
+
+    AppStateOptions o;
+    o.settingsFile = dir.filePath("Quillara.conf");
+    o.systemLang = "en";
+    {
+        AppState state(o);
+        ModelCard card(state.model());
+        card.resize(600, 400);
+        card.show();
+        ASSERT_TRUE(spinUntil([&] { return state.model().state().status == PlamoStatus::absent; }, 5000));
+        auto* use = card.findChild<QPushButton*>("modelUseFile");
+        ASSERT_TRUE(use);
+        EXPECT_EQ(use->text(), QString::fromUtf8("Use a model file on this computer…"));
+        struct Refused {
+            QString file;
+            const char* says;
+        };
+        const Refused refused[] = {
+            {mine + "/notes.gguf", "This file can't be used: it is not a GGUF model file"},
+            {mine + "/crafted.gguf", "This file can't be used: its plamo3.block_count is 1000000"},
+            {mine + "/gone.gguf", "This file can't be used: it does not exist"},
+        };
+        for (const Refused& r : refused) {
+            SCOPED_TRACE(r.says);
+            card.setFilePicker([&] { return r.file; });
+            click(use);
+            EXPECT_TRUE(shown(&card, "modelRejected"));
+            EXPECT_TRUE(labelText(&card, "modelRejected").startsWith(QLatin1String(r.says)))
+                << labelText(&card, "modelRejected").toStdString();
+            EXPECT_EQ(state.model().state().status, PlamoStatus::absent);
+        }
+        card.setFilePicker([] { return QString(); });  // cancelled: nothing changes
+        click(use);
+        EXPECT_EQ(state.model().state().status, PlamoStatus::absent);
+
+        card.setFilePicker([&] { return mine + "/plamo3-tiny.gguf"; });
+        click(use);
+        ASSERT_TRUE(spinUntil([&] { return state.model().state().status == PlamoStatus::ready; }, 5000));
+        EXPECT_EQ(labelText(&card, "modelTitle"), T("en").modelReady());
+        EXPECT_FALSE(shown(&card, "modelRejected"));
+        EXPECT_EQ(state.plamoModel().modelFile(), mine + "/plamo3-tiny.gguf");
+        state.prefs().sync();
+    }
+    EXPECT_TRUE(QFile::exists(mine + "/another.gguf")) << "the user's other files stay";
+    {
+        AppState again(o);
+        ASSERT_TRUE(spinUntil([&] { return again.model().state().status == PlamoStatus::ready; }, 5000));
+        EXPECT_EQ(again.plamoModel().modelFile(), mine + "/plamo3-tiny.gguf");
+    }
+    // Gone by the next start: the downloaded model's place again.
+    QFile::remove(mine + "/plamo3-tiny.gguf");
+    {
+        AppState gone(o);
+        ASSERT_TRUE(spinUntil([&] { return gone.model().state().status == PlamoStatus::absent; }, 5000));
+        EXPECT_EQ(gone.plamoModel().modelFile(), _modelFile());
+    }
+    qputenv(kPlamoDataDirEnv, oldData);
+}
+
+// A complete file in the model's place that no download verified: the card says so and its button
+// checks the file (here it is the model: no download follows, and the model is ready).
+TEST(ModelCard, AFileNoDownloadVerifiedIsOfferedForACheck) {
+    QTemporaryDir dir;
+    Body body(200'000, 9);
+    ModelTestServer server(&body, body.sha256());
+    QDir().mkpath(dir.filePath("plamo"));
+    QFile file(dir.filePath("plamo/model.gguf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(body.bytes(0, body.size())));
+    file.close();
+    CardOnDownload on(dir, server, body);
+    const std::pair<const char*, QStringList> texts[] = {
+        {"en", {"Check the translation model file", "Check the file"}},
+        {"ko", {QString::fromUtf8("번역 모델 파일을 확인해 주세요"), QString::fromUtf8("파일 확인하기")}},
+        {"ja", {QString::fromUtf8("翻訳モデルのファイルを確認してください"), QString::fromUtf8("ファイルを確認")}},
+    };
+    for (const auto& [lang, expected] : texts) {
+        on.card.rebuild(T(QString::fromLatin1(lang)));
+        EXPECT_EQ(labelText(&on.card, "modelTitle"), expected[0]) << lang;
+        EXPECT_EQ(on.card.findChild<QPushButton*>("modelDownload")->text(), expected[1]) << lang;
+    }
+    EXPECT_EQ(labelText(&on.card, "modelBody"), T("ja").unverifiedBody());
+    click(on.card.findChild<QPushButton*>("modelDownload"));
+    ASSERT_TRUE(spinUntil([&] { return on.model.state().status == PlamoStatus::ready; }, 10000))
+        << on.model.lastError().toStdString();
+    for (const auto& r : server.requests()) EXPECT_NE(r.method, "GET") << "the file in place was not fetched again";
+}
+
 TEST(ModelCard, DownloadsCancelsAndResumesThroughTheModel) {
     QTemporaryDir dir;
     Body body(3'000'000, 11);
     ModelTestServer server(&body, body.sha256());
     server.setRate(3'000'000);  // slow enough to press Cancel in the middle
-    PlamoModelOptions o;
-    o.modelFile = dir.filePath("plamo/model.gguf");
-    o.url = QUrl(server.url());
-    o.bytes = body.size();
-    o.sha256.clear();
-    o.responseTimeout = 10'000ms;
-    o.chunkTimeout = 10'000ms;
-    o.progressInterval = 0ms;
-    PlamoModel model(o);
-    ModelStatus status(&model);
-    ModelCard card(status);
-    card.resize(600, 300);
-    card.show();
-    ASSERT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::absent; }, 5000));
+    CardOnDownload on(dir, server, body);
+    PlamoModel& model = on.model;
+    ModelCard& card = on.card;
 
     click(card.findChild<QPushButton*>("modelDownload"));
     ASSERT_TRUE(spinUntil([&] { return model.state().progress > 0.1; }, 10000));

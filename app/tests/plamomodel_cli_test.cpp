@@ -5,6 +5,7 @@
 #include "modeltestserver.h"
 #include "plamomodel_testing.h"
 
+#include <QDateTime>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,12 +89,37 @@ TEST_F(ModelCliTest, StatusAndPath) {
     EXPECT_NE(out.find("state:   absent"), std::string::npos) << out;
     EXPECT_NE(out.find("0 B of 1.81 GB"), std::string::npos) << out;
 
+    // What is in the model's place is named, even when it cannot be looked at.
+    QDir().mkpath(QFileInfo(modelFile()).absolutePath());
+    ASSERT_TRUE(QFile::link(modelFile(), modelFile()));
+    std::tie(code, out) = run({"status"});
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("problem: the model file cannot be used: it is a symbolic link that loops"), std::string::npos)
+        << out;
+    QFile::remove(modelFile());
+
     sized(modelFile() + ".part", 1'000'000);
     std::tie(code, out) = run({"status"});
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("1.00 MB of 1.81 GB (0.1%) in the .part file, resumable"), std::string::npos) << out;
 
+    // A file of the right size that no download verified is not the ready model.
     sized(modelFile(), kPlamoBytes);
+    std::tie(code, out) = run({"status"});
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("state:   absent"), std::string::npos) << out;
+    EXPECT_NE(out.find("never verified by a download"), std::string::npos) << out;
+    EXPECT_NE(out.find("1.81 GB (complete, not verified)"), std::string::npos) << out;
+
+    // With the record a verified download leaves, it is.
+    QFile record(modelFile() + ".verified");
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(QStringLiteral("%1 %2 %3\n")
+                     .arg(kPlamoBytes)
+                     .arg(QFileInfo(modelFile()).lastModified().toMSecsSinceEpoch())
+                     .arg(QString(64, QLatin1Char('0')))
+                     .toLatin1());
+    record.close();
     std::tie(code, out) = run({"status"});
     EXPECT_EQ(code, 0);
     EXPECT_NE(out.find("state:   ready"), std::string::npos) << out;
@@ -117,7 +143,10 @@ TEST_F(ModelCliTest, FailuresExitNonZeroWithAMessage) {
     server.script({{Fault::status, 0, 404}});
     std::tie(code, out) = run({"download"}, server.url());
     EXPECT_EQ(code, 1);
-    EXPECT_NE(out.find("quillara-cli model: download failed: plamo 404"), std::string::npos) << out;
+    EXPECT_NE(out.find("quillara-cli model: download failed: the server answered 404 Not Found for " +
+                       server.url().toStdString()),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("[plamo] download failed"), std::string::npos) << "said twice:\n" << out;
 }
 

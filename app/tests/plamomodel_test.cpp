@@ -4,6 +4,7 @@
 #include "modeltestserver.h"
 #include "plamomodel_testing.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,17 +71,19 @@ TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
         const char* what;
         qint64 bytes;        // expected size
         qint64 model, part;  // file lengths, -1 for none
+        bool recorded;       // a download verified the model file
         PlamoStatus status;
         double progress;
     };
     const Case cases[] = {
-        {"nothing there", 1000, -1, -1, PlamoStatus::absent, 0.0},
-        {"a 1 000 000-byte part of the real file", kPlamoBytes, -1, 1'000'000, PlamoStatus::absent,
+        {"nothing there", 1000, -1, -1, false, PlamoStatus::absent, 0.0},
+        {"a 1 000 000-byte part of the real file", kPlamoBytes, -1, 1'000'000, false, PlamoStatus::absent,
          1e6 / double(kPlamoBytes)},
-        {"model of the exact size", 1000, 1000, -1, PlamoStatus::ready, 0.0},
-        {"model of the wrong length", 1000, 999, -1, PlamoStatus::absent, 0.0},
-        {"wrong-length model beside a half part", 1000, 1001, 500, PlamoStatus::absent, 0.5},
-        {"part longer than the file", 1000, -1, 1500, PlamoStatus::absent, 1.0},
+        {"verified model of the exact size", 1000, 1000, -1, true, PlamoStatus::ready, 0.0},
+        {"model of the exact size that no download verified", 1000, 1000, -1, false, PlamoStatus::absent, 0.0},
+        {"model of the wrong length", 1000, 999, -1, false, PlamoStatus::absent, 0.0},
+        {"wrong-length model beside a half part", 1000, 1001, 500, false, PlamoStatus::absent, 0.5},
+        {"part longer than the file", 1000, -1, 1500, false, PlamoStatus::absent, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,6 +91,15 @@ TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
         const QString model = d.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile);
         if (c.model >= 0) put(model, std::string(std::size_t(c.model), 'm'));
         if (c.part >= 0) put(model + QStringLiteral(".part"), std::string(std::size_t(c.part), 'p'));
+        if (c.recorded) {
+            const QFileInfo info(model);
+            put(model + QStringLiteral(".verified"),
+                QStringLiteral("%1 %2 %3\n")
+                    .arg(info.size())
+                    .arg(info.lastModified().toMSecsSinceEpoch())
+                    .arg(QString(64, QLatin1Char('a')))
+                    .toStdString());
+        }
         PlamoModelOptions o;
         o.modelFile = model;
         o.bytes = c.bytes;
@@ -96,6 +108,7 @@ TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
         waitForCheck(m);
         EXPECT_EQ(m.state().status, c.status);
         EXPECT_NEAR(m.state().progress, c.progress, 1e-9);
+        EXPECT_EQ(m.unverifiedFile(), c.model == c.bytes && !c.recorded);
     }
 }
 
@@ -149,8 +162,14 @@ TEST_F(PlamoModelTest, ModelFileDiagnosisOfBrokenHeaders) {
     const QString file = dir.filePath(QStringLiteral("m.gguf"));
     const std::string good = smallGguf();
     put(file, good);
+    // Whole and readable, but without the metadata of a model the library can run.
+    EXPECT_TRUE(plamoModelFileProblem(file).contains("names no model architecture"));
+    const std::string model = fileBytes(QStringLiteral(QUILLARA_TEST_MODEL));
+    ASSERT_FALSE(model.empty());
+    put(file, model);
     EXPECT_EQ(plamoModelFileProblem(file), QString());
-    EXPECT_TRUE(plamoModelFileProblem(file, qint64(good.size()) + 1).contains("not the expected size"));
+    EXPECT_TRUE(plamoModelFileProblem(file, qint64(model.size()) + 1).contains("not the expected size"));
+    put(file, good);
     for (std::size_t n = 0; n < good.size(); ++n) {
         put(file, good.substr(0, n));
         const QString problem = plamoModelFileProblem(file);
@@ -271,20 +290,37 @@ TEST_F(PlamoModelTest, CompletePartIsVerifiedWithoutTheBody) {
     }
 }
 
-TEST_F(PlamoModelTest, HttpErrorsFailAndKeepThePart) {
-    for (int code : {404, 500, 416}) {
-        SCOPED_TRACE(code);
+// An error status fails the download with the status and the address in its message. The part
+// stays for a resume, except after 416: the host cannot serve the rest from where the part ends,
+// so resuming would fail the same way on every retry, and the part goes.
+TEST_F(PlamoModelTest, HttpErrorsFailAndSayWhatTheServerAnswered) {
+    struct Case {
+        int code;
+        bool partKept;
+        const char* says;
+    };
+    const Case cases[] = {
+        {404, true, "the server answered 404 Not Found for "},
+        {500, true, "the server answered 500 Internal Server Error for "},
+        {403, true, "the server answered 403 Forbidden for "},
+        {416, false, "the server cannot resume the download (416 Range Not Satisfiable for "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
         debugLog().clear();
         put(partFile(), body.bytes(0, 4096));
         ModelTestServer server(&body, body.sha256());
-        server.script({{Fault::status, 0, code}});
+        server.script({{Fault::status, 0, c.code}});
         PlamoModel m(options(server));
         ASSERT_TRUE(runDownload(m));
         EXPECT_EQ(m.state().status, PlamoStatus::failed);
-        EXPECT_NEAR(m.state().progress, 4096.0 / double(kSize), 1e-9);
-        EXPECT_EQ(m.lastError(), QStringLiteral("plamo %1").arg(code));
-        EXPECT_TRUE(logHas(QStringLiteral("[plamo] download failed: plamo %1").arg(code)));
-        EXPECT_EQ(fileBytes(partFile()), body.bytes(0, 4096));
+        EXPECT_NEAR(m.state().progress, c.partKept ? 4096.0 / double(kSize) : 0.0, 1e-9);
+        EXPECT_TRUE(m.lastError().startsWith(QLatin1String(c.says))) << m.lastError().toStdString();
+        EXPECT_TRUE(m.lastError().contains(server.url())) << m.lastError().toStdString();
+        EXPECT_EQ(m.lastFailure(), PlamoFailure::refused);
+        EXPECT_EQ(m.lastHttpStatus(), c.code);
+        EXPECT_TRUE(logHas(QStringLiteral("[plamo] download failed: plamo %1: ").arg(c.code)));
+        EXPECT_EQ(fileBytes(partFile()), c.partKept ? body.bytes(0, 4096) : std::string());
         EXPECT_FALSE(QFile::exists(modelFile()));
     }
 }
@@ -435,6 +471,43 @@ TEST_F(PlamoModelTest, WrongLengthModelIsReplaced) {
     EXPECT_FALSE(QFile::exists(partFile()));
 }
 
+// A file of the right size that no download verified is not called ready; a download checks it:
+// the model itself is kept without fetching its body again, anything else is replaced by the
+// download, and a later start finds it ready by its record.
+TEST_F(PlamoModelTest, FileNoDownloadVerifiedIsCheckedThenKeptOrReplaced) {
+    struct Case {
+        const char* what;
+        bool isTheModel;
+        std::size_t bodyRequests;  // GET requests for the body
+    };
+    const Case cases[] = {
+        {"the model, copied in by hand", true, 0},
+        {"another file of the same size", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QStringLiteral("%1.verified").arg(modelFile()));
+        put(modelFile(), c.isTheModel ? body.bytes(0, body.size()) : std::string(std::size_t(body.size()), 'x'));
+        ModelTestServer server(&body, body.sha256());
+        {
+            PlamoModel m(options(server));
+            waitForCheck(m);
+            EXPECT_EQ(m.state().status, PlamoStatus::absent);
+            EXPECT_TRUE(m.unverifiedFile());
+            ASSERT_TRUE(runDownload(m));
+            EXPECT_EQ(m.state().status, PlamoStatus::ready) << m.lastError().toStdString();
+            EXPECT_TRUE(holdsBody(modelFile()));
+            EXPECT_FALSE(QFile::exists(partFile()));
+        }
+        std::size_t gets = 0;
+        for (const auto& r : server.requests()) gets += r.method == "GET";
+        EXPECT_EQ(gets, c.bodyRequests);
+        PlamoModel again(options(server));
+        waitForCheck(again);
+        EXPECT_EQ(again.state().status, PlamoStatus::ready) << "the record of the verified file";
+    }
+}
+
 TEST_F(PlamoModelTest, CancelKeepsThePartForResume) {
     ModelTestServer server(&body, body.sha256());
     server.setRate(4'000'000);  // slow enough to cancel in the middle
@@ -548,7 +621,7 @@ TEST_F(PlamoModelTest, RedirectsAreCountedAndNeedATarget) {
     const Case cases[] = {
         {"ten redirects are followed", 10, true, 11, ""},
         {"the eleventh is not", 11, true, 11, "too many redirects"},
-        {"a redirect without a target is an unexpected status", 1, false, 1, "plamo 302"},
+        {"a redirect without a target is an unexpected status", 1, false, 1, "the server answered 302 Found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -559,7 +632,8 @@ TEST_F(PlamoModelTest, RedirectsAreCountedAndNeedATarget) {
         hub.script(std::vector<Fault>(std::size_t(c.redirects), Fault{Fault::redirect, 0, 0, 0, target}));
         PlamoModel m(options(hub));
         ASSERT_TRUE(runDownload(m));
-        EXPECT_EQ(m.lastError(), QLatin1String(c.error));
+        EXPECT_TRUE(*c.error ? m.lastError().startsWith(QLatin1String(c.error)) : m.lastError().isEmpty())
+            << m.lastError().toStdString();
         EXPECT_EQ(m.state().status, *c.error ? PlamoStatus::failed : PlamoStatus::ready);
         EXPECT_EQ(hub.requests().size(), c.requests);
         EXPECT_EQ(QFile::exists(modelFile()), !*c.error);

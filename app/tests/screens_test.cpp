@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
 
@@ -89,6 +90,7 @@ protected:
         o.systemLang = systemLang;
         o.model.modelFile = modelFile();
         o.model.bytes = 1;
+        o.model.userFile = true;
         o.engine.library = QStringLiteral("quillara_standin");
         o.engine.readAsset = emptyTables;
         state = std::make_unique<AppState>(o);
@@ -382,6 +384,7 @@ TEST_F(Screens, BlankInputDoesNothing) {
     EXPECT_FALSE(home->output().has_value());
     QTest::qWait(20);
     EXPECT_EQ(standin.calls().find("generate"), std::string::npos);
+    EXPECT_EQ(standin.calls().find("stream"), std::string::npos);
 }
 
 TEST_F(Screens, ASecondPressWhileTranslatingIsIgnored) {
@@ -397,9 +400,61 @@ TEST_F(Screens, ASecondPressWhileTranslatingIsIgnored) {
     EXPECT_EQ(home->output(), u("こんにちは"));
     const std::string calls = standin.calls();
     size_t generates = 0;
-    for (size_t at = calls.find("generate"); at != std::string::npos; at = calls.find("generate", at + 1)) ++generates;
+    for (const char* call : {"generate", "stream"})
+        for (size_t at = calls.find(call); at != std::string::npos; at = calls.find(call, at + 1)) ++generates;
     EXPECT_EQ(generates, 1u);
     EXPECT_TRUE(translateButton()->isEnabled());
+}
+
+// The translation shows as it arrives (copy and listen only once it is finished); typing on stops
+// it, and the next translation starts at once.
+TEST_F(Screens, TheOutputGrowsAsItArrivesAndTypingOnStopsIt) {
+    withModel();
+    start();
+    standin.call("standin_hold", 1);  // the library gives one character, then waits to be stopped
+    standin.script("今日何する？");
+    typeAndTranslate(u("오늘 뭐 해?"));
+    ASSERT_TRUE(waitFor([&] { return home->output() == u("今"); })) << "the first character shows";
+    EXPECT_TRUE(home->busy());
+    EXPECT_TRUE(shown("outputBox"));
+    EXPECT_FALSE(shown("listen")) << "nothing to copy before the end";
+    ASSERT_TRUE(standin.value("standin_holding"));
+
+    type(input(), u(" 내일은?"));  // a new text: the running translation is not wanted any more
+    ASSERT_TRUE(waitFor([&] { return !standin.value("standin_holding"); })) << "the library was stopped";
+    EXPECT_FALSE(home->busy());
+    EXPECT_FALSE(home->output().has_value());
+    EXPECT_TRUE(translateButton()->isEnabled());
+
+    standin.call("standin_hold", 0);
+    standin.script("明日は？");
+    QTest::mouseClick(translateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(home->output(), u("明日は？"));
+    EXPECT_TRUE(shown("listen"));
+}
+
+// The thread setting: automatic by default, a number when chosen, kept across starts.
+TEST_F(Screens, TheThreadSettingIsStoredAndReachesTheEngine) {
+    withModel();
+    start();
+    auto* threads = find<QComboBox>("threads");
+    ASSERT_NE(threads, nullptr);
+    EXPECT_EQ(threads->currentIndex(), 0);
+    EXPECT_EQ(threads->itemText(0), u("자동 (6)")) << "the library's automatic count";
+    EXPECT_EQ(state->engine().threads(), 0);
+    threads->setCurrentIndex(2);
+    EXPECT_EQ(state->engine().threads(), 2);
+    typeAndTranslate(u("안녕"));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(standin.value("standin_threads"), 2) << "the model loaded with them";
+
+    home.reset();
+    hotkey.reset();
+    state.reset();
+    start();
+    ASSERT_TRUE(waitFor([&] { return find<QComboBox>("threads")->currentIndex() == 2; }));
+    EXPECT_EQ(state->engine().threads(), 2);
 }
 
 TEST_F(Screens, OutputLanguageFollowsTheScriptOfTheInput) {

@@ -72,6 +72,47 @@ TEST_F(ScreenTranslateTest, TranslateAutomaticallyThroughTheEngine) {
     EXPECT_EQ(call("translate", args({{"text", Value("12345 !")}})).value, Value("12345 !"));
 }
 
+// With a "stream" number the translation also reaches the desktop end as it arrives; "cancel"
+// stops it and the call answers "cancelled".
+TEST_F(ScreenTranslateTest, StreamedTranslationsArriveAsTheyGrowAndCancelStopsThem) {
+    std::vector<std::pair<int, std::string>> partials;
+    channels::MethodChannel desktopEnd{messenger, "vesk/desktop", &desktopThread};
+    desktopEnd.setMethodCallHandler([&](const channels::MethodCall& c, channels::Responder respond) {
+        if (c.method == "partialTranslation")
+            partials.emplace_back(c.argument.find("request")->asInt32(), c.argument.find("text")->asString());
+        respond(Reply::success(Value()));
+    });
+    standin.script("今日何する");
+    Reply r = call("translate", args({{"text", Value("오늘 뭐 해")}, {"stream", Value(5)}}));
+    ASSERT_EQ(r.kind, Reply::Kind::Success) << r.code << " " << r.message;
+    EXPECT_EQ(r.value, Value("今日何する"));
+    ASSERT_TRUE(waitFor([&] {
+        desktopThread.runPending();
+        return partials.size() == 5;
+    }));
+    EXPECT_EQ(partials.front(), (std::pair<int, std::string>{5, "今"}));
+    EXPECT_EQ(partials.back(), (std::pair<int, std::string>{5, "今日何する"}));
+
+    standin.call("standin_hold", 1);
+    std::optional<Reply> held;
+    desktop.invokeMethod("translate", args({{"text", Value("내일 봐")}, {"stream", Value(6)}}),
+                         [&](const Reply& reply) { held = reply; });
+    ASSERT_TRUE(waitFor([&] {
+        desktopThread.runPending();
+        return standin.value("standin_holding") == 1;
+    }));
+    EXPECT_EQ(call("cancel").kind, Reply::Kind::Success);
+    ASSERT_TRUE(waitFor([&] {
+        desktopThread.runPending();
+        return held.has_value();
+    }));
+    EXPECT_EQ(held->kind, Reply::Kind::Error);
+    EXPECT_EQ(held->message, "cancelled");
+    standin.call("standin_hold", 0);
+    EXPECT_EQ(call("translate", args({{"text", Value("내일 봐")}})).value, Value("내일 봐"))
+        << "the next one runs";
+}
+
 TEST_F(ScreenTranslateTest, StatedSourceNotMatchingTheScriptLeavesTheEngineAlone) {
     Reply r = call("translate",
                    args({{"text", Value("안녕하세요")}, {"source", Value("ja")}, {"target", Value("ko")}}));

@@ -156,6 +156,7 @@ void typedToShown(const QString& model, int runs) {
     o.systemLang = "en";
     o.model.modelFile = model;
     o.model.bytes = QFileInfo(model).size();
+    o.model.userFile = true;
     AppState state(o);
     // A desktop end that answers as this platform's program does: permission granted.
     QObject context;

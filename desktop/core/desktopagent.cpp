@@ -96,6 +96,7 @@ DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, c
 }
 
 DesktopAgent::~DesktopAgent() {
+    cancelBubbleTranslation();
     m_alive.reset();
     if (m_recordHook) m_platform.removeRecordHook();
     m_recordHook = false;
@@ -197,6 +198,17 @@ void DesktopAgent::handleDesktopCall(const channels::MethodCall& call, channels:
         resetHotkeys();
         return respond(channels::Reply::success(shortcutList()));
     }
+    if (method == "partialTranslation") {
+        // The bubble's translation as it arrives: shown (still grey) while it is the latest request.
+        const channels::Value* request = call.argument.find("request");
+        const channels::Value* text = call.argument.find("text");
+        if (request && request->isInt32() && text && text->isString() && m_bubblePending &&
+            static_cast<uint32_t>(request->asInt32()) == m_bubbleRequest && m_resultBubble->visible()) {
+            const std::u16string shown = fromUtf8(text->asString());
+            if (!shown.empty()) m_resultBubble->showText(shown, m_bubbleAnchor, true);
+        }
+        return respond(channels::Reply::success(nullptr));
+    }
     if (method == "setLang") {
         const channels::Value* lang = call.argument.find("lang");
         setLang(lang && lang->isString() && !lang->asString().empty() ? lang->asString() : "ko");
@@ -205,11 +217,13 @@ void DesktopAgent::handleDesktopCall(const channels::MethodCall& call, channels:
     respond(channels::Reply::notImplemented());
 }
 
-void DesktopAgent::requestTranslation(const std::u16string& text, TranslationCallback done) {
+void DesktopAgent::requestTranslation(const std::u16string& text, TranslationCallback done, uint32_t stream) {
     std::string utf8 = toUtf8(text).value_or(std::string());
     std::weak_ptr<DesktopAgent*> alive = m_alive;
+    channels::Map args{{"text", channels::Value(std::move(utf8))}};
+    if (stream != 0) args.emplace("stream", channels::Value(static_cast<int32_t>(stream & 0x7fffffff)));
     m_messenger.invoke(
-        "vesk/translate", {"translate", channels::Map{{"text", channels::Value(std::move(utf8))}}},
+        "vesk/translate", {"translate", std::move(args)},
         [this, alive, done = std::move(done)](const channels::Reply& reply) {
             if (alive.expired()) return;
             switch (reply.kind) {
@@ -225,6 +239,13 @@ void DesktopAgent::requestTranslation(const std::u16string& text, TranslationCal
             }
         },
         m_ui);
+}
+
+void DesktopAgent::cancelBubbleTranslation() {
+    if (!m_bubblePending) return;
+    m_bubblePending = false;
+    ++m_bubbleRequest;  // its answer, when it still comes, is not shown
+    m_messenger.invoke("vesk/translate", {"cancel", channels::Value()}, [](const channels::Reply&) {}, m_ui);
 }
 
 void DesktopAgent::setLang(std::string lang) {
@@ -481,6 +502,8 @@ bool DesktopAgent::ours(WindowId window) {
 
 void DesktopAgent::fire(int32_t id) {
     m_platform.log("fire " + std::to_string(id) + " busy=" + (m_busy ? "1" : "0"));
+    // A new press: the bubble's translation still running is not wanted any more.
+    if (!m_busy) cancelBubbleTranslation();
     if (id == 2) {
         beginCapture(false, showPopupTranslation(m_platform.pointer()));
     } else if (id == 1) {
@@ -493,12 +516,18 @@ void DesktopAgent::fire(int32_t id) {
 void DesktopAgent::showTranslation(Point anchor, const std::u16string& text) {
     m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
     const uint32_t request = ++m_bubbleRequest;
+    m_bubblePending = true;
+    m_bubbleAnchor = anchor;
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    requestTranslation(text, [this, alive, anchor, request](const OptionalText& translation) {
-        if (alive.expired() || request != m_bubbleRequest) return;
-        m_resultBubble->showText(translation ? *translation : std::u16string(textsFor(m_lang).failed), anchor,
-                                 false);
-    });
+    requestTranslation(
+        text,
+        [this, alive, anchor, request](const OptionalText& translation) {
+            if (alive.expired() || request != m_bubbleRequest) return;
+            m_bubblePending = false;
+            m_resultBubble->showText(translation ? *translation : std::u16string(textsFor(m_lang).failed),
+                                     anchor, false);
+        },
+        request);
 }
 
 CaptureCallback DesktopAgent::showPopupTranslation(Point anchor) {
@@ -511,6 +540,8 @@ CaptureCallback DesktopAgent::showPopupTranslation(Point anchor) {
 
 void DesktopAgent::onMouseDown(uint32_t button, Point p) {
     if (ours(m_platform.windowAt(p))) return;
+    // The bubble is dismissed: a translation still arriving for it is stopped.
+    if (m_resultBubble->visible()) cancelBubbleTranslation();
     m_resultBubble->hide();
     m_selectionButton->hide();
     m_typingButton->hide();

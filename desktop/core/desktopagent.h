@@ -76,8 +76,12 @@ public:
     void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond);
 
     // Asks the application logic for the translation of `text`; `done` runs once on the UI thread
-    // with the translation, or with nothing on any failure.
-    void requestTranslation(const std::u16string& text, TranslationCallback done);
+    // with the translation, or with nothing on any failure. With a `stream` number, the application
+    // logic also sends the translation as it arrives ("partialTranslation" on `vesk/desktop`).
+    void requestTranslation(const std::u16string& text, TranslationCallback done, uint32_t stream = 0);
+    // The bubble's translation is no longer wanted (a new shortcut press, the bubble dismissed,
+    // quitting): the application logic stops it.
+    void cancelBubbleTranslation();
 
     // Shortcuts.
     std::array<HotkeyBinding, 2> loadHotkeys();
@@ -170,6 +174,8 @@ private:
     // Counts the translations shown in the result bubble; only the latest one's answer is shown, so a
     // late answer to an earlier request never replaces the newer translation.
     uint32_t m_bubbleRequest = 0;
+    bool m_bubblePending = false;  // the latest bubble translation has not answered yet
+    Point m_bubbleAnchor{};
     bool m_automation = false;
     bool m_hookThread = false;
     // Replies that arrive after the agent is gone find this expired and do nothing.

@@ -20,6 +20,7 @@
 
 #include "app/appstate.h"
 #include "app/header.h"
+#include "app/modelcard.h"
 #include "app/namescard.h"
 #include "app/supportscreen.h"
 #include "mainwindow.h"
@@ -28,6 +29,16 @@
 namespace quillara {
 
 namespace {
+
+// What ended a failed download, from its name in `model=failed:P:KIND`.
+PlamoFailure parseFailure(const QString& kind) {
+    if (kind == "refused") return PlamoFailure::refused;
+    if (kind == "space") return PlamoFailure::space;
+    if (kind == "disk") return PlamoFailure::disk;
+    if (kind == "verification") return PlamoFailure::verification;
+    if (kind == "busy") return PlamoFailure::busy;
+    return PlamoFailure::connection;
+}
 
 std::optional<PlamoModelState> parseModel(const QString& v) {
     const QStringList parts = v.split(u':');
@@ -99,7 +110,21 @@ void applyDebugState(MainWindow& window, AppState& state) {
             const QString key = eq < 0 ? item : item.left(eq);
             const QString value = eq < 0 ? QString() : item.mid(eq + 1);
             if (key == "model") {
-                if (auto s = parseModel(value)) state.model().force(*s);
+                const QStringList parts = value.split(u':');
+                if (auto s = parseModel(value))
+                    state.model().force(*s, parseFailure(parts.value(2)), parts.value(3).toInt());
+            } else if (key == "download") {
+                home->findChild<QPushButton*>(QStringLiteral("modelDownload"))->click();
+                delay = std::max(delay, 2000);
+            } else if (key == "usefile") {
+                auto* card = dynamic_cast<ModelCard*>(home->findChild<QWidget*>(QStringLiteral("modelCard")));
+                auto* button = home->findChild<QPushButton*>(QStringLiteral("modelUseFile"));
+                if (card && button) {
+                    if (value != "dialog") card->setFilePicker([value] { return value; });
+                    // The file dialog runs its own loop; the picture is taken while it is open.
+                    QTimer::singleShot(0, button, [button] { button->click(); });
+                    delay = std::max(delay, 800);
+                }
             } else if (key == "input") {
                 home->findChild<QPlainTextEdit*>(QStringLiteral("input"))->setPlainText(value);
             } else if (key == "translate") {

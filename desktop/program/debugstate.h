@@ -4,7 +4,13 @@
 //   QUILLARA_DEBUG_STATE="model=downloading:0.45;input=안녕;translate;picker=mine"
 //
 // Items, applied in order, separated by ";":
-//   model=absent|checking|verifying|ready|downloading:P|failed:P   shown model state (P from 0 to 1)
+//   model=absent|checking|verifying|ready|downloading:P|failed:P[:KIND[:STATUS]]   shown model state
+//                     (P from 0 to 1; KIND what ended the download: refused, connection, space,
+//                     disk, verification or busy; STATUS the server's answer when refused)
+//   download          presses the model card's download button (a real download from
+//                     $QUILLARA_MODEL_URL)
+//   usefile=PATH|dialog   presses "Use a model file on this computer…" and chooses PATH, or
+//                     leaves the file dialog open
 //   input=TEXT        types TEXT into the input field
 //   listen            presses Listen (reads the output aloud, where a voice exists)
 //   translate         presses Translate (a real translation through the bridge and the engine)

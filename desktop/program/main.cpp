@@ -34,13 +34,15 @@ using namespace quillara;
 namespace {
 
 // QUILLARA_MODEL_FILE: a model file to use in place of the downloaded one (development and the
-// end-to-end tests, e.g. the synthetic test model); it counts as ready whatever its size.
+// end-to-end tests, e.g. the synthetic test model); it counts as ready whatever its size, with no
+// record of a verified download, and the other files in its folder are left alone.
 AppStateOptions appOptions() {
     AppStateOptions options;
     const QString file = qEnvironmentVariable("QUILLARA_MODEL_FILE");
     if (!file.isEmpty()) {
         options.model.modelFile = QFileInfo(file).absoluteFilePath();
         options.model.bytes = QFileInfo(file).size();
+        options.model.userFile = true;
     }
     return options;
 }
@@ -137,8 +139,12 @@ int main(int argc, char** argv) {
     QObject::connect(window->home(), &Home::translated, window.get(), [](bool ok, int in, int out) {
         writeLog(QStringLiteral("translation shown: ok %1, %2 chars in, %3 chars out").arg(ok ? 1 : 0).arg(in).arg(out));
     });
-    QObject::connect(&state.model(), &ModelStatus::changed, window.get(), [](PlamoModelState s) {
-        writeLog(QStringLiteral("model %1 %2").arg(QLatin1String(plamoStatusName(s.status))).arg(int(s.progress * 100)));
+    QObject::connect(&state.model(), &ModelStatus::changed, window.get(), [&state](PlamoModelState s) {
+        QString line = QStringLiteral("model %1 %2").arg(QLatin1String(plamoStatusName(s.status))).arg(int(s.progress * 100));
+        // A failed download says why (the server's answer, the connection, the disk, the check).
+        if (s.status == PlamoStatus::failed && !state.plamoModel().lastError().isEmpty())
+            line += QStringLiteral(": ") + state.plamoModel().lastError();
+        writeLog(line);
     });
 
 #ifdef Q_OS_WIN

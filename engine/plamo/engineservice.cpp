@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QString>
+#include <algorithm>
 #include <stdexcept>
 
 #include "plamo/prompt.h"
@@ -46,13 +47,20 @@ std::optional<std::string> plamoUnavailableReason(const std::exception_ptr& erro
     }
 }
 
-PlamoEngine::PlamoEngine(Options options) : m_options(std::move(options)), m_lib(m_options.library) {
+bool plamoCancelled(const std::exception_ptr& error) {
+    return plamoUnavailableReason(error) == "cancelled";
+}
+
+PlamoEngine::PlamoEngine(Options options)
+    : m_options(std::move(options)), m_lib(m_options.library), m_threads(m_options.threads) {
     if (!m_options.readAsset) m_options.readAsset = readBuiltInAsset;
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] { _unload(); });
 }
 
 PlamoEngine::~PlamoEngine() {
+    // Nothing waits for a translation any more: stop it rather than finishing it.
+    cancel();
     if (m_worker.joinable()) m_worker.join();
     // The library holds one model for the whole process: release it with the engine that loaded it,
     // so that its memory goes and a later engine loads its own model file.
@@ -103,10 +111,18 @@ void PlamoEngine::onWorker(std::function<void()> work, std::function<void(std::e
 
 // ---- requests ----
 
+void PlamoEngine::checkEpoch(std::uint64_t epoch) const {
+    if (m_epoch.load() != epoch) throw PlamoUnavailable("cancelled");
+}
+
 template <typename T>
 void PlamoEngine::request(std::u16string source, std::u16string target, RunFn<T> run, Done<T> done) {
     append([this, source = std::move(source), target = std::move(target), run = std::move(run),
-            done = std::move(done)](std::function<void()> finished) mutable {
+            done = std::move(done), epoch = m_epoch.load()](std::function<void()> finished) mutable {
+        if (m_epoch.load() != epoch) {
+            done({std::nullopt, std::make_exception_ptr(PlamoUnavailable("cancelled"))});
+            return finished();
+        }
         m_idleTimer.stop();
         std::shared_ptr<const GlossaryBuild> glossary;
         try {
@@ -137,12 +153,35 @@ void PlamoEngine::onWorkerThenIdle(std::function<T()> work, Done<T> done, std::f
 }
 
 void PlamoEngine::translate(std::u16string text, std::u16string source, std::u16string target,
-                            Done<std::u16string> done) {
+                            Done<std::u16string> done, Partial partial) {
     // Text enters the engine here: lone surrogates become U+FFFD, as every rule expects.
-    RunFn<std::u16string> run = [this, text = text::wellFormed(text), source, target](
-                                    const PlamoGlossary* g, const PlamoRunTables& tables) {
-        return plamoRun(
-            text, source, target, g, [this](const PlamoRequest& r) { return generateOne(r); }, tables);
+    const std::uint64_t epoch = m_epoch.load();
+    RunFn<std::u16string> run = [this, text = text::wellFormed(text), source, target, epoch,
+                                 partial = std::move(partial)](const PlamoGlossary* g,
+                                                               const PlamoRunTables& tables) {
+        // Only the first request of a text that goes whole is its translation arriving; the
+        // requests after it (lines translated again) are not shown.
+        bool first = static_cast<bool>(partial) && plamoWhole(text);
+        const PlamoGenerateOne generate = [&](const PlamoRequest& r) {
+            LexcoreBinding::OnText onText;
+            if (first) {
+                onText = [&](std::size_t, const std::u16string& raw) {
+                    if (m_epoch.load() != epoch) return false;
+                    auto shown = std::make_shared<std::u16string>(
+                        plamoFinishPartial(raw, text, source, target, g, tables));
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, epoch, partial, shown] {
+                            if (m_epoch.load() == epoch) partial(*shown);
+                        },
+                        Qt::QueuedConnection);
+                    return true;
+                };
+            }
+            first = false;
+            return generateOne(r, epoch, onText);
+        };
+        return plamoRun(text, source, target, g, generate, tables);
     };
     request(std::move(source), std::move(target), std::move(run), std::move(done));
 }
@@ -150,11 +189,12 @@ void PlamoEngine::translate(std::u16string text, std::u16string source, std::u16
 void PlamoEngine::translateMany(std::vector<std::u16string> texts, std::u16string source,
                                 std::u16string target, Done<std::vector<std::u16string>> done) {
     for (auto& t : texts) t = text::wellFormed(t);
-    RunFn<std::vector<std::u16string>> run = [this, texts = std::move(texts), source, target](
+    const std::uint64_t epoch = m_epoch.load();
+    RunFn<std::vector<std::u16string>> run = [this, texts = std::move(texts), source, target, epoch](
                                                  const PlamoGlossary* g, const PlamoRunTables& tables) {
         return plamoRunMany(
             texts, source, target, g,
-            [this](const std::vector<PlamoRequest>& r) { return generateChunks(r); }, tables);
+            [this, epoch](const std::vector<PlamoRequest>& r) { return generateChunks(r, epoch); }, tables);
     };
     request(std::move(source), std::move(target), std::move(run), std::move(done));
 }
@@ -180,6 +220,33 @@ void PlamoEngine::keepLoaded(bool on) {
 void PlamoEngine::setNames(PlamoNames names) {
     m_names = std::move(names);
     m_gl.clear();
+}
+
+void PlamoEngine::cancel() {
+    ++m_epoch;
+    if (m_busy) m_lib.cancel();
+}
+
+void PlamoEngine::setThreads(int threads) {
+    m_threads = std::max(0, threads);
+    // On the chain, so that it never waits for a running translation here.
+    append([this](std::function<void()> finished) {
+        if (!m_loaded) return finished();
+        onWorker([this] { m_lib.setThreads(m_threads); }, [finished](std::exception_ptr) { finished(); });
+    });
+}
+
+int PlamoEngine::automaticThreads() {
+    try {
+        return m_lib.autoThreads();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void PlamoEngine::setWarmDirections(std::vector<std::pair<std::u16string, std::u16string>> directions) {
+    std::lock_guard<std::mutex> hold(m_warmLock);
+    m_warmDirections = std::move(directions);
 }
 
 // ---- tables (this thread) ----
@@ -263,26 +330,59 @@ void PlamoEngine::_ensureLoaded() {
     const std::u16string path = m_options.modelFile ? m_options.modelFile() : std::u16string();
     if (path.empty() || !QFileInfo::exists(QString::fromStdU16String(path)))
         throw PlamoUnavailable("no_model");
-    const int status = m_lib.load(path, kThreads, kGpuLayers);
-    if (status != 0) throw PlamoUnavailable("load " + std::to_string(status));
+    m_lib.setCache(m_options.cacheMode);
+    const int status = m_lib.load(path, m_threads, kGpuLayers);
+    if (status != 0) {
+        throw PlamoUnavailable("load " + std::to_string(status),
+                               m_options.modelProblem ? m_options.modelProblem(path) : std::string());
+    }
     m_loaded = true;
+    // The constant opening of each direction the user translates in, so that the first request
+    // after loading does not compute it.
+    std::vector<std::pair<std::u16string, std::u16string>> directions;
+    {
+        std::lock_guard<std::mutex> hold(m_warmLock);
+        directions = m_warmDirections;
+    }
+    for (const auto& [source, target] : directions) m_lib.warm(plamoPrompt(u"", source, target, {}));
 }
 
-std::u16string PlamoEngine::generateOne(const PlamoRequest& request) {
+std::u16string PlamoEngine::generateOne(const PlamoRequest& request, std::uint64_t epoch,
+                                        const LexcoreBinding::OnText& onText) {
+    checkEpoch(epoch);
     _ensureLoaded();
-    auto out = m_lib.generate(request);
-    if (!out) throw PlamoUnavailable("generate");
-    return std::move(*out);
+    checkEpoch(epoch);
+    if (!onText) {
+        auto out = m_lib.generate(request);
+        if (!out) {
+            checkEpoch(epoch);
+            throw PlamoUnavailable("generate");
+        }
+        return std::move(*out);
+    }
+    bool stopped = false;
+    auto out = m_lib.generateMany({request}, onText, &stopped);
+    if (!out) {
+        checkEpoch(epoch);
+        throw PlamoUnavailable(stopped ? "cancelled" : "generate");
+    }
+    return std::move(out->front());
 }
 
-std::vector<std::u16string> PlamoEngine::generateChunks(const std::vector<PlamoRequest>& requests) {
+std::vector<std::u16string> PlamoEngine::generateChunks(const std::vector<PlamoRequest>& requests,
+                                                        std::uint64_t epoch) {
+    checkEpoch(epoch);
     _ensureLoaded();
     std::vector<std::u16string> outputs;
     for (std::size_t start = 0; start < requests.size(); start += kChunk) {
+        checkEpoch(epoch);
         const auto end = std::min(requests.size(), start + kChunk);
         std::vector<PlamoRequest> chunk(requests.begin() + start, requests.begin() + end);
         auto parts = m_lib.generateMany(chunk);
-        if (!parts) throw PlamoUnavailable("generate");
+        if (!parts) {
+            checkEpoch(epoch);
+            throw PlamoUnavailable("generate");
+        }
         for (auto& p : *parts) outputs.push_back(std::move(p));
     }
     return outputs;

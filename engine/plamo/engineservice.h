@@ -15,11 +15,13 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -47,6 +49,9 @@ struct PlamoReply {
 std::string plamoErrorText(const std::exception_ptr& error);
 // The reason of a PlamoUnavailable error; nothing for other errors.
 std::optional<std::string> plamoUnavailableReason(const std::exception_ptr& error);
+// True for the error of a translation stopped by PlamoEngine::cancel ("cancelled"): no one is
+// waiting for it, so it is not shown.
+bool plamoCancelled(const std::exception_ptr& error);
 
 using PlamoNames = std::vector<std::pair<std::u16string, std::u16string>>;
 
@@ -58,6 +63,9 @@ public:
     struct Options {
         // Path of the model file (where the model manager keeps it).
         std::function<std::u16string()> modelFile;
+        // What is wrong with the model file at a path (empty when nothing is found); asked after a
+        // failed load, so that the error names the problem instead of only the library's status.
+        std::function<std::string(const std::u16string& path)> modelProblem;
         // Base name of the inference library.
         QString library = QStringLiteral("lexcore");
         // Time without work after which the model is unloaded.
@@ -66,9 +74,16 @@ public:
         AssetReader readAsset;
         // Defaults to the system's local time.
         std::function<std::tm()> localTime;
+        // CPU threads of the model; 0: the library's automatic count.
+        int threads = 0;
+        // The library's feeding: 1 prompt cache on, 0 off (same results), 2 the feeding of
+        // earlier versions (for measurements).
+        int cacheMode = 1;
     };
 
-    static constexpr int kThreads = 4;
+    // Hears the finished text so far of a translation still arriving, on this thread.
+    using Partial = std::function<void(const std::u16string&)>;
+
     static constexpr int kGpuLayers = 99;
     static constexpr std::size_t kChunk = 8;
 
@@ -78,9 +93,11 @@ public:
     template <typename T>
     using Done = std::function<void(PlamoReply<T>)>;
 
-    // Translates `text` from `source` (empty: undetermined) into `target`.
+    // Translates `text` from `source` (empty: undetermined) into `target`. With `partial`, the
+    // translation is also heard as it arrives (for a text short enough to go in one request); the
+    // finished text is then delivered through `done` as usual.
     void translate(std::u16string text, std::u16string source, std::u16string target,
-                   Done<std::u16string> done);
+                   Done<std::u16string> done, Partial partial = {});
     // Translates every text; the library receives the requests in chunks of 8, in order.
     void translateMany(std::vector<std::u16string> texts, std::u16string source, std::u16string target,
                        Done<std::vector<std::u16string>> done);
@@ -90,6 +107,17 @@ public:
     void keepLoaded(bool on);
     // Replaces the user's names; the next Korean–Japanese request rebuilds its glossary.
     void setNames(PlamoNames names);
+    // Stops the running translation within one decode step and drops the waiting ones; each
+    // delivers PlamoUnavailable("cancelled"). Requests made after the call run as usual.
+    void cancel();
+    // Sets the model's threads (0: automatic), for the loaded model and later loads.
+    void setThreads(int threads);
+    int threads() const { return m_threads; }
+    // The library's automatic thread count on this machine; 0 when the library cannot be opened.
+    int automaticThreads();
+    // The directions whose prompt opening is computed right after the model loads, so that the
+    // first request in them is already warm (the bridge sets the pair's two directions).
+    void setWarmDirections(std::vector<std::pair<std::u16string, std::u16string>> directions);
 
     bool isLoaded() const { return m_loaded; }
     bool idleTimerActive() const { return m_idleTimer.isActive(); }
@@ -110,6 +138,8 @@ private:
     // countdown and the delivery of the outcome.
     template <typename T>
     void request(std::u16string source, std::u16string target, RunFn<T> run, Done<T> done);
+    // Throws PlamoUnavailable("cancelled") once cancel() was called after a request of `epoch`.
+    void checkEpoch(std::uint64_t epoch) const;
     // Runs `work` on a worker thread; then, here, schedules the idle unload, delivers the outcome
     // and lets the chain go on.
     template <typename T>
@@ -132,8 +162,9 @@ private:
 
     // Called on the worker thread of the request that holds the chain.
     void _ensureLoaded();
-    std::u16string generateOne(const PlamoRequest& request);
-    std::vector<std::u16string> generateChunks(const std::vector<PlamoRequest>& requests);
+    std::u16string generateOne(const PlamoRequest& request, std::uint64_t epoch,
+                               const LexcoreBinding::OnText& onText = {});
+    std::vector<std::u16string> generateChunks(const std::vector<PlamoRequest>& requests, std::uint64_t epoch);
 
     void _scheduleIdle();
     void _unload();
@@ -144,6 +175,10 @@ private:
     bool m_busy = false;
     std::thread m_worker;
     std::atomic<bool> m_loaded{false};
+    std::atomic<std::uint64_t> m_epoch{0};  // raised by cancel()
+    std::atomic<int> m_threads{0};
+    mutable std::mutex m_warmLock;  // m_warmDirections is read on the worker
+    std::vector<std::pair<std::u16string, std::u16string>> m_warmDirections;
     bool m_keep = false;
     QTimer m_idleTimer;
 

@@ -40,7 +40,19 @@ void LexcoreBinding::open() {
     auto generate = reinterpret_cast<GenerateFn>(resolve("lxc_generate"));
     auto generateBatch = reinterpret_cast<GenerateBatchFn>(resolve("lxc_generate_batch"));
     auto unload = reinterpret_cast<UnloadFn>(resolve("lxc_unload"));
+    auto stream = reinterpret_cast<StreamFn>(resolve("lxc_generate_stream"));
+    auto cancel = reinterpret_cast<VoidFn>(resolve("lxc_cancel"));
+    auto warm = reinterpret_cast<PromptFn>(resolve("lxc_warm"));
+    auto setCache = reinterpret_cast<IntFn>(resolve("lxc_set_cache"));
+    auto setThreads = reinterpret_cast<IntFn>(resolve("lxc_set_threads"));
+    auto autoThreads = reinterpret_cast<CountFn>(resolve("lxc_auto_threads"));
     auto free = reinterpret_cast<FreeFn>(resolve("lxc_free"));
+    m_stream = stream;
+    m_cancel = cancel;
+    m_warm = warm;
+    m_setCache = setCache;
+    m_setThreads = setThreads;
+    m_autoThreads = autoThreads;
     m_load = load;
     m_generate = generate;
     m_generateBatch = generateBatch;
@@ -64,9 +76,27 @@ std::optional<std::u16string> LexcoreBinding::generate(const PlamoRequest& reque
     return out;
 }
 
-std::optional<std::vector<std::u16string>> LexcoreBinding::generateMany(
-    const std::vector<PlamoRequest>& requests) {
+namespace {
+
+struct Listener {
+    const LexcoreBinding::OnText* onText;
+};
+
+int hear(void* user, int index, const char* text) {
+    const auto* listener = static_cast<Listener*>(user);
+    try {
+        return (*listener->onText)(static_cast<std::size_t>(index), _str(text)) ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::u16string>> LexcoreBinding::generateMany(const std::vector<PlamoRequest>& requests,
+                                                                        const OnText& onText, bool* stopped) {
     open();
+    if (stopped) *stopped = false;
     std::vector<std::string> prompts;
     std::vector<const char*> pointers;
     std::vector<int> limits;
@@ -76,13 +106,48 @@ std::optional<std::vector<std::u16string>> LexcoreBinding::generateMany(
         limits.push_back(r.maxTokens);
     }
     for (const auto& p : prompts) pointers.push_back(p.c_str());
-    char* result = m_generateBatch(pointers.data(), limits.data(), static_cast<int>(requests.size()));
+    const int count = static_cast<int>(requests.size());
+    char* result = nullptr;
+    if (onText) {
+        Listener listener{&onText};
+        int status = 0;
+        result = m_stream(pointers.data(), limits.data(), count, hear, &listener, &status);
+        if (stopped) *stopped = status == 1;
+    } else {
+        result = m_generateBatch(pointers.data(), limits.data(), count);
+    }
     if (!result) return std::nullopt;
     std::u16string joined = _str(result);
     m_free(result);
     auto parts = text::split(joined, u"\x1e");
     if (parts.size() != requests.size()) return std::nullopt;
     return parts;
+}
+
+void LexcoreBinding::cancel() {
+    // Only once the functions are resolved: before that nothing can be running.
+    if (VoidFn fn = m_cancel.load()) fn();
+}
+
+void LexcoreBinding::warm(const std::u16string& prompt) {
+    open();
+    const std::string utf8 = text::toUtf8(prompt);
+    m_warm(utf8.c_str());
+}
+
+void LexcoreBinding::setCache(int mode) {
+    open();
+    m_setCache(mode);
+}
+
+int LexcoreBinding::setThreads(int threads) {
+    open();
+    return m_setThreads(threads);
+}
+
+int LexcoreBinding::autoThreads() {
+    open();
+    return m_autoThreads();
 }
 
 void LexcoreBinding::unload() {

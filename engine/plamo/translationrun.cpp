@@ -123,6 +123,14 @@ std::u16string finish(std::u16string out, std::u16string_view sourceText, std::u
     return out;
 }
 
+// Japanese greetings fitted to the time of day (Korean to Japanese only), the clock read once.
+void fitGreetings(std::vector<std::u16string>& out, const std::vector<std::u16string>& texts,
+                  std::u16string_view source, std::u16string_view target, const PlamoRunTables& tables) {
+    if (source != u"ko" || target != u"ja") return;
+    const std::tm now = tables.localTime ? tables.localTime() : systemLocalTime();
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = plamoGreetingJa(texts[i], out[i], now);
+}
+
 }  // namespace
 
 PlamoRequest plamoRequest(std::u16string_view text, std::u16string_view source, std::u16string_view target,
@@ -191,12 +199,20 @@ std::vector<std::u16string> plamoRunMany(const std::vector<std::u16string>& text
     std::vector<std::u16string> out;
     out.reserve(texts.size());
     for (auto& r : results) out.push_back(std::move(*r));
-
-    if (source == u"ko" && target == u"ja") {
-        const std::tm now = tables.localTime ? tables.localTime() : systemLocalTime();
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] = plamoGreetingJa(texts[i], out[i], now);
-    }
+    fitGreetings(out, texts, source, target, tables);
     return out;
+}
+
+bool plamoWhole(std::u16string_view text) {
+    return text.size() <= kPieceLimit;
+}
+
+std::u16string plamoFinishPartial(std::u16string_view raw, std::u16string_view text, std::u16string_view source,
+                                  std::u16string_view target, const PlamoGlossary* glossary,
+                                  const PlamoRunTables& tables) {
+    std::vector<std::u16string> out = {finish(text::trim(raw), text, source, target, glossary)};
+    fitGreetings(out, {std::u16string(text)}, source, target, tables);
+    return std::move(out[0]);
 }
 
 std::u16string plamoRun(std::u16string_view text, std::u16string_view source, std::u16string_view target,

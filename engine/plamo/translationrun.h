@@ -22,15 +22,21 @@ namespace quillara {
 class PlamoGlossary;
 
 // The error of a translation the engine cannot serve. `reason` is "no_model", "load " followed by
-// the library's status, or "generate"; what() is "PlamoUnavailable(" + reason + ")".
+// the library's status, or "generate"; `detail` says what is wrong when it is known (the model
+// file's problem after a failed load). what() is "PlamoUnavailable(" + reason + ")", or
+// "PlamoUnavailable(" + reason + ": " + detail + ")" with a detail.
 class PlamoUnavailable : public std::runtime_error {
 public:
-    explicit PlamoUnavailable(std::string reason)
-        : std::runtime_error("PlamoUnavailable(" + reason + ")"), m_reason(std::move(reason)) {}
+    explicit PlamoUnavailable(std::string reason, std::string detail = {})
+        : std::runtime_error("PlamoUnavailable(" + reason + (detail.empty() ? "" : ": " + detail) + ")"),
+          m_reason(std::move(reason)),
+          m_detail(std::move(detail)) {}
     const std::string& reason() const { return m_reason; }
+    const std::string& detail() const { return m_detail; }
 
 private:
     std::string m_reason;
+    std::string m_detail;
 };
 
 // One generation request: the prompt text and the most tokens to generate.
@@ -64,6 +70,16 @@ PlamoRequest plamoRequest(std::u16string_view text, std::u16string_view source, 
 std::vector<std::u16string> plamoRunMany(const std::vector<std::u16string>& texts, std::u16string_view source,
                                          std::u16string_view target, const PlamoGlossary* glossary,
                                          const PlamoGenerate& generate, const PlamoRunTables& tables);
+
+// True when `text` is translated whole (not cut into pieces), so that the raw output of its first
+// request is its translation.
+bool plamoWhole(std::u16string_view text);
+
+// What the user sees of a translation still arriving: `raw`, the output so far of the request for
+// the whole `text`, trimmed and finished as the run finishes the complete output.
+std::u16string plamoFinishPartial(std::u16string_view raw, std::u16string_view text, std::u16string_view source,
+                                  std::u16string_view target, const PlamoGlossary* glossary,
+                                  const PlamoRunTables& tables);
 
 // The single-text form: plamoRunMany over one text, its requests sent one at a time in order.
 std::u16string plamoRun(std::u16string_view text, std::u16string_view source, std::u16string_view target,

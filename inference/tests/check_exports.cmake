@@ -1,4 +1,4 @@
-# Checks that the shared library LIB exports exactly the five lxc_ functions.
+# Checks that the shared library LIB exports exactly the lxc_ functions of lexcore.h.
 #   cmake -DNM=<nm> -DLIB=<liblexcore.so> -P check_exports.cmake
 execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -11,7 +11,8 @@ foreach(line ${lines})
   list(APPEND symbols ${name})
 endforeach()
 list(SORT symbols)
-set(expected lxc_free lxc_generate lxc_generate_batch lxc_load lxc_unload)
+set(expected lxc_auto_threads lxc_cancel lxc_free lxc_generate lxc_generate_batch lxc_generate_stream lxc_load
+  lxc_set_cache lxc_set_threads lxc_unload lxc_warm)
 if(NOT symbols STREQUAL expected)
   message(FATAL_ERROR "exports of ${LIB}:\n  ${symbols}\nexpected:\n  ${expected}")
 endif()

@@ -383,7 +383,7 @@ public:
             }
             std::cout << QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() << '\n';
         }
-        std::cout.flush();
+        flushResults();
     }
 
     void error(const std::string& message) {

@@ -22,4 +22,9 @@ struct Command {
 // Every registered command, sorted by name.
 std::vector<const Command*> commands();
 
+// Flushes standard output (the C++ stream and stdio's buffer under it). Returns false when a write
+// has failed; the system's reason for the first failure is kept for the message the program ends
+// with (the streams keep only a failure flag, and errno is gone by then).
+bool flushResults();
+
 }  // namespace quillara::cli

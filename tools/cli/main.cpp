@@ -30,6 +30,18 @@ std::vector<const Command*> commands() {
     return all;
 }
 
+namespace {
+int g_outputError = 0;  // errno of the first failed write to standard output
+}  // namespace
+
+bool flushResults() {
+    errno = 0;
+    std::cout.flush();
+    const bool ok = std::fflush(stdout) == 0 && !std::cout.fail() && !std::ferror(stdout);
+    if (!ok && g_outputError == 0) g_outputError = errno;
+    return ok;
+}
+
 }  // namespace quillara::cli
 
 namespace {
@@ -43,13 +55,10 @@ void usage(std::FILE* out) {
 // Flushes standard output; a write that failed (a full disk, a closed file) is reported on
 // standard error, since the command's result would otherwise be lost without a word.
 bool flushOutput() {
-    std::cout.flush();
-    errno = 0;
-    const bool flushed = std::fflush(stdout) == 0;
-    const int code = errno;
-    if (flushed && !std::cout.fail() && !std::ferror(stdout)) return true;
+    if (quillara::cli::flushResults()) return true;
+    const int code = quillara::cli::g_outputError;
     std::fprintf(stderr, "quillara-cli: cannot write to standard output: %s\n",
-                 code ? std::strerror(code) : "write error");
+                 code ? std::strerror(code) : "the write failed (no reason given by the system)");
     return false;
 }
 }  // namespace

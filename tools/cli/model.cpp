@@ -77,7 +77,7 @@ struct Snapshot {
 Snapshot snapshot(PlamoModel& model) {
     const PlamoModelState s = model.state();
     qint64 present = 0;
-    if (s.status == PlamoStatus::ready)
+    if (s.status == PlamoStatus::ready || model.unverifiedFile())
         present = QFileInfo(model.modelFile()).size();
     else
         present = QFileInfo(model.partFile()).size();
@@ -97,12 +97,20 @@ int status(PlamoModel& model) {
     const double total = double(model.expectedBytes());
     std::printf("path:    %s\n", qPrintable(model.modelFile()));
     std::printf("state:   %s\n", plamoStatusName(s.state.status));
-    if (s.state.status != PlamoStatus::ready && QFileInfo::exists(model.modelFile())) {
+    // (The check also names what is in the way of a file that cannot even be looked at, such as
+    // a symbolic-link loop, and says nothing about one that is simply not there.)
+    if (s.state.status != PlamoStatus::ready) {
         const QString problem = plamoModelFileProblem(model.modelFile(), model.expectedBytes());
         if (!problem.isEmpty())
             std::printf("problem: the model file cannot be used: %s\n", qPrintable(problem));
     }
-    if (s.state.status == PlamoStatus::ready) {
+    if (model.unverifiedFile()) {
+        std::printf(
+            "problem: the model file was never verified by a download (or it changed since);\n"
+            "         `quillara-cli model download` checks it, and downloads it again if it is\n"
+            "         not the model\n");
+        std::printf("present: %s (complete, not verified)\n", amount(double(s.bytes)).c_str());
+    } else if (s.state.status == PlamoStatus::ready) {
         std::printf("present: %s (complete)\n", amount(double(s.bytes)).c_str());
     } else if (s.bytes > model.expectedBytes()) {
         std::printf(

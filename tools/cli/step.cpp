@@ -85,7 +85,7 @@ int runStep(const std::vector<std::string>& args) {
         std::cout << runStepLine(input) << '\n';
         // An answer that cannot be written ends the run (the caller reports it): going on would
         // only read the rest of the input for nothing.
-        if (!std::cout.flush()) return 1;
+        if (!flushResults()) return 1;
     }
     return 0;
 }

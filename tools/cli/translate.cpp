@@ -57,6 +57,9 @@ constexpr const char* kUsage =
     "  --batch         every input line is one text; one output line per input line, written\n"
     "                  as soon as the lines before it are (lines are translated as they arrive)\n"
     "  --model FILE    the model file (default: the one `quillara-cli model path` names)\n"
+    "  --threads N     CPU threads for the model, 1 to 256 (default: one per performance core)\n"
+    "  --cache on|off  reuse the prompt work of earlier requests (default: on; the results are\n"
+    "                  the same either way)\n"
     "  --verbose       keep the inference library's diagnostics on standard error\n"
     "  -h, --help      show this help\n"
     "  --              end of the options (for a text that begins with \"-\")\n"
@@ -70,8 +73,8 @@ constexpr const char* kUsage =
     "--batch: a line break inside a text is written as the two characters \\n (a carriage return\n"
     "as \\r) and a backslash as \\\\, in the input and in the output, so that every text is one\n"
     "line; any other backslash is kept as it is.\n"
-    "A text over 1 MiB (1048576 bytes of UTF-8) or with a NUL character is refused; in a batch\n"
-    "the lines before it are translated and written first.\n"
+    "A text over 1 MiB (1048576 bytes of UTF-8), with a NUL character or not in UTF-8 is refused;\n"
+    "in a batch the lines before it are translated and written first.\n"
     "\n"
     "exit status: 0 translated; 1 the output could not be written; 2 bad usage or input;\n"
     "3 the model file does not exist; 4 the model file is unusable or the translation failed.\n";
@@ -118,6 +121,8 @@ struct Options {
     bool verbose = false;
     bool help = false;
     std::optional<std::string> model;
+    int threads = 0;  // 0: automatic
+    bool cache = true;
     std::vector<std::string> words;
 };
 
@@ -161,6 +166,18 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Options& 
             const auto v = next();
             if (!v) return std::string("--model needs a value (a model file)");
             o.model = *v;
+        } else if (a == "--threads") {
+            const auto v = next();
+            int n = 0;
+            const bool number = v && !v->empty() && v->size() <= 3 &&
+                                v->find_first_not_of("0123456789") == std::string::npos &&
+                                (n = std::stoi(*v)) >= 1 && n <= 256;
+            if (!number) return std::string("--threads needs a number from 1 to 256");
+            o.threads = n;
+        } else if (a == "--cache") {
+            const auto v = next();
+            if (!v || (*v != "on" && *v != "off")) return std::string("--cache needs on or off");
+            o.cache = *v == "on";
         } else if (a == "--") {
             o.words.insert(o.words.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
@@ -214,6 +231,14 @@ std::string tooLong(std::size_t line) {
            "the text is longer than 1 MiB (1048576 bytes); split it into smaller texts";
 }
 
+// Why `raw` is not valid UTF-8, or empty when it is. Well-formed UTF-8 decodes to `decoded` and
+// encodes back to the same bytes; anything else would reach the model as U+FFFD characters (and
+// could then read as "too long" for the replacements).
+std::string notUtf8(const std::string& raw, const std::u16string& decoded, std::size_t line) {
+    if (text::toUtf8(decoded) == raw) return {};
+    return (line ? "line " + std::to_string(line) + ": " : std::string()) + "the text is not valid UTF-8";
+}
+
 // Checks one decoded text: not too long, no NUL.
 std::string checkText(const std::u16string& t, std::size_t line) {
     const std::string where = line ? "line " + std::to_string(line) + ": " : std::string();
@@ -244,6 +269,7 @@ Input readText(const Options& o) {
         }
     }
     Input in{text::fromUtf8(raw), {}};
+    if (std::string problem = notUtf8(raw, in.text, 0); !problem.empty()) return {{}, std::move(problem)};
     while (!in.text.empty() && (in.text.back() == u'\n' || in.text.back() == u'\r')) in.text.pop_back();
     in.problem = checkText(in.text, 0);
     return in;
@@ -257,6 +283,7 @@ struct BatchLine {
 
 BatchLine decodeBatchLine(const std::string& raw, std::size_t number) {
     std::u16string t = text::fromUtf8(raw);
+    if (std::string problem = notUtf8(raw, t, number); !problem.empty()) return {{}, std::move(problem)};
     if (!t.empty() && t.back() == u'\r') t.pop_back();
     t = unescapeLine(t);
     std::string problem = checkText(t, number);
@@ -383,6 +410,8 @@ public:
     explicit Session(const Options& o) : m_o(o), m_app(m_argc, m_argv) {
         m_modelPath = o.model ? QString::fromStdString(*o.model) : _modelFile();
         PlamoEngine::Options engineOptions;
+        engineOptions.threads = o.threads;
+        engineOptions.cacheMode = o.cache ? 1 : 0;
         // What is wrong with the model file, found before it is loaded (a FIFO would hang the
         // loader, and every other problem would only read "load -1"). The engine asks for the path
         // on its worker thread when it first needs the model.
@@ -608,9 +637,8 @@ private:
             wrote = true;
         }
         if (!wrote) return;
-        std::cout.flush();
         // Output that cannot be written ends the run; the command's caller says why.
-        if (std::cout.fail() || std::ferror(stdout)) m_s.finish(1);
+        if (!flushResults()) m_s.finish(1);
     }
 
     Session& m_s;

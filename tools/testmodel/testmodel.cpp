@@ -46,6 +46,7 @@ struct Shape {
 //                    name                      layers  embd heads kv  head   ff  vocab    ctx  swa pattern matrices   stop bonus
 constexpr Shape kTiny{"plamo3 synthetic tiny",   2,    64,   4,  2,  16,   128,     0, 16384, 2048, 8, GGML_TYPE_F32, 1.8f};
 constexpr Shape kSmall{"plamo3 synthetic small", 2,   256,   4,  2,  64,   512,     0, 16384, 2048, 8, GGML_TYPE_F32, 1.8f};
+constexpr Shape kWide{"plamo3 synthetic wide",   2,  2560,   8,  2, 128,  2048,     0, 16384, 2048, 8, GGML_TYPE_F32, 1.8f};
 constexpr Shape k2b{"plamo3 synthetic 2b",      24,  2560,  24,  4, 128, 10240, 107520, 16384, 2048, 8, GGML_TYPE_F16, 0.0f};
 // clang-format on
 
@@ -401,6 +402,8 @@ int main(int argc, char** argv) {
                 shape = &kTiny;
             } else if (s == "small") {
                 shape = &kSmall;
+            } else if (s == "wide") {
+                shape = &kWide;
             } else if (s == "2b") {
                 shape = &k2b;
             } else {

@@ -2,6 +2,9 @@
 // The model's output is nonsense, but greedy decoding makes it deterministic.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,6 +67,24 @@ TEST(TranslateCli, EachDirectionIsDeterministic) {
         const CliRun second = cli(full);
         EXPECT_EQ(second.status, 0);
         EXPECT_EQ(first.out, second.out);
+    }
+}
+
+// The prompt cache and the thread count never change a translation: a batch that repeats texts and
+// directions (so that later requests start from cached heads) gives the same lines with the cache
+// off and with other thread counts.
+TEST(TranslateCli, CacheAndThreadsLeaveTheOutputAsItIs) {
+    const QString model = QStringLiteral(QUILLARA_TEST_KQUANT_MODEL);
+    const QByteArray lines = QString::fromUtf8("오늘 뭐 해?\n내일 보자\n오늘 뭐 해?\n밥 먹었어? 같이 가자\n").toUtf8();
+    const QStringList base = {"translate", "--model", model, "--batch", "--from", "ko", "--to", "en"};
+    const CliRun cached = cli(base, lines);
+    ASSERT_EQ(cached.status, 0) << cached.err.toStdString();
+    ASSERT_EQ(cached.out.count('\n'), 4);
+    for (const QStringList& extra : {QStringList{"--cache", "off"}, QStringList{"--cache", "on", "--threads", "1"},
+                                     QStringList{"--threads", "3", "--cache", "off"}}) {
+        const CliRun run = cli(base + extra, lines);
+        EXPECT_EQ(run.status, 0) << extra.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_EQ(run.out, cached.out) << extra.join(' ').toStdString();
     }
 }
 
@@ -360,6 +381,11 @@ TEST(TranslateCli, OptionsAndHelp) {
         {{"--to", "ja", "--model"}, "--model needs a value"},
         {{"--from", "ko", "text"}, "--from needs --to"},
         {{}, "no text to translate"},
+        {{"--threads", "0", "text"}, "--threads needs a number from 1 to 256"},
+        {{"--threads", "257", "text"}, "--threads needs a number"},
+        {{"--threads", "two", "text"}, "--threads needs a number"},
+        {{"--threads"}, "--threads needs a number"},
+        {{"--cache", "maybe", "text"}, "--cache needs on or off"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.args.join(' ').toStdString());
@@ -368,6 +394,15 @@ TEST(TranslateCli, OptionsAndHelp) {
         EXPECT_TRUE(run.err.contains(QLatin1String(b.message))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << "an option is never translated: " << run.out.toStdString();
     }
+}
+
+// `bytes` with the value of GGUF metadata key `key` replaced (it follows the key and its type).
+template <typename T>
+QByteArray withValue(QByteArray bytes, const char* key, T value) {
+    const qsizetype at = bytes.indexOf(QByteArray(key));
+    EXPECT_GT(at, 0) << key;
+    if (at > 0) std::memcpy(bytes.data() + at + qsizetype(std::strlen(key)) + 4, &value, sizeof value);
+    return bytes;
 }
 
 // Before loading, a model file that cannot work is named with what is wrong with it; nothing
@@ -400,15 +435,31 @@ TEST(TranslateCli, BrokenModelFilesAreDiagnosedBeforeLoading) {
         {write("text.gguf", "this is not a model\n"), "not a GGUF model file"},
         {write("header.gguf", good.left(20)), "truncated"},
         {write("half.gguf", good.left(good.size() / 2)), "truncated"},
+        // Hyper-parameters on which llama.cpp would end the process (exit 134, with a debugger's
+        // backtrace on standard output).
+        {write("layers.gguf", withValue(good, "plamo3.block_count", quint32(1000000))),
+         "plamo3.block_count is 1000000, outside 1 to 512"},
+        {write("epsilon.gguf", withValue(good, "plamo3.attention.layer_norm_rms_epsilon", std::nanf(""))),
+         "layer_norm_rms_epsilon is nan"},
     };
-    if (::geteuid() != 0) cases.push_back({unreadable, "unreadable"});  // root reads it anyway
+    ASSERT_EQ(::symlink("loop.gguf", QFile::encodeName(d + "/loop.gguf").constData()), 0);
+    cases.push_back({d + "/loop.gguf", "symbolic link that loops"});
+    QDir().mkpath(d + "/closed");
+    write("closed/model.gguf", good);
+    ::chmod(QFile::encodeName(d + "/closed").constData(), 0);
+    if (::geteuid() != 0) {  // root reads and searches anyway
+        cases.push_back({unreadable, "unreadable"});
+        cases.push_back({d + "/closed/model.gguf", "a folder on its path cannot be searched"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         const CliRun run = cli({"translate", "--model", c.file, "--from", "fr", "--to", "en", "bonjour"});
         EXPECT_EQ(run.status, 4);
         EXPECT_TRUE(run.err.contains("cannot use the model file " + c.file)) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
+    ::chmod(QFile::encodeName(d + "/closed").constData(), 0755);
 
     // The built-in model's place: there the size must be the published model's.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -450,6 +501,12 @@ TEST(TranslateCli, BadInputAndFailedWrites) {
          QByteArray("a\nb\0\nc\n", 7),
          "line 2: the text contains a NUL",
          "a\n"},
+        {"1 MiB of 0xFF bytes", {"--from", "en", "--to", "ko"}, QByteArray(1048576, '\xFF'), "not valid UTF-8", ""},
+        {"a broken sequence in a batch line",
+         {"--batch", "--from", "en", "--to", "en"},
+         "fine\nca\xC3" "fe\nnever read\n",
+         "line 2: the text is not valid UTF-8",
+         "fine\n"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
@@ -477,7 +534,8 @@ TEST(TranslateCli, BadInputAndFailedWrites) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const CliRun run = cli(args, input, "/dev/full");
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(run.err.contains("cannot write to standard output")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("cannot write to standard output: No space left on device"))
+            << run.err.toStdString();
     }
 }
 

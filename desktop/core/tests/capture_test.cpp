@@ -34,7 +34,7 @@ TEST_F(CaptureFixture, Shortcut2ShowsTheTranslationAndRestoresTheClipboard) {
                                "keys Ctrl+C",
                                "clipboard text \"mine\", marker",
                                "show ResultBubble \"Translating\xE2\x80\xA6\" at 308,412 size 360x42",
-                               R"(translate translate {"text":"Hello there"})",
+                               R"(translate translate {"stream":1,"text":"Hello there"})",
                                "show ResultBubble \"tr:Hello there\" at 308,412 size 360x42",
                            }));
     EXPECT_FALSE(h.agent->busy());
@@ -91,7 +91,7 @@ TEST_F(CaptureFixture, BlanksAroundWordsAreKept) {
     h.platform.app.selection = u"  two words\n";
     h.platform.userHotkey(2);
     h.platform.advance(100);
-    EXPECT_TRUE(h.has(R"(translate translate {"text":"  two words\n"})"));
+    EXPECT_TRUE(h.has(R"(translate translate {"stream":1,"text":"  two words\n"})"));
 }
 
 TEST_F(CaptureFixture, ClipboardLockedForSavingLeavesTheCopy) {

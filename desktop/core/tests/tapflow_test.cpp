@@ -136,6 +136,70 @@ TEST_F(TapFixture, LateAnswerToAnEarlierRequestDoesNotReplaceTheBubble) {
     EXPECT_EQ(h.agent->resultBubble().anchor(), (Point{700, 500}));
 }
 
+// The bubble grows with the translation as it arrives (grey until the answer), only for the latest
+// request; a dismissed bubble or a new shortcut press stops the translation still arriving.
+TEST_F(TapFixture, TheBubbleShowsTheTranslationAsItArrivesAndStopsItWhenNotWanted) {
+    start();
+    h.answers[u"first"] = {testing::TranslatorAnswer::Text, u"Hello there, friend", "", 500};
+    h.platform.app.selection = u"first";
+    h.platform.placePointer({300, 300});
+    h.platform.userHotkey(2);
+    h.platform.advance(100);
+    ASSERT_TRUE(h.has(R"(translate translate {"stream":1,"text":"first"})"));
+    struct Partial {
+        int request;
+        const char* text;
+        bool shown;
+    };
+    const Partial partials[] = {
+        {1, "Hello", true},
+        {1, "Hello there,", true},
+        {7, "from another request", false},
+        {1, "", false},
+    };
+    for (const Partial& p : partials) {
+        const std::u16string before = h.agent->resultBubble().text();
+        h.call("partialTranslation",
+               channels::Map{{"request", channels::Value(p.request)}, {"text", channels::Value(p.text)}});
+        EXPECT_EQ(h.agent->resultBubble().text(), p.shown ? fromUtf8(p.text) : before) << p.text;
+        EXPECT_TRUE(h.agent->resultBubble().pending()) << p.text;
+    }
+    h.platform.advance(500);
+    EXPECT_EQ(h.agent->resultBubble().text(), u"Hello there, friend");
+    EXPECT_FALSE(h.agent->resultBubble().pending());
+    // Once answered, a late partial text changes nothing, and dismissing stops nothing.
+    h.call("partialTranslation", channels::Map{{"request", channels::Value(1)}, {"text", channels::Value("Hel")}});
+    EXPECT_EQ(h.agent->resultBubble().text(), u"Hello there, friend");
+    size_t at = h.mark();
+    h.platform.userDown({50, 50});
+    EXPECT_FALSE(h.has("translate cancel null", at));
+
+    // Dismissed while arriving: stopped, and its answer is not shown.
+    h.platform.userUp({50, 50});
+    h.platform.advance(1000);
+    h.platform.userHotkey(2);
+    h.platform.advance(100);
+    at = h.mark();
+    h.platform.userDown({50, 50});
+    EXPECT_TRUE(h.has("translate cancel null", at));
+    EXPECT_FALSE(h.agent->resultBubble().visible());
+    h.platform.userUp({50, 50});
+    h.platform.advance(1000);
+    EXPECT_FALSE(h.agent->resultBubble().visible());
+
+    // A new press while the bubble's translation arrives stops it before the new one is asked.
+    h.platform.userHotkey(2);
+    h.platform.advance(100);
+    at = h.mark();
+    h.platform.userHotkey(2);
+    h.platform.advance(100);
+    const auto lines = h.since(at);
+    const auto cancel = std::find(lines.begin(), lines.end(), "translate cancel null");
+    const auto next = std::find(lines.begin(), lines.end(), R"(translate translate {"stream":4,"text":"first"})");
+    EXPECT_NE(cancel, lines.end());
+    EXPECT_LT(cancel, next);
+}
+
 TEST_F(TapFixture, ButtonPressMoveOutReleaseRunsNothingAndHoverLightens) {
     start();
     drag({400, 300}, {600, 300});

@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "app/tests/modeltestserver.h"
 #include "tools/testing/privatexvfb.h"
 
 namespace {
@@ -170,6 +171,29 @@ TEST_F(Program, TranslatesTypedTextThroughTheRealEngine) {
     ASSERT_TRUE(waitFor([&] { return log().contains("translation shown"); }, 60000)) << log().toStdString();
     EXPECT_TRUE(log().contains("translation shown: ok 1, 25 chars in")) << log().toStdString();
     EXPECT_FALSE(log().contains("good morning"));  // the log never holds the user's text
+}
+
+// A download that fails in the window leaves its cause in the log: the server's answer, or the
+// connection that could not be made.
+TEST_F(Program, AFailedDownloadLogsItsCause) {
+    quillara::test::Body body(1000, 2);
+    quillara::test::ModelTestServer refusing(&body, body.sha256());
+    refusing.script({{quillara::test::Fault::status, 0, 403}});
+    const std::pair<QString, QString> cases[] = {
+        {refusing.url(), "model failed 0: the server answered 403 Forbidden for " + refusing.url()},
+        {"http://127.0.0.1:9/model.gguf", "model failed 0: network: Connection refused"},
+    };
+    for (const auto& [url, logged] : cases) {
+        SCOPED_TRACE(url.toStdString());
+        QDir(dir.filePath("data")).removeRecursively();
+        env.insert("QUILLARA_DATA_DIR", dir.filePath("data"));
+        env.insert("QUILLARA_MODEL_URL", url);
+        env.insert("QUILLARA_DEBUG_STATE", "download");
+        startProgram();
+        EXPECT_TRUE(waitFor([&] { return log().contains(logged); }, 20000)) << log().toStdString();
+        program.kill();
+        program.waitForFinished(5000);
+    }
 }
 
 TEST_F(Program, ASecondStartShowsTheFirstAndExitsWithZero) {

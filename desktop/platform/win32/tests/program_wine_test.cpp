@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "app/tests/modeltestserver.h"
 #include "tools/tests/winedesktop.h"
 
 namespace {
@@ -59,14 +60,18 @@ protected:
         ASSERT_TRUE(config.isValid());
     }
 
-    // Starts quillara.exe on the test model with the UI language `lang` and the further settings
-    // lines `more`; waits for its first frame.
-    Background& program(const QString& lang = "en", const QByteArray& more = {}) {
+    // Starts quillara.exe on the test model (or, without `testModel`, on the downloaded model's
+    // place) with the UI language `lang` and the further settings lines `more`; waits for its
+    // first frame.
+    Background& program(const QString& lang = "en", const QByteArray& more = {}, bool testModel = true) {
         QFile conf(config.filePath("Quillara.conf"));
         EXPECT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
         conf.write(("[General]\nmyLang=" + lang + "\npartnerLang=" + (lang == "ja" ? "ko" : "ja") + "\n").toUtf8() + more);
         conf.close();
-        qputenv("QUILLARA_MODEL_FILE", winPath(kModel).toUtf8());
+        if (testModel)
+            qputenv("QUILLARA_MODEL_FILE", winPath(kModel).toUtf8());
+        else
+            qunsetenv("QUILLARA_MODEL_FILE");
         qputenv("QUILLARA_CONFIG_DIR", winPath(config.path()).toUtf8());
         qputenv("QUILLARA_REPORT_FIRST_PAINT", "1");
         Background& p = d.start(QStringLiteral("quillara.exe"));
@@ -94,9 +99,32 @@ protected:
         return d.run(kCheck, args, {}, 30000).out.trimmed().replace(QStringLiteral("\r"), QString());
     }
 
+    // The model card after a download the host refused (a loopback host answering 403): it says
+    // so, offers Retry and a model file on this computer, and the log names the cause.
+    void refusedDownload(const QString& lang) {
+        quillara::test::Body body(1000, 2);
+        quillara::test::ModelTestServer refusing(&body, body.sha256());
+        refusing.script(std::vector<quillara::test::Fault>(4, {quillara::test::Fault::status, 0, 403}));
+        QTemporaryDir data;
+        qputenv("QUILLARA_DATA_DIR", winPath(data.path()).toUtf8());
+        qputenv("QUILLARA_MODEL_URL", refusing.url().toUtf8());
+        qputenv("QUILLARA_DEBUG_STATE", "download");
+        Background& p = program(lang, {}, false);
+        EXPECT_TRUE(eventually([&] {
+            return logText().contains(("model failed 0: the server answered 403 Forbidden for " + refusing.url()).toUtf8());
+        })) << logText().constData();
+        EXPECT_TRUE(screenshotOfTheDrawnWindow(kShots + "/model-failed-refused-" + lang + ".png"));
+        EXPECT_EQ(p.process()->state(), QProcess::Running);
+        for (const char* name : {"QUILLARA_DATA_DIR", "QUILLARA_MODEL_URL", "QUILLARA_DEBUG_STATE"}) qunsetenv(name);
+    }
+
     QTemporaryDir config;
     Desktop d;
 };
+
+TEST_F(ProgramOnWine, ARefusedDownloadSaysWhatHappenedInKorean) { refusedDownload(QStringLiteral("ko")); }
+TEST_F(ProgramOnWine, ARefusedDownloadSaysWhatHappenedInJapanese) { refusedDownload(QStringLiteral("ja")); }
+TEST_F(ProgramOnWine, ARefusedDownloadSaysWhatHappenedInEnglish) { refusedDownload(QStringLiteral("en")); }
 
 TEST_F(ProgramOnWine, StartsWritesItsLogAndASecondStartEndsAtOnce) {
     program();

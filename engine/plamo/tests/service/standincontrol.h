@@ -30,6 +30,7 @@ struct StandIn {
         reinterpret_cast<void (*)(void*)>(lib.resolve("lxc_free"))(p);
         return s;
     }
+    int value(const char* name) { return reinterpret_cast<int (*)()>(lib.resolve(name))(); }
     std::string calls() { return read("standin_calls"); }
     std::string prompts() { return read("standin_prompts"); }
 };
