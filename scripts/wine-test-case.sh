@@ -30,6 +30,7 @@ cleanup() {
   rm -rf "$prefix"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 cp -a "$template/." "$prefix/"
 export QUILLARA_WINEPREFIX=$prefix
 
