@@ -1,6 +1,7 @@
 # Finds (building it once per machine if needed) llama.cpp and ggml, and exposes them as the
 # imported targets `llama::llama` and `llama::common` plus the variables LLAMA_PREFIX and
-# LLAMA_BENCH (path of llama-bench) and LLAMA_QUANTIZE (path of llama-quantize).
+# LLAMA_BENCH (path of llama-bench) and LLAMA_QUANTIZE (path of llama-quantize; both built only for
+# a tree with tests or benchmarks).
 include(CachedBuild)
 if(WIN32)
   # Windows: the MinGW cross build of scripts/build-llama-windows.sh, or on Windows itself a
@@ -35,11 +36,19 @@ set(_llama_args)
 if(QUILLARA_LLAMA_CUDA)
   list(APPEND _llama_args --cuda)
 endif()
-if(QUILLARA_LLAMA_PACKAGE)
+# The installers' build unless the native one is asked for (a package tree always ships the
+# installers' build).
+if(QUILLARA_LLAMA_PACKAGE OR NOT QUILLARA_LLAMA_NATIVE)
   list(APPEND _llama_args --package)
 endif()
 if(QUILLARA_LLAMA_VULKAN)
   list(APPEND _llama_args --vulkan)
+endif()
+# llama-bench and llama-quantize serve only the benchmarks and the tests; a native build for a tree
+# with neither (scripts/run.sh) goes without them. The installers' build keeps them, so that every
+# tree that uses it shares the one build.
+if(QUILLARA_LLAMA_NATIVE AND NOT QUILLARA_LLAMA_PACKAGE AND NOT QUILLARA_TESTS AND NOT QUILLARA_BENCH)
+  list(APPEND _llama_args --no-tools)
 endif()
 quillara_cached_build(LLAMA_PREFIX llama.cpp build-llama.sh ${_llama_args})
 message(STATUS "llama.cpp: ${LLAMA_PREFIX}")

@@ -2,9 +2,11 @@
 # installed Windows folder of the `windows` preset (QUILLARA_WINDOWS_DIR).
 #
 # The ctest fixture `wineprefix` makes a fresh Wine prefix (${QUILLARA_WINEPREFIX}) with
-# scripts/wine-prefix.sh. A wine test program gets QUILLARA_WINE, QUILLARA_WINESERVER,
-# QUILLARA_WINEPREFIX and QUILLARA_WINDOWS_DIR as compile definitions (quillara_wine_test below)
-# and skips itself when the Windows folder has not been built.
+# scripts/wine-prefix.sh; each test case runs in a copy of it of its own (scripts/wine-test-case.sh),
+# named in the environment as QUILLARA_WINEPREFIX (tools/tests/winesession.h reads it). A wine test
+# program gets QUILLARA_WINE, QUILLARA_WINESERVER, QUILLARA_WINEPREFIX_TEMPLATE (the fixture's
+# prefix) and QUILLARA_WINDOWS_DIR as compile definitions (quillara_wine_test below) and skips
+# itself when the Windows folder has not been built.
 # (A Windows build itself has no wine tests: quillara_wine_test does nothing there.)
 if(NOT WIN32)
   find_program(QUILLARA_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
@@ -25,8 +27,10 @@ if(NOT WIN32 AND QUILLARA_TESTS AND QUILLARA_WINE)
 endif()
 
 # quillara_wine_test(<name> [XVFB] SOURCES <files...> [LIBS <targets...>] [FIXTURES <fixture...>]):
-# a `wine` test program, run as one ctest test holding the `wine` resource lock (one Wine session at
-# a time).
+# a `wine` test program whose GoogleTest cases ctest lists one by one (<name>.<Suite>.<Case>). Each
+# case runs in a Wine prefix of its own (a copy of the fixture's) with a Wine server of its own, so
+# that ctest runs the cases side by side. The cases of a program must not depend on each other.
+# XVFB: each case runs inside an X server of its own, as do the Wine programs it starts.
 function(quillara_wine_test name)
   if(WIN32 OR NOT QUILLARA_TESTS OR NOT QUILLARA_WINE)
     return()
@@ -37,17 +41,27 @@ function(quillara_wine_test name)
   target_compile_definitions(${name} PRIVATE
     QUILLARA_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QUILLARA_BINARY_DIR="${CMAKE_BINARY_DIR}"
     QUILLARA_WINE="${QUILLARA_WINE}" QUILLARA_WINESERVER="${QUILLARA_WINESERVER}"
-    QUILLARA_WINEPREFIX="${QUILLARA_WINEPREFIX}" QUILLARA_WINDOWS_DIR="${QUILLARA_WINDOWS_DIR}")
+    QUILLARA_WINEPREFIX_TEMPLATE="${QUILLARA_WINEPREFIX}" QUILLARA_WINDOWS_DIR="${QUILLARA_WINDOWS_DIR}")
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  # One ctest test per program (its GoogleTest cases run in order inside it), so that the
-  # fixtures and the lock apply as they are.
-  # XVFB: the program runs inside its own X server, as do the Wine programs it starts.
+  set(_launcher ${CMAKE_SOURCE_DIR}/scripts/wine-test-case.sh)
   if(W_XVFB)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
-  else()
-    add_test(NAME ${name} COMMAND ${name})
+    list(APPEND _launcher --xvfb)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS wine FIXTURES_REQUIRED "wineprefix;${W_FIXTURES}"
-    RESOURCE_LOCK wine TIMEOUT 900 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  # The launcher also runs the listing of the cases, which it passes through as it is.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${_launcher} ${QUILLARA_WINEPREFIX})
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    TEST_LIST ${name}_cases
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  # The cases' properties are set by a script that ctest reads after the list of cases: the list
+  # gtest_discover_tests passes properties through would split the fixtures' list.
+  set(_properties ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${_properties} "if(${name}_cases)
+  set_tests_properties(\${${name}_cases} PROPERTIES LABELS wine
+    FIXTURES_REQUIRED [==[wineprefix;${W_FIXTURES}]==] TIMEOUT 900
+    ENVIRONMENT [==[QUILLARA_WINE=${QUILLARA_WINE}]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_properties})
 endfunction()

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 if (($# == 0)); then
   cd "$root"
-  scripts/install-deps.sh >&2
+  scripts/install-deps.sh --no-build linux >&2
   cmake --preset package >&2
   cmake --build --preset package -j "${QUILLARA_JOBS:-$(nproc)}" >&2
   build=$root/build/package

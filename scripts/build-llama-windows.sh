@@ -16,8 +16,8 @@
 # The Vulkan module is built from the build machine's Vulkan headers (Debian's libvulkan-dev and
 # spirv-headers, copied into a folder of their own so that no other Linux header reaches the MinGW
 # compiler) and an import library for the Vulkan loader, vulkan-1.dll, made with dlltool from
-# scripts/vulkan-1.def. Its shaders are compiled by the build machine's glslc, driven by a generator
-# that ggml builds for the build machine (that Linux program stays in the build folder).
+# scripts/vulkan-1.def. Its shaders are the ones generated once for every build by
+# scripts/build-vulkan-shaders.sh (SPIR-V is the same for Linux and Windows).
 #
 # Environment: QUILLARA_CACHE (default ~/.cache/quillara), QUILLARA_JOBS (default: all cores).
 set -euo pipefail
@@ -46,15 +46,33 @@ case "${1:-}" in
 esac
 patches=("$here"/patches/llama-windows/*.patch)
 vulkan_def=$here/vulkan-1.def
+toolchain=$here/../cmake/toolchain-mingw64.cmake
 if $vulkan; then
-  # Debian 12's Vulkan headers (1.3.239) lack VK_EXT_layer_settings, which ggml uses only for its
-  # validation mode.
-  patches+=("$here"/patches/llama-windows-package/*.patch "$here/patches/llama-vulkan-layer-settings.patch")
+  patches+=("$here"/patches/llama-windows-package/*.patch "${llama_vulkan_patches[@]}")
+  shaders=$("$here/build-vulkan-shaders.sh" | tail -n 1)
 fi
-# The patches (and the Vulkan import list) are part of the cache key: a change builds a new tree.
-key_inputs=("${patches[@]}")
-$vulkan && key_inputs+=("$vulkan_def")
-key=$(cat "${key_inputs[@]}" | sha256sum | cut -c1-8)
+config=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=ON
+  -DGGML_NATIVE=OFF "${cpu_features[@]}"
+  -DGGML_OPENMP=OFF
+  "${llama_base_config[@]}"
+  -DLLAMA_USE_PREBUILT_UI=OFF
+  -DLLAMA_BUILD_TOOLS=OFF
+  -DLLAMA_BUILD_COMMON=OFF
+)
+if $vulkan; then
+  # The folder of the headers and the import library is the build folder's own (below).
+  config+=(-DGGML_VULKAN=ON -DVulkan_GLSLC_EXECUTABLE="$(command -v glslc)"
+    -DSPIRV-Headers_DIR=/usr/share/cmake/SPIRV-Headers -DGGML_VULKAN_SHADERS_DIR="$shaders")
+else
+  config+=(-DGGML_VULKAN=OFF)
+fi
+# The cache key covers the configure line, the toolchain's content (not its path, which is the
+# clone's), the patches and the Vulkan import list: a change builds a new tree.
+key_files=("$toolchain" "${patches[@]}")
+$vulkan && key_files+=("$vulkan_def")
+key=$({ printf '%s\n' "${config[@]}"; cat "${key_files[@]}"; } | cache_key)
 variant="$cpu_name-$key"
 prefix="$cache/llama-$version-$variant"
 
@@ -66,7 +84,6 @@ llama_fetch_source "$cache" "$src" "${patches[@]}"
 
 build="$cache/llama-$version-build-$variant"
 rm -rf "$build"
-vulkan_config=(-DGGML_VULKAN=OFF)
 if $vulkan; then
   sdk=$build/vulkan-sdk
   mkdir -p "$sdk/include" "$sdk/lib"
@@ -76,28 +93,10 @@ if $vulkan; then
   done
   x86_64-w64-mingw32-dlltool --input-def "$vulkan_def" --dllname vulkan-1.dll \
     --output-lib "$sdk/lib/libvulkan-1.dll.a"
-  vulkan_config=(-DGGML_VULKAN=ON
-    -DVulkan_INCLUDE_DIR="$sdk/include"
-    -DVulkan_LIBRARY="$sdk/lib/libvulkan-1.dll.a"
-    -DVulkan_GLSLC_EXECUTABLE="$(command -v glslc)"
-    -DSPIRV-Headers_DIR=/usr/share/cmake/SPIRV-Headers
+  config+=(-DVulkan_INCLUDE_DIR="$sdk/include" -DVulkan_LIBRARY="$sdk/lib/libvulkan-1.dll.a"
     -DGGML_VULKAN_SPIRV_INCLUDE_DIR="$sdk/include")
 fi
 log "building llama.cpp for Windows ($variant) with $jobs jobs"
-cmake -S "$src" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$here/../cmake/toolchain-mingw64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DBUILD_SHARED_LIBS=ON \
-  -DGGML_NATIVE=OFF "${cpu_features[@]}" "${vulkan_config[@]}" \
-  -DGGML_OPENMP=OFF \
-  -DLLAMA_CURL=OFF \
-  -DLLAMA_OPENSSL=OFF \
-  -DLLAMA_USE_PREBUILT_UI=OFF \
-  -DLLAMA_BUILD_TESTS=OFF \
-  -DLLAMA_BUILD_EXAMPLES=OFF \
-  -DLLAMA_BUILD_SERVER=OFF \
-  -DLLAMA_BUILD_APP=OFF \
-  -DLLAMA_BUILD_TOOLS=OFF \
-  -DLLAMA_BUILD_COMMON=OFF >&2
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
+  "${config[@]}" >&2
 cache_install build-llama-windows "$build" "$prefix"

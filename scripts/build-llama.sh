@@ -5,12 +5,18 @@
 #
 # The source is the pinned llama.cpp tree of scripts/lib/llama-source.sh.
 #
-#   build-llama.sh [--package] [--cuda] [--vulkan]
+#   build-llama.sh [--package] [--cuda] [--vulkan] [--no-tools]
 #
-# The default (developer) build uses this machine's instruction set. --package makes the build that
-# the installers ship: ggml's backends become loadable modules, the CPU code is built once per CPU
-# generation and the best one for the user's CPU is chosen at run time, and the Vulkan backend is
-# one more module (so a machine without Vulkan still runs on the CPU).
+# --package makes the build that the installers ship, and that the developer tree uses too: ggml's
+# backends become loadable modules, the CPU code is built once per CPU generation and the best one
+# for the user's CPU is chosen at run time, and the Vulkan backend is one more module (so a machine
+# without Vulkan still runs on the CPU). Without it (cmake -DQUILLARA_LLAMA_NATIVE=ON, for
+# benchmarks) the build uses this machine's instruction set.
+#
+# Of llama.cpp's tools only llama-bench (bench/lexcore) and llama-quantize (the K-quant test and
+# benchmark models) are built, with the common library they link, and with --no-tools (a tree with
+# neither tests nor benchmarks, as scripts/run.sh builds) none; the Vulkan shaders come from
+# scripts/build-vulkan-shaders.sh.
 #
 # Everything that runs or loads (libraries, backend modules, tools) is installed into one folder,
 # <prefix>/lib, with a RUNPATH of $ORIGIN: copies of the libraries placed next to lexcore find each
@@ -29,11 +35,13 @@ version=$llama_version
 package=false
 cuda=OFF
 vulkan=OFF
+tools=true
 for arg in "$@"; do
   case "$arg" in
     --package) package=true; vulkan=ON ;;
     --cuda) cuda=ON ;;
     --vulkan) vulkan=ON ;;
+    --no-tools) tools=false ;;
     *) echo "build-llama.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -44,15 +52,13 @@ config=(
   -DCMAKE_INSTALL_BINDIR=lib
   -DCMAKE_INSTALL_RPATH='$ORIGIN'
   -DBUILD_SHARED_LIBS=ON
-  -DLLAMA_CURL=OFF
-  -DLLAMA_OPENSSL=OFF
-  -DLLAMA_BUILD_TESTS=OFF
-  -DLLAMA_BUILD_EXAMPLES=OFF
-  -DLLAMA_BUILD_SERVER=OFF
-  -DLLAMA_BUILD_APP=OFF
-  -DLLAMA_BUILD_TOOLS=ON
-  -DLLAMA_BUILD_COMMON=ON
+  "${llama_base_config[@]}"
 )
+if $tools; then
+  config+=(-DLLAMA_BUILD_TOOLS=ON -DLLAMA_BUILD_COMMON=ON -DLLAMA_TOOLS='llama-bench;quantize')
+else
+  config+=(-DLLAMA_BUILD_TOOLS=OFF -DLLAMA_BUILD_COMMON=OFF)
+fi
 if $package; then
   # ggml refuses GGML_NATIVE together with GGML_BACKEND_DL; the CPU variants take its place.
   variant="pkg"
@@ -65,6 +71,7 @@ else
   config+=(-DGGML_NATIVE=ON -DGGML_BACKEND_DL=OFF)
   cpu_key=$(grep -m1 '^flags' /proc/cpuinfo 2>/dev/null || uname -m)
 fi
+$tools || variant="$variant-notools"
 config+=(-DGGML_CUDA="$cuda" -DGGML_VULKAN="$vulkan")
 if [ "$cuda" = ON ]; then
   # The GPU is not necessarily in the building machine, so CUDA code is built for named
@@ -72,24 +79,22 @@ if [ "$cuda" = ON ]; then
   variant="$variant-cuda${cuda_archs//;/-}"
   config+=(-DCMAKE_CUDA_ARCHITECTURES="$cuda_archs")
 fi
-# GCC 12 drops the AMX tile configuration's stores (every tile left unconfigured), so on CPUs with
-# AMX the first prompt on a K-quant model died with an illegal instruction.
-patches=("$here/patches/llama-amx-tile-config.patch")
+patches=("${llama_linux_patches[@]}")
 if [ "$vulkan" = ON ]; then
   variant="$variant-vulkan"
-  # Debian 12's Vulkan headers (1.3.239) lack VK_EXT_layer_settings, which ggml uses only for its
-  # validation mode.
-  patches+=("$here/patches/llama-vulkan-layer-settings.patch")
+  patches+=("${llama_vulkan_patches[@]}")
+  shaders=$("$here/build-vulkan-shaders.sh" | tail -n 1)
+  config+=(-DGGML_VULKAN_SHADERS_DIR="$shaders")
 fi
 # The cache key covers everything that changes the result: CPU, configuration and patches.
-key=$({ echo "$cpu_key"; printf '%s\n' "${config[@]}"; cat "${patches[@]}"; } | sha256sum | cut -c1-8)
+key=$({ echo "$cpu_key"; printf '%s\n' "${config[@]}"; cat "${patches[@]}"; } | cache_key)
 prefix="$cache/llama-$version-$variant-$key"
 
 log() { echo "build-llama: $*" >&2; }
 cache_claim "$prefix"
 
 # Each set of patches gets a source folder of its own.
-work="$cache/llama-$version-src-$(cat "${patches[@]}" | sha256sum | cut -c1-8)"
+work="$cache/llama-$version-src-$(cat "${patches[@]}" | cache_key)"
 llama_fetch_source "$cache" "$work" "${patches[@]}"
 
 build="$cache/llama-$version-build-$variant-$key"

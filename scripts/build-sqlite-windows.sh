@@ -17,7 +17,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 debian_version=3.40.1-2+deb12u2
 
-prefix="$cache/sqlite-$debian_version-mingw-x86_64"
+toolchain=$here/../cmake/toolchain-mingw64.cmake
+# The cache key covers this script (its compile options and the library's CMake file are written
+# here) and the toolchain's content: a changed option builds a new folder.
+key=$({ cat "${BASH_SOURCE[0]}"; cat "$toolchain"; } | cache_key)
+prefix="$cache/sqlite-$debian_version-mingw-x86_64-$key"
 
 log() { echo "build-sqlite-windows: $*" >&2; }
 cache_claim "$prefix"
@@ -44,7 +48,7 @@ install(FILES one-file/sqlite3.h one-file/sqlite3ext.h DESTINATION include)
 CMAKE
 log "building SQLite for Windows with $jobs jobs"
 cmake -S "$build" -B "$build/cmake" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$here/../cmake/toolchain-mingw64.cmake" \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_INSTALL_PREFIX="$prefix" >&2
 cache_install build-sqlite-windows "$build/cmake" "$prefix"

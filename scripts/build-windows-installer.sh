@@ -14,7 +14,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 if (($# == 0)); then
   cd "$root"
-  scripts/install-deps.sh >&2
+  scripts/install-deps.sh --no-build windows >&2
   cmake --preset windows >&2
   cmake --build --preset windows -j "${QUILLARA_JOBS:-$(nproc)}" >&2
   rm -rf build/windows/Quillara

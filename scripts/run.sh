@@ -4,11 +4,15 @@
 # does: the model file is downloaded first (with progress) when it is not there yet, unless the
 # arguments name a model file of their own (--model FILE). Every argument goes to
 # `quillara-cli translate`.
+# Only what the Linux programs need is installed and built: the Debian packages of the Linux build
+# and llama.cpp for Linux (no Windows cross build).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-scripts/install-deps.sh >&2
+scripts/install-deps.sh --no-build linux >&2
 jobs=${QUILLARA_JOBS:-$(nproc)}
-cmake --preset release -DQUILLARA_TESTS=OFF -DQUILLARA_BENCH=OFF >&2
+# llama.cpp for this machine's CPU alone (no CPU variants, no Vulkan module, no tools): the quickest
+# build that runs here at full speed.
+cmake --preset release -DQUILLARA_TESTS=OFF -DQUILLARA_BENCH=OFF -DQUILLARA_LLAMA_NATIVE=ON >&2
 # The library is opened by name at run time, so it is not a link dependency of the programs.
 cmake --build --preset release -j "$jobs" --target quillara quillara-cli lexcore >&2
 

@@ -21,6 +21,13 @@ export WINEPREFIX=$dir WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.
 # A server left over from an earlier run of the same prefix would keep the old registry.
 [ -d "$dir" ] && { timeout 30 "$wineserver" -k 2>/dev/null || true; }
 rm -rf "$dir"
+# Copies of an earlier run's prefix that scripts/wine-test-case.sh could not remove (a case killed
+# at its time-out), with their servers: the cases of this run start after this fixture.
+for copy in "$dir"-case.*; do
+  [ -d "$copy" ] || continue
+  WINEPREFIX=$copy timeout 30 "$wineserver" -k 2>/dev/null || true
+  rm -rf "$copy"
+done
 mkdir -p "$dir"
 timeout 120 "$wine" wineboot -i >/dev/null 2>&1
 fonts=$dir/drive_c/windows/Fonts

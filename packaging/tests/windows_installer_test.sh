@@ -1,37 +1,28 @@
 #!/usr/bin/env bash
-# The Windows installer under Wine (ctest `windows_installer`, label wine), in a fresh prefix on
-# its own Xvfb display: the installer and its uninstaller carry Quillara's icon; a silent install into %LOCALAPPDATA%\Programs\Quillara (with ggml's CPU
-# and Vulkan modules, and no Linux program) with its Start-menu entry and its Programs and Features
-# entry; the installed quillara.exe reaches its first frame (its log says so); a silent uninstall
-# removes the folder, the entry and the registration but keeps the downloaded model.
-#
-#   windows_installer_test.sh WINDOWS_DIR WORK_DIR WINE
+# The Windows installer under Wine (label wine), in two ctest tests:
+#   windows_installer_test.sh build WINDOWS_DIR WORK_DIR
+#       (ctest `windows_installer.build`, the fixture of the next one) makes the installer and the
+#       zip from the Windows folder into WORK_DIR/dist; the installer carries Quillara's icon;
+#   windows_installer_test.sh install WINDOWS_DIR WORK_DIR WINE
+#       (ctest `windows_installer`) in a fresh prefix on its own Xvfb display: the uninstaller
+#       carries Quillara's icon; a silent install into
+#       %LOCALAPPDATA%\Programs\Quillara (with ggml's CPU and Vulkan modules, and no Linux program)
+#       with its Start-menu entry and its Programs and Features entry; the installed quillara.exe
+#       reaches its first frame (its log says so); a silent uninstall removes the folder, the entry
+#       and the registration but keeps the downloaded model. The prefix and the display are those
+#       of scripts/wine-test-case.sh (QUILLARA_WINEPREFIX, DISPLAY) when it runs the test, else
+#       made here.
 # Skips (prints "SKIPPED") when the Windows folder has not been built.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-src=$1 work=$2 wine=$3
+mode=$1 src=$2 work=$3
 
 if [ ! -f "$src/quillara-cli.exe" ]; then
   echo "SKIPPED: no Windows folder at $src (cmake --install of the windows preset)"
   exit 0
 fi
-if [ -z "${DISPLAY_READY:-}" ]; then
-  # Everything below runs on a display of its own.
-  exec env DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
-fi
-
 fail() { echo "FAIL: $*" >&2; exit 1; }
-wineserver=$(dirname "$wine")/wineserver
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
-cleanup() { timeout 30 "$wineserver" -k 2>/dev/null || true; }
-trap cleanup EXIT
-rm -rf "$work"
-mkdir -p "$work"
-
-setup=$("$here/../../scripts/build-windows-installer.sh" "$src" "$work/dist" 2>"$work/makensis.log" | tail -n 1) ||
-  { cat "$work/makensis.log" >&2; fail "build-windows-installer.sh"; }
-echo "installer: $setup ($(du -h "$setup" | cut -f1)), zip: $(du -h "$work"/dist/*.zip | cut -f1)"
-version=$(basename "$setup" | sed 's/^Quillara-\(.*\)-setup\.exe$/\1/')
+dist=$work/dist
 
 # Whether the program file $1 carries every picture of Quillara's icon (in its icon resources).
 has_icon() {
@@ -43,8 +34,38 @@ pictures = [struct.unpack_from("<II", ico, 6 + 16 * i + 8) for i in range(count)
 sys.exit(0 if count and all(ico[offset:offset + size] in exe for size, offset in pictures) else 1)
 PY
 }
-has_icon "$setup" || fail "the installer does not carry Quillara's icon"
-QUILLARA_WINE=$wine "$here/../../scripts/wine-prefix.sh" "$WINEPREFIX" >/dev/null
+
+if [ "$mode" = build ]; then
+  rm -rf "$dist"
+  mkdir -p "$dist"
+  setup=$("$here/../../scripts/build-windows-installer.sh" "$src" "$dist" 2>"$dist/makensis.log" | tail -n 1) ||
+    { cat "$dist/makensis.log" >&2; fail "build-windows-installer.sh"; }
+  echo "installer: $setup ($(du -h "$setup" | cut -f1)), zip: $(du -h "$dist"/*.zip | cut -f1)"
+  has_icon "$setup" || fail "the installer does not carry Quillara's icon"
+  exit 0
+fi
+[ "$mode" = install ] || fail "unknown mode $mode"
+wine=$4
+if [ -z "${QUILLARA_WINEPREFIX:-}" ] && [ -z "${DISPLAY_READY:-}" ]; then
+  # Everything below runs on a display of its own.
+  exec env DISPLAY_READY=1 xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+fi
+
+setup=$(find "$dist" -maxdepth 1 -name 'Quillara-*-setup.exe' | head -n 1)
+[ -n "$setup" ] || fail "no installer in $dist (windows_installer_test.sh build)"
+version=$(basename "$setup" | sed 's/^Quillara-\(.*\)-setup\.exe$/\1/')
+wineserver=$(dirname "$wine")/wineserver
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+if [ -n "${QUILLARA_WINEPREFIX:-}" ]; then
+  export WINEPREFIX=$QUILLARA_WINEPREFIX
+else
+  export WINEPREFIX=$work/prefix
+  QUILLARA_WINE=$wine "$here/../../scripts/wine-prefix.sh" "$WINEPREFIX" >/dev/null
+fi
+cleanup() { timeout 30 "$wineserver" -k 2>/dev/null || true; }
+trap cleanup EXIT
+rm -rf "$work/run"
+mkdir -p "$work/run"
 
 # Waits (at most $1 seconds) until the command after it succeeds.
 wait_for() {
@@ -88,7 +109,7 @@ echo "installed into $dir, version $version registered"
 running=
 if $program; then
   log=$local_app_data/Quillara/Quillara.log
-  (cd "$dir" && exec timeout 120 "$wine" "$dir/quillara.exe" >"$work/quillara.out" 2>&1) &
+  (cd "$dir" && exec timeout 120 "$wine" "$dir/quillara.exe" >"$work/run/quillara.out" 2>&1) &
   running=$!
   wait_for 90 grep -qs 'first frame after' "$log" || { cat "$log" >&2 2>/dev/null; fail "no first frame in $log"; }
   grep 'first frame after' "$log" | tail -n 1

@@ -7,6 +7,13 @@
 cache=${QUILLARA_CACHE:-$HOME/.cache/quillara}
 jobs=${QUILLARA_JOBS:-$(nproc)}
 
+# cache_key: prints the key of what is read from standard input (the full configure line, the
+# patches, anything else that changes the result), for the name of the cache folder, so that a
+# changed flag or patch builds a new folder instead of reusing a stale one.
+cache_key() {
+  sha256sum | cut -c1-8
+}
+
 # cache_claim PREFIX: prints PREFIX and ends the script when the build there is finished; otherwise
 # takes the lock of that folder for the rest of the script (one build per cache folder at a time: a
 # second configure of the same folder would corrupt it) and looks again, since the build that held

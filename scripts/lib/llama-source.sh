@@ -5,6 +5,25 @@
 llama_version=0.3.38
 llama_sha256=0570c9736b5e2a239b651da18687238eeba7fc2369dcdfd8cbb009dc1321e23f
 
+# The configure flags of every llama.cpp build here: no network code (the programs download the
+# model themselves) and none of llama.cpp's tests, examples, server or app.
+llama_base_config=(-DLLAMA_CURL=OFF -DLLAMA_OPENSSL=OFF -DLLAMA_BUILD_TESTS=OFF -DLLAMA_BUILD_EXAMPLES=OFF
+  -DLLAMA_BUILD_SERVER=OFF -DLLAMA_BUILD_APP=OFF)
+
+# The patches of the Linux builds (each patch's first line says why it is needed):
+# - GCC 12 drops the AMX tile configuration's stores (every tile left unconfigured), so on CPUs
+#   with AMX the first prompt on a K-quant model died with an illegal instruction;
+# - LLAMA_TOOLS, so that only the tools we run are built.
+_llama_patch_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../patches" && pwd)
+llama_linux_patches=("$_llama_patch_dir/llama-amx-tile-config.patch" "$_llama_patch_dir/llama-tools-select.patch")
+# The patches of every build with the Vulkan backend, Linux or Windows:
+# - Debian 12's Vulkan headers (1.3.239) lack VK_EXT_layer_settings, which ggml uses only for its
+#   validation mode;
+# - GGML_VULKAN_SHADERS_DIR, so that the shaders generated once (scripts/build-vulkan-shaders.sh)
+#   serve every build.
+llama_vulkan_patches=("$_llama_patch_dir/llama-vulkan-layer-settings.patch"
+  "$_llama_patch_dir/llama-vulkan-shaders-dir.patch")
+
 # llama_fetch_source CACHE DEST [PATCH...]: downloads the pinned source distribution into CACHE/dl
 # (once; a file that fails the checksum is fetched again) and extracts its llama.cpp tree into DEST,
 # with the patches applied, unless a finished extraction is there. Several builds may run at once:

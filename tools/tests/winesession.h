@@ -21,6 +21,14 @@ struct Run {
 
 inline QString windowsDir() { return QStringLiteral(QUILLARA_WINDOWS_DIR); }
 
+// The Wine prefix of this run: the copy of the `wineprefix` fixture's prefix that
+// scripts/wine-test-case.sh made for this test case (QUILLARA_WINEPREFIX), so that cases run side
+// by side each with a Wine server of its own; run by hand, the fixture's prefix itself.
+inline QString prefix() {
+    const QString own = qEnvironmentVariable("QUILLARA_WINEPREFIX");
+    return own.isEmpty() ? QStringLiteral(QUILLARA_WINEPREFIX_TEMPLATE) : own;
+}
+
 // Whether the Windows folder has been built and installed (cmake --install of the windows preset).
 inline bool windowsBuilt(const char* program) {
     return QFileInfo::exists(QDir(windowsDir()).filePath(QString::fromLatin1(program)));
@@ -34,7 +42,7 @@ inline QString winPath(const QString& unixPath) {
 // A file under %LOCALAPPDATA% of the test prefix's user ("Quillara/Quillara.log"), or an empty
 // string when there is none.
 inline QString localAppDataFile(const QString& relative) {
-    const QDir users(QStringLiteral(QUILLARA_WINEPREFIX "/drive_c/users"));
+    const QDir users(prefix() + QStringLiteral("/drive_c/users"));
     for (const QString& user : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString p = users.filePath(user + QStringLiteral("/AppData/Local/") + relative);
         if (QFileInfo::exists(p)) return p;
@@ -44,7 +52,7 @@ inline QString localAppDataFile(const QString& relative) {
 
 inline QProcessEnvironment environment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WINEPREFIX"), QStringLiteral(QUILLARA_WINEPREFIX));
+    env.insert(QStringLiteral("WINEPREFIX"), prefix());
     env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
     env.insert(QStringLiteral("WINEDLLOVERRIDES"), QStringLiteral("mscoree,mshtml=;winedbg.exe=d"));
     // Wine turns the Linux command line into UTF-16 by the locale's character set.
