@@ -33,39 +33,6 @@ HistoryVerdict historyVerdict(const std::u16string& text, const std::u16string& 
 
 namespace {
 
-// `utf8` as a JSON string literal: quotes, backslashes and control characters escaped.
-std::string jsonQuoted(std::string_view utf8) {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-
 std::string csvField(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
@@ -110,10 +77,10 @@ bool exportHistory(HistoryStore& store, HistoryExportFormat format, std::ostream
             for (const auto& f : fields) out << csvField(f) << ',';
             out << (e.starred ? "1" : "0") << "\r\n";
         } else {
-            out << (first ? "\n" : ",\n") << "  {\"time\": " << jsonQuoted(fields[0])
-                << ", \"source_lang\": " << jsonQuoted(fields[1])
-                << ", \"target_lang\": " << jsonQuoted(fields[2]) << ", \"source\": " << jsonQuoted(fields[3])
-                << ", \"translation\": " << jsonQuoted(fields[4]) << ", \"origin\": " << jsonQuoted(fields[5])
+            out << (first ? "\n" : ",\n") << "  {\"time\": " << text::jsonQuoted(fields[0])
+                << ", \"source_lang\": " << text::jsonQuoted(fields[1])
+                << ", \"target_lang\": " << text::jsonQuoted(fields[2]) << ", \"source\": " << text::jsonQuoted(fields[3])
+                << ", \"translation\": " << text::jsonQuoted(fields[4]) << ", \"origin\": " << text::jsonQuoted(fields[5])
                 << ", \"starred\": " << (e.starred ? "true" : "false") << "}";
         }
         first = false;

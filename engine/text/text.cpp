@@ -1,5 +1,7 @@
 #include "text/text.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <iterator>
 
@@ -365,6 +367,38 @@ std::u16string toLower(std::u16string_view s) {
         i += units;
     }
     return out;
+}
+
+std::string jsonQuoted(std::string_view utf8) {
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
 }
 
 }  // namespace quillara::text

@@ -54,4 +54,8 @@ bool startsWith(std::u16string_view s, std::u16string_view prefix);
 bool endsWith(std::u16string_view s, std::u16string_view suffix);
 bool contains(std::u16string_view s, std::u16string_view part);
 
+// `utf8` as a JSON string literal in double quotes: quotes, backslashes and control characters
+// escaped, every other byte kept as it is.
+std::string jsonQuoted(std::string_view utf8);
+
 }  // namespace quillara::text

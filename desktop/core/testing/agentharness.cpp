@@ -2,48 +2,16 @@
 
 #include <cstdio>
 
-namespace quillara::desktop::testing {
+#include "text/text.h"
 
-namespace {
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
-}  // namespace
+namespace quillara::desktop::testing {
 
 std::string formatValue(const channels::Value& value) {
     if (value.isNull()) return "null";
     if (value.isBool()) return value.asBool() ? "true" : "false";
     if (value.isInt32()) return std::to_string(value.asInt32());
     if (value.isInt64()) return std::to_string(value.asInt64());
-    if (value.isString()) return jsonString(value.asString());
+    if (value.isString()) return text::jsonQuoted(value.asString());
     std::string out;
     if (value.isList()) {
         out = "[";
@@ -52,7 +20,7 @@ std::string formatValue(const channels::Value& value) {
     }
     out = "{";
     for (const auto& [key, item] : value.asMap())
-        out += (out.size() > 1 ? "," : "") + jsonString(key) + ":" + formatValue(item);
+        out += (out.size() > 1 ? "," : "") + text::jsonQuoted(key) + ":" + formatValue(item);
     return out + "}";
 }
 
