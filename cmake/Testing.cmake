@@ -46,10 +46,15 @@ function(quillara_add_test name)
   # An empty property value would take the next property's name as its own, so each property is
   # named only when it has a value.
   set(props LABELS ${T_LABEL})
-  # The model's automatic thread count assumes a machine free for the user's work; test runs share
-  # theirs with other builds and tests, where every thread beyond the free cores stalls the rest.
-  set(env QUILLARA_THREADS=2 ${T_ENV})
-  list(APPEND props ENVIRONMENT "${env}")
+  # One variable at most: test discovery reads every value of a list after the first as a property
+  # name, losing the properties that follow (fixtures among them).
+  list(LENGTH T_ENV _env_count)
+  if(_env_count GREATER 1)
+    message(FATAL_ERROR "quillara_add_test(${name}): one ENV variable at most")
+  endif()
+  if(T_ENV)
+    list(APPEND props ENVIRONMENT "${T_ENV}")
+  endif()
   if(T_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()

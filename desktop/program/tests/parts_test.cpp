@@ -14,12 +14,10 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <algorithm>
 #include <thread>
 
 #include "app/appstate.h"
@@ -287,11 +285,7 @@ TEST(MainWindow, ClosingHidesItAndOpeningBringsItBack) {
     links.hotkey = &hotkey;
     MainWindow window(state, links);
     EXPECT_EQ(window.windowTitle(), "Quillara");
-    // The default 560 x 760 client, shrunk where the screen is shorter (the offscreen screen is
-    // 800 pixels high, one short of the frame's 801): the placement table covers exact figures.
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(window.size().width(), 560);
-    EXPECT_EQ(window.size().height(), std::min(760, area.height() - 10 - 31));
+    EXPECT_EQ(window.size(), QSize(560, 760));
     EXPECT_EQ(window.minimumSize(), QSize(520, 560));
     window.showAndActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
