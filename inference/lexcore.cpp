@@ -130,7 +130,12 @@ void flushEngineLog(EngineLog& log, bool unfinished) {
     }
 }
 
+bool runningCallCancelled();
+
 void onEngineLog(ggml_log_level level, const char* text, void*) {
+    // A decode that a cancel stopped reports its abort as a failure; that is the stop asked for,
+    // not a fault worth a log line.
+    if (runningCallCancelled() && !engineLog().all) return;
     EngineLog& log = engineLog();
     std::lock_guard<std::mutex> hold(log.lock);
     if (level != GGML_LOG_LEVEL_CONT) {
@@ -424,11 +429,13 @@ bool cancelled(uint64_t ticket) {
     return g_cancelled.load() == ticket;
 }
 
-// llama.cpp's abort check, asked between graph nodes: stops a long prompt decode too.
-bool abortRunning(void*) {
+bool runningCallCancelled() {
     const uint64_t ticket = g_running.load();
     return ticket != 0 && cancelled(ticket);
 }
+
+// llama.cpp's abort check, asked between graph nodes: stops a long prompt decode too.
+bool abortRunning(void*) { return runningCallCancelled(); }
 
 // Marks the call's ticket as running for its lifetime.
 class Running {

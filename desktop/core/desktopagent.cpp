@@ -239,7 +239,9 @@ void DesktopAgent::requestTranslation(const std::u16string& text, TextSource sou
                         return done(fromUtf8(reply.value.asString()));
                     return done(std::nullopt);
                 case channels::Reply::Kind::Error:
-                    m_platform.log("translate error " + reply.code);
+                    // The engine's reason ("cancelled", "generate", "load -1") holds no text of the user's.
+                    m_platform.log("translate error " + reply.code +
+                                   (reply.code == "engine" && !reply.message.empty() ? " " + reply.message : ""));
                     return done(std::nullopt);
                 case channels::Reply::Kind::NotImplemented:
                     return done(std::nullopt);
