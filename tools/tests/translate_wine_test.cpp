@@ -122,7 +122,8 @@ TEST(TranslateCliOnWine, VulkanModuleOffloadsOrFallsBackToTheCpu) {
         QFile file(quillara::wine::localAppDataFile(QStringLiteral("Quillara/engine.log")));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no device report";
         const QString devices = QString::fromUtf8(file.readAll());
-        QFile logged(logFile);
+        // Looked up again: a fresh prefix has no log file before the run.
+        QFile logged(quillara::wine::localAppDataFile(QStringLiteral("Quillara/Quillara.log")));
         const QString log = logged.open(QIODevice::ReadOnly) ? QString::fromUtf8(logged.readAll()) : QString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("llama"))) << run.err.toStdString();
         const auto offload = QRegularExpression(QStringLiteral("offloaded (\\d+)/(\\d+) layers to GPU")).match(log);
