@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <optional>
 #include <thread>
 
 #include "app/appstate.h"
@@ -269,21 +270,34 @@ TEST(WindowPlacement, TheFrameStartsAtTenTenAndStaysReachableInsideTheWorkArea) 
     }
 }
 
-TEST(MainWindow, ClosingHidesItAndOpeningBringsItBack) {
+// The app state over a throw-away settings folder, and the desktop channel answered as the
+// program answers it: what a main window under test stands on.
+struct WindowRig {
+    WindowRig() : state(options(dir)) {
+        messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, {}), &executor);
+        hotkey.emplace(messenger, &executor);
+        links.hotkey = &*hotkey;
+    }
+    ~WindowRig() { messenger.setHandler(DesktopHotkey::kChannel, {}, &executor); }
+    static AppStateOptions options(const QTemporaryDir& dir) {
+        AppStateOptions o;
+        o.settingsFile = dir.filePath("Quillara.conf");
+        o.systemLang = "en";
+        o.model.modelFile = dir.filePath("model.gguf");
+        return o;
+    }
     QTemporaryDir dir;
-    AppStateOptions o;
-    o.settingsFile = dir.filePath("Quillara.conf");
-    o.systemLang = "en";
-    o.model.modelFile = dir.filePath("model.gguf");
-    AppState state(o);
+    AppState state;
     QObject context;
-    channels::QtExecutor executor(&context);
+    channels::QtExecutor executor{&context};
     channels::Messenger messenger;
-    messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, {}), &executor);
-    DesktopHotkey hotkey(messenger, &executor);
+    std::optional<DesktopHotkey> hotkey;
     HomeLinks links;
-    links.hotkey = &hotkey;
-    MainWindow window(state, links);
+};
+
+TEST(MainWindow, ClosingHidesItAndOpeningBringsItBack) {
+    WindowRig rig;
+    MainWindow window(rig.state, rig.links);
     EXPECT_EQ(window.windowTitle(), "Quillara");
     EXPECT_EQ(window.size(), QSize(560, 760));
     EXPECT_EQ(window.minimumSize(), QSize(520, 560));
@@ -293,27 +307,14 @@ TEST(MainWindow, ClosingHidesItAndOpeningBringsItBack) {
     EXPECT_FALSE(window.isVisible());
     window.showAndActivate();
     EXPECT_TRUE(window.isVisible());
-    messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
 }
 
 // The header's history button opens the History page; Enter on an entry puts it back into the
 // translator on the home screen, and the page's back button returns there too.
 TEST(MainWindow, AHistoryEntryIsPutBackIntoTheTranslator) {
-    QTemporaryDir dir;
-    AppStateOptions o;
-    o.settingsFile = dir.filePath("Quillara.conf");
-    o.systemLang = "en";
-    o.model.modelFile = dir.filePath("model.gguf");
-    AppState state(o);
-    state.history().remember(u"내일 회의는 세 시예요", u"明日の会議は三時です", u"ko", u"ja", {});
-    QObject context;
-    channels::QtExecutor executor(&context);
-    channels::Messenger messenger;
-    messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, {}), &executor);
-    DesktopHotkey hotkey(messenger, &executor);
-    HomeLinks links;
-    links.hotkey = &hotkey;
-    MainWindow window(state, links);
+    WindowRig rig;
+    rig.state.history().remember(u"내일 회의는 세 시예요", u"明日の会議は三時です", u"ko", u"ja", {});
+    MainWindow window(rig.state, rig.links);
     window.showAndActivate();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -331,7 +332,6 @@ TEST(MainWindow, AHistoryEntryIsPutBackIntoTheTranslator) {
     window.openHistory();
     QTest::mouseClick(window.findChild<QToolButton*>("historyBack"), Qt::LeftButton);
     EXPECT_EQ(window.currentPage(), window.home());
-    messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
 }
 
 }  // namespace
