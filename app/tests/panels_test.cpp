@@ -279,7 +279,7 @@ TEST(ModelCard, UsesAModelFileOnThisComputer) {
     {
         AppState gone(o);
         ASSERT_TRUE(spinUntil([&] { return gone.model().state().status == PlamoStatus::absent; }, 5000));
-        EXPECT_EQ(gone.plamoModel().modelFile(), _modelFile());
+        EXPECT_EQ(gone.plamoModel().modelFile(), plamoModelFile());
     }
     qputenv(kPlamoDataDirEnv, oldData);
 }

@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    QString modelFile() const { return dir.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile); }
+    QString modelFile() const { return dir.path() + QStringLiteral("/plamo/") + QLatin1String(kPlamoFile); }
 
     void start(QProcess& p, const QStringList& args, const QString& url = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

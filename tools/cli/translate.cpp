@@ -28,6 +28,7 @@ constexpr const char* kNullDevice = "/dev/null";
 
 #include "app/bridge.h"
 #include "app/languages.h"
+#include "app/modelfilecheck.h"
 #include "app/plamomodel.h"
 #include "app/systemlang.h"
 #include "command.h"
@@ -409,7 +410,7 @@ bool blank(const std::u16string& t) {
 class Session {
 public:
     explicit Session(const Options& o) : m_o(o), m_app(m_argc, m_argv) {
-        m_modelPath = o.model ? QString::fromStdString(*o.model) : _modelFile();
+        m_modelPath = o.model ? QString::fromStdString(*o.model) : plamoModelFile();
         PlamoEngine::Options engineOptions;
         engineOptions.threads = o.threads;
         engineOptions.cacheMode = o.cache ? 1 : 0;
