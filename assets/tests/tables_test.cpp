@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "plamo/prompt.h"
-#include "plamo_ja/normko.h"
+#include "plamo_ko/sourcenorm.h"
 #include "plamo_tables/plamoglossary.h"
 #include "plamo_tables/plamohints.h"
 #include "text/text.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "bench/shippedtable.h"
-#include "plamo_ja/normko.h"
+#include "plamo_ko/sourcenorm.h"
 #include "text/text.h"
 
 namespace {

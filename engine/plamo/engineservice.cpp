@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "plamo/prompt.h"
-#include "plamo_ja/normko.h"
+#include "plamo_ko/sourcenorm.h"
 #include "text/text.h"
 
 namespace quillara {

@@ -6,7 +6,7 @@
 
 #include "plamo/plamofinish.h"
 #include "plamo/prompt.h"
-#include "plamo_ja/normko.h"
+#include "plamo_ko/sourcenorm.h"
 #include "plamo_ja/quickja.h"
 #include "plamo_ko/posteditor.h"
 #include "plamo_tables/plamoglossary.h"

@@ -2,7 +2,7 @@
 // source normalisation. Table-based functions take the table's file text and parse it on every call.
 #include <algorithm>
 
-#include "plamo_ja/normko.h"
+#include "plamo_ko/sourcenorm.h"
 #include "plamo_ja/quickja.h"
 #include "plamo_tables/plamoglossary.h"
 #include "step.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "plamo_ja/normko.h"
+#include "plamo_ko/sourcenorm.h"
 #include "plamo_ja/quickja.h"
 #include "plamo_tables/plamoglossary.h"
 #include "plamo_tables/plamohints.h"

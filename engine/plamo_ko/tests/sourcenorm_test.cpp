@@ -1,4 +1,4 @@
-#include "plamo_ja/normko.h"
+#include "plamo_ko/sourcenorm.h"
 
 #include <gtest/gtest.h>
 
