@@ -10,6 +10,22 @@
 
 namespace quillara {
 
+namespace {
+
+// A library result as text: the bytes decoded as UTF-8 with malformed sequences made U+FFFD, then
+// every U+FFFD removed (a model output never keeps that character).
+std::u16string resultText(const char* result) {
+    std::u16string decoded = text::fromUtf8(std::string_view(result, std::strlen(result)));
+    std::u16string out;
+    out.reserve(decoded.size());
+    for (char16_t c : decoded) {
+        if (c != u'\uFFFD') out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
 LexcoreBinding::LexcoreBinding(QString name) : m_name(std::move(name)) {}
 
 void LexcoreBinding::open() {
@@ -71,7 +87,7 @@ std::optional<std::u16string> LexcoreBinding::generate(const PlamoRequest& reque
     const std::string prompt = text::toUtf8(request.prompt);
     char* result = m_generate(prompt.c_str(), request.maxTokens);
     if (!result) return std::nullopt;
-    std::u16string out = _str(result);
+    std::u16string out = resultText(result);
     m_free(result);
     return out;
 }
@@ -85,7 +101,7 @@ struct Listener {
 int hear(void* user, int index, const char* text) {
     const auto* listener = static_cast<Listener*>(user);
     try {
-        return (*listener->onText)(static_cast<std::size_t>(index), _str(text)) ? 0 : 1;
+        return (*listener->onText)(static_cast<std::size_t>(index), resultText(text)) ? 0 : 1;
     } catch (...) {
         return 1;
     }
@@ -117,7 +133,7 @@ std::optional<std::vector<std::u16string>> LexcoreBinding::generateMany(const st
         result = m_generateBatch(pointers.data(), limits.data(), count);
     }
     if (!result) return std::nullopt;
-    std::u16string joined = _str(result);
+    std::u16string joined = resultText(result);
     m_free(result);
     auto parts = text::split(joined, u"\x1e");
     if (parts.size() != requests.size()) return std::nullopt;
@@ -153,16 +169,6 @@ int LexcoreBinding::autoThreads() {
 void LexcoreBinding::unload() {
     open();
     m_unload();
-}
-
-std::u16string _str(const char* result) {
-    std::u16string decoded = text::fromUtf8(std::string_view(result, std::strlen(result)));
-    std::u16string out;
-    out.reserve(decoded.size());
-    for (char16_t c : decoded) {
-        if (c != u'\uFFFD') out.push_back(c);
-    }
-    return out;
 }
 
 }  // namespace quillara

@@ -79,8 +79,4 @@ private:
     CountFn m_autoThreads = nullptr;
 };
 
-// A library result as text: the bytes decoded as UTF-8 with malformed sequences made U+FFFD, then
-// every U+FFFD removed (a model output never keeps that character).
-std::u16string _str(const char* result);
-
 }  // namespace quillara

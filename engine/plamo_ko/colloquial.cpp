@@ -1,4 +1,5 @@
 #include "plamo_ko/colloquial.h"
+#include "plamo_ko/detail/colloquial.h"
 
 #include <string>
 
@@ -117,7 +118,7 @@ std::u16string placeholder(std::size_t i) {
 
 }  // namespace
 
-std::u16string _colloquial(std::u16string_view input, const std::vector<std::u16string>& titles) {
+std::u16string detail::colloquial(std::u16string_view input, const std::vector<std::u16string>& titles) {
     std::u16string text(input);
 
     // Titles are hidden from the "에게" rule behind placeholders and put back right after it.
@@ -135,7 +136,7 @@ std::u16string _colloquial(std::u16string_view input, const std::vector<std::u16
     return text;
 }
 
-std::u16string _plainPron(std::u16string_view input) {
+std::u16string detail::plainPron(std::u16string_view input) {
     if (_politeEnding.test(input)) return std::u16string(input);
     return _je.replace(text::applyRules(std::u16string(input), _humbleRe), u"내 ");
 }

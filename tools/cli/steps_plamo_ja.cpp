@@ -18,12 +18,12 @@ const Step kQuickJa{"plamoQuickJa", [](const Args& a) {
                     }};
 const Step kEmo{"_emo", [](const Args& a) {
                     a.expect(1);
-                    return json(_emo(a.text(0)));
+                    return json(plamoEmoJa(a.text(0)));
                 }};
 // The won pattern: whether the text holds an amount in won.
 const Step kWon{"_won", [](const Args& a) {
                     a.expect(1);
-                    return json(_won.test(a.text(0)));
+                    return json(plamoWonAmount.test(a.text(0)));
                 }};
 const Step kNormKo{"plamoNormKo", [](const Args& a) {
                        a.expect(1);

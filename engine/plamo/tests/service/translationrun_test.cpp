@@ -152,7 +152,7 @@ TEST(TranslationRun, EachDirectionIsFinishedByItsOwnPostEditor) {
         {u"fr", u"ko", false, plamoPostKoChat(output)},
         {u"en", u"de", false, plamoPostOther(output, u"de")},
         {u"ja", u"ko", true, plamoPostKo(output, u"彼女はね", g)},
-        {u"ko", u"ja", true, _emo(output)},
+        {u"ko", u"ja", true, plamoEmoJa(output)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(text::toUtf8(std::u16string(c.source) + u">" + c.target));
