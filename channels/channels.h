@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-namespace channels {
+namespace quillara::channels {
 
 class Value;
 using List = std::vector<Value>;
@@ -81,6 +81,21 @@ struct Reply {
   }
   static Reply notImplemented() { return {}; }
 };
+
+// What a channel's decoder makes of one call: the channel's message with its arguments read, or
+// the reply that refuses the call ("not implemented" for a method the channel does not have, an
+// error for arguments the method cannot work with).
+template <typename Message>
+struct Decoded {
+  std::optional<Message> message;
+  Reply refusal = Reply::notImplemented(); // when there is no message
+};
+
+// Visits a message variant with one lambda per message type.
+template <typename... Handlers> struct Overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+template <typename... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // Codec. Decoders never throw and never crash: malformed, truncated, over-deep (more than
 // kMaxDepth nested lists/maps) or over-long input gives std::nullopt and, when `error` is given,
@@ -176,4 +191,4 @@ private:
   std::deque<std::function<void()>> m_tasks;
 };
 
-} // namespace channels
+} // namespace quillara::channels

@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-namespace channels {
+namespace quillara::channels {
 
 namespace {
 
@@ -389,4 +389,4 @@ std::optional<Reply> decodeReply(std::string_view bytes, std::string *error) {
   return result(r, std::move(reply), error);
 }
 
-} // namespace channels
+} // namespace quillara::channels

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <exception>
 
-namespace channels {
+namespace quillara::channels {
 
 namespace {
 
@@ -117,4 +117,4 @@ int ManualExecutor::runPending() {
   }
 }
 
-} // namespace channels
+} // namespace quillara::channels

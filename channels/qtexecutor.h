@@ -6,7 +6,7 @@
 
 class QObject;
 
-namespace channels {
+namespace quillara::channels {
 
 class QtExecutor : public Executor {
 public:
@@ -19,4 +19,4 @@ private:
   QObject *m_context;
 };
 
-} // namespace channels
+} // namespace quillara::channels

@@ -7,18 +7,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char *>(data), size);
   std::string error;
-  if (auto v = channels::decodeValue(bytes, &error)) {
-    if (channels::encodeValue(*v) != bytes)
+  if (auto v = quillara::channels::decodeValue(bytes, &error)) {
+    if (quillara::channels::encodeValue(*v) != bytes)
       std::abort();
   } else if (error.empty()) {
     std::abort();
   }
-  if (auto call = channels::decodeCall(bytes)) {
-    if (channels::encodeCall(*call) != bytes)
+  if (auto call = quillara::channels::decodeCall(bytes)) {
+    if (quillara::channels::encodeCall(*call) != bytes)
       std::abort();
   }
-  if (auto reply = channels::decodeReply(bytes)) {
-    if (channels::encodeReply(*reply) != bytes)
+  if (auto reply = quillara::channels::decodeReply(bytes)) {
+    if (quillara::channels::encodeReply(*reply) != bytes)
       std::abort();
   }
   return 0;

@@ -6,7 +6,7 @@
 
 #include <random>
 
-using namespace channels;
+using namespace quillara::channels;
 
 namespace {
 

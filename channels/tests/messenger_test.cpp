@@ -7,7 +7,7 @@
 
 #include <thread>
 
-using namespace channels;
+using namespace quillara::channels;
 
 namespace {
 
