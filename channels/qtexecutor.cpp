@@ -6,7 +6,7 @@
 namespace quillara::channels {
 
 void QtExecutor::post(std::function<void()> task) {
-  QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
 }
 
-} // namespace quillara::channels
+}  // namespace quillara::channels

@@ -188,7 +188,7 @@ void typedToShown(const QString& model, int runs) {
     QObject context;
     channels::QtExecutor executor(&context);
     channels::Messenger messenger;
-    messenger.setHandler(DesktopHotkey::kChannel, [](const channels::MethodCall& call, channels::Responder respond) {
+    messenger.setHandler(channels::kDesktopChannel, [](const channels::MethodCall& call, channels::Responder respond) {
         respond(call.method == "axTrusted" ? channels::Reply::success(true) : channels::Reply::notImplemented());
     }, &executor);
     DesktopHotkey hotkey(messenger, &executor);

@@ -25,10 +25,11 @@
 
 #include "app/appstate.h"
 #include "app/header.h"
+#include "app/historyview.h"
 #include "app/modelcard.h"
 #include "app/namescard.h"
-#include "app/historyview.h"
 #include "app/supportscreen.h"
+#include "channels/desktopchannel.h"
 #include "mainwindow.h"
 #include "platformagent.h"
 
@@ -75,20 +76,24 @@ void shoot(MainWindow& window, const QString& file) {
 class StandInAgent : public PlatformAgent {
 public:
     void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
-        const channels::Value keys = channels::List{channels::List{"Ctrl", "J"}, channels::List{"Ctrl", "K"}};
-        if (call.method == "hotkeys" || call.method == "resetHotkeys") {
-            respond(channels::Reply::success(keys));
-        } else if (call.method == "recordHotkey") {
-            if (m_pending) m_pending(channels::Reply::success(keys));
-            m_pending = std::move(respond);
-        } else if (call.method == "cancelRecord") {
-            if (m_pending) std::exchange(m_pending, {})(channels::Reply::success(keys));
-            respond(channels::Reply::success(nullptr));
-        } else if (call.method == "setLang") {
-            respond(channels::Reply::success(nullptr));
-        } else {
-            respond(channels::Reply::notImplemented());
-        }
+        const channels::Decoded<channels::DesktopCall> decoded = channels::decodeDesktopCall(call);
+        if (!decoded.message) return respond(decoded.refusal);
+        const channels::Value keys = channels::encodeShortcutList(channels::defaultShortcutList());
+        std::visit(channels::Overloaded{
+                       [&](const channels::HotkeysCall&) { respond(channels::Reply::success(keys)); },
+                       [&](const channels::ResetHotkeysCall&) { respond(channels::Reply::success(keys)); },
+                       [&](const channels::RecordHotkeyCall&) {
+                           if (m_pending) m_pending(channels::Reply::success(keys));
+                           m_pending = std::move(respond);
+                       },
+                       [&](const channels::CancelRecordCall&) {
+                           if (m_pending) std::exchange(m_pending, {})(channels::Reply::success(keys));
+                           respond(channels::Reply::success(nullptr));
+                       },
+                       [&](const channels::SetLangCall&) { respond(channels::Reply::success(nullptr)); },
+                       [&](const auto&) { respond(channels::Reply::notImplemented()); },
+                   },
+                   *decoded.message);
     }
 
 private:

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "channels/channels.h"
+#include "channels/translatechannel.h"
 #include "desktop/core/desktopagent.h"
 #include "desktop/platform/win32/win32platform.h"
 
@@ -110,7 +111,7 @@ int runAgent(const std::vector<std::wstring>& args) {
         quillara::channels::Messenger messenger;
         std::deque<PendingAnswer> answers;
         messenger.setHandler(
-            "vesk/translate",
+            quillara::channels::kTranslateChannel,
             [&](const quillara::channels::MethodCall& call, quillara::channels::Responder respond) {
                 const quillara::channels::Value* t = call.argument.find("text");
                 const std::string one = "translated: " + (t && t->isString() ? t->asString() : "");
