@@ -18,7 +18,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QToolTip>
 
 #include <utility>
@@ -163,7 +162,9 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 home->findChild<QPushButton*>(QStringLiteral("translate"))->click();
                 delay = std::max(delay, 1500);
             } else if (key == "listen") {
-                // After the translation above has had time to show its output.
+                // After the translation above has had time to show its output. A single press is
+                // pictured while it speaks.
+                whileSpeaking = whileSpeaking || value.isEmpty();
                 for (int i = 0; i < std::max(1, value.toInt()); ++i)
                     QTimer::singleShot(2000 * (i + 1), home, [home] {
                         if (auto* listen = home->findChild<QAbstractButton*>(QStringLiteral("listen"))) listen->click();
@@ -243,10 +244,6 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 if (auto* screen = window.findChild<SupportScreen*>()) screen->sendButton()->click();
             } else if (key == "record") {
                 home->record(value.toInt());
-            } else if (key == "listen") {
-                // Reads the output aloud; the picture shows the button while it speaks.
-                if (auto* listen = home->findChild<QToolButton*>(QStringLiteral("listen"))) listen->click();
-                whileSpeaking = true;
             } else if (key == "celebrate") {
                 state.model().force({PlamoStatus::verifying, 1});
                 state.model().force({PlamoStatus::ready, 0});
