@@ -23,7 +23,7 @@
 #include "app/uitexts.h"
 #include "channels/qtexecutor.h"
 #include "debugstate.h"
-#include "desktoplinks.h"
+#include "desktophandler.h"
 #include "log.h"
 #include "mainwindow.h"
 #include "platformagent.h"

@@ -28,7 +28,7 @@
 #include "channels/channels.h"
 #include "channels/qtexecutor.h"
 #include "mainwindow.h"
-#include "desktoplinks.h"
+#include "desktophandler.h"
 #include "log.h"
 #include "singleinstance.h"
 #include "tray.h"

@@ -1,4 +1,4 @@
-#include "desktoplinks.h"
+#include "desktophandler.h"
 
 #include "channels/desktopchannel.h"
 #include "platformagent.h"
