@@ -19,6 +19,7 @@
 #include "app/icons.h"
 #include "app/languages.h"
 #include "app/qtext.h"
+#include "app/speechclient.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
 #include "app/widgets.h"
@@ -118,9 +119,9 @@ TranslationPanel::TranslationPanel(AppState& state, HomeLinks links, QWidget* pa
     m_speechPoll = new QTimer(this);
     m_speechPoll->setInterval(300);
     connect(m_speechPoll, &QTimer::timeout, this, [this] {
-        if (!m_links.speaking) return setSpeaking(false);
+        if (!m_links.speech) return setSpeaking(false);
         QPointer<TranslationPanel> self(this);
-        m_links.speaking([self](bool now) {
+        m_links.speech->speaking([self](bool now) {
             if (self && !now) self->setSpeaking(false);
         });
     });
@@ -242,19 +243,19 @@ void TranslationPanel::copyOutput() {
 
 void TranslationPanel::speakOutput() {
     if (m_speaking) {
-        if (m_links.stopSpeaking) m_links.stopSpeaking();
+        if (m_links.speech) m_links.speech->stop();
         setSpeaking(false);
         return;
     }
-    if (!m_output || !m_links.speak) return;
+    if (!m_output || !m_links.speech) return;
     const QString lang = voiceLang(m_outputLang);
     const auto stored = m_state.prefs().value(QString::fromLatin1(kPrefVoiceGender));
     const QString gender = stored && stored->typeId() == QMetaType::QString ? stored->toString() : QStringLiteral("female");
     QPointer<TranslationPanel> self(this);
-    m_links.speak(*m_output, lang, gender, [self](HomeLinks::Speech answer) {
+    m_links.speech->speak(*m_output, lang, gender, [self](SpeechClient::Outcome answer) {
         if (!self) return;
-        if (answer == HomeLinks::Speech::spoken) self->setSpeaking(bool(self->m_links.speaking));
-        if (answer == HomeLinks::Speech::noVoice) emit self->message(T(self->m_state.myLang().code()).noVoice());
+        if (answer == SpeechClient::Outcome::spoken) self->setSpeaking(true);
+        if (answer == SpeechClient::Outcome::noVoice) emit self->message(T(self->m_state.myLang().code()).noVoice());
     });
 }
 

@@ -1,7 +1,7 @@
 // The home screen's translation panel: the "type here" title, the input field, the Translate
 // button with its spinner, the note for weakly supported languages, the output box and the Listen
 // and Copy buttons under it. It runs the translations typed in the window (through the bridge)
-// and reads the output aloud (through the home screen's speech links). Everything runs on the UI
+// and reads the output aloud (through the speech client of the home screen's links). Everything runs on the UI
 // thread.
 #pragma once
 
@@ -25,7 +25,7 @@ class TranslationPanel : public Dim {
     Q_OBJECT
 
 public:
-    // `links` gives the speech functions (speak, stop, speaking); the panel keeps its own copy.
+    // `links.speech` reads the output aloud (none: Listen does nothing); the panel keeps a copy.
     TranslationPanel(AppState& state, HomeLinks links, QWidget* parent = nullptr);
     ~TranslationPanel() override;
 
