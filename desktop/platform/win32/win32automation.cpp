@@ -7,12 +7,6 @@ namespace quillara::desktop {
 
 namespace {
 
-template <class T>
-void release(T*& p) {
-    if (p) p->Release();
-    p = nullptr;
-}
-
 std::optional<std::u16string> take(BSTR text) {
     if (!text) return std::nullopt;
     std::u16string out(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
@@ -22,68 +16,53 @@ std::optional<std::u16string> take(BSTR text) {
 
 class Win32Element final : public AccessibleElement {
 public:
-    // Takes over one reference of `element` and adds one to `automation`.
-    Win32Element(uia::IUIAutomation* automation, uia::IUIAutomationElement* element)
-        : m_automation(automation), m_element(element) {
-        m_automation->AddRef();
-    }
-    ~Win32Element() override {
-        release(m_element);
-        release(m_automation);
-    }
+    // Shares `automation` and holds `element`.
+    Win32Element(win32::ComPtr<uia::IUIAutomation> automation, win32::ComPtr<uia::IUIAutomationElement> element)
+        : m_automation(std::move(automation)), m_element(std::move(element)) {}
 
     std::shared_ptr<AccessibleElement> parent() override {
-        uia::IUIAutomationTreeWalker* walker = nullptr;
-        if (FAILED(m_automation->get_ControlViewWalker(&walker)) || !walker) return nullptr;
-        uia::IUIAutomationElement* parent = nullptr;
-        const HRESULT hr = walker->GetParentElement(m_element, &parent);
-        walker->Release();
-        if (FAILED(hr) || !parent) return nullptr;
-        return std::make_shared<Win32Element>(m_automation, parent);
+        win32::ComPtr<uia::IUIAutomationTreeWalker> walker;
+        if (FAILED(m_automation->get_ControlViewWalker(walker.put())) || !walker) return nullptr;
+        win32::ComPtr<uia::IUIAutomationElement> parent;
+        if (FAILED(walker->GetParentElement(m_element.get(), parent.put())) || !parent) return nullptr;
+        return std::make_shared<Win32Element>(m_automation, std::move(parent));
     }
 
     bool sameAs(const AccessibleElement& other) override {
         const auto* o = dynamic_cast<const Win32Element*>(&other);
         BOOL same = FALSE;
-        return o && SUCCEEDED(m_automation->CompareElements(m_element, o->m_element, &same)) && same;
+        return o && SUCCEEDED(m_automation->CompareElements(m_element.get(), o->m_element.get(), &same)) && same;
     }
 
     bool hasTextPattern() override {
-        IUnknown* pattern = nullptr;
-        const bool has = SUCCEEDED(m_element->GetCurrentPattern(uia::kTextPatternId, &pattern)) && pattern;
-        release(pattern);
-        return has;
+        win32::ComPtr<IUnknown> pattern;
+        return SUCCEEDED(m_element->GetCurrentPattern(uia::kTextPatternId, pattern.put())) && pattern;
     }
 
     std::optional<std::u16string> paragraphAt(Point point, int32_t maxLength) override {
-        uia::IUIAutomationTextPattern* pattern = nullptr;
+        win32::ComPtr<uia::IUIAutomationTextPattern> pattern;
         if (FAILED(m_element->GetCurrentPatternAs(uia::kTextPatternId, uia::kIID_IUIAutomationTextPattern,
-                                                  reinterpret_cast<void**>(&pattern))) ||
+                                                  pattern.putVoid())) ||
             !pattern)
             return std::nullopt;
-        uia::IUIAutomationTextRange* range = nullptr;
-        std::optional<std::u16string> out;
-        if (SUCCEEDED(pattern->RangeFromPoint({point.x, point.y}, &range)) && range &&
-            SUCCEEDED(range->ExpandToEnclosingUnit(uia::kTextUnitParagraph))) {
-            BSTR text = nullptr;
-            if (SUCCEEDED(range->GetText(maxLength, &text))) out = take(text);
-        }
-        release(range);
-        release(pattern);
-        return out;
+        win32::ComPtr<uia::IUIAutomationTextRange> range;
+        if (FAILED(pattern->RangeFromPoint({point.x, point.y}, range.put())) || !range ||
+            FAILED(range->ExpandToEnclosingUnit(uia::kTextUnitParagraph)))
+            return std::nullopt;
+        BSTR text = nullptr;
+        if (FAILED(range->GetText(maxLength, &text))) return std::nullopt;
+        return take(text);
     }
 
     std::optional<std::u16string> value() override {
-        uia::IUIAutomationValuePattern* pattern = nullptr;
+        win32::ComPtr<uia::IUIAutomationValuePattern> pattern;
         if (FAILED(m_element->GetCurrentPatternAs(uia::kValuePatternId, uia::kIID_IUIAutomationValuePattern,
-                                                  reinterpret_cast<void**>(&pattern))) ||
+                                                  pattern.putVoid())) ||
             !pattern)
             return std::nullopt;
         BSTR text = nullptr;
-        std::optional<std::u16string> out;
-        if (SUCCEEDED(pattern->get_CurrentValue(&text))) out = take(text);
-        release(pattern);
-        return out;
+        if (FAILED(pattern->get_CurrentValue(&text))) return std::nullopt;
+        return take(text);
     }
 
     std::optional<std::u16string> name() override {
@@ -109,11 +88,9 @@ public:
     }
 
 private:
-    uia::IUIAutomation* m_automation;
-    uia::IUIAutomationElement* m_element;
+    win32::ComPtr<uia::IUIAutomation> m_automation;
+    win32::ComPtr<uia::IUIAutomationElement> m_element;
 };
-
-uia::IUIAutomation* client(IUnknown* automation) { return static_cast<uia::IUIAutomation*>(automation); }
 
 // Calls a method of IUIAutomation2 that takes one DWORD, by its vtable index.
 void callDword(IUnknown* object, int index, DWORD value) {
@@ -126,36 +103,34 @@ void callDword(IUnknown* object, int index, DWORD value) {
 
 bool Win32Platform::createAccessibility() {
     if (m->automation) return true;
-    void* automation = nullptr;
+    win32::ComPtr<uia::IUIAutomation> automation;
     if (FAILED(CoCreateInstance(uia::kCLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, uia::kIID_IUIAutomation,
-                                &automation)) ||
+                                automation.putVoid())) ||
         !automation)
         return false;
-    m->automation = static_cast<IUnknown*>(automation);
-    IUnknown* automation2 = nullptr;
-    if (SUCCEEDED(m->automation->QueryInterface(uia::kIID_IUIAutomation2, reinterpret_cast<void**>(&automation2))) &&
-        automation2) {
-        callDword(automation2, uia::kPutConnectionTimeout, 1000);
-        callDword(automation2, uia::kPutTransactionTimeout, 1000);
-        automation2->Release();
+    win32::ComPtr<IUnknown> automation2;
+    if (SUCCEEDED(automation->QueryInterface(uia::kIID_IUIAutomation2, automation2.putVoid())) && automation2) {
+        callDword(automation2.get(), uia::kPutConnectionTimeout, 1000);
+        callDword(automation2.get(), uia::kPutTransactionTimeout, 1000);
     }
+    m->automation = std::move(automation);
     return true;
 }
 
-void Win32Platform::releaseAccessibility() { release(m->automation); }
+void Win32Platform::releaseAccessibility() { m->automation.reset(); }
 
 std::shared_ptr<AccessibleElement> Win32Platform::elementAt(Point p) {
     if (!m->automation) return nullptr;
-    uia::IUIAutomationElement* element = nullptr;
-    if (FAILED(client(m->automation)->ElementFromPoint({p.x, p.y}, &element)) || !element) return nullptr;
-    return std::make_shared<Win32Element>(client(m->automation), element);
+    win32::ComPtr<uia::IUIAutomationElement> element;
+    if (FAILED(m->automation->ElementFromPoint({p.x, p.y}, element.put())) || !element) return nullptr;
+    return std::make_shared<Win32Element>(m->automation, std::move(element));
 }
 
 std::shared_ptr<AccessibleElement> Win32Platform::focusedElement() {
     if (!m->automation) return nullptr;
-    uia::IUIAutomationElement* element = nullptr;
-    if (FAILED(client(m->automation)->GetFocusedElement(&element)) || !element) return nullptr;
-    return std::make_shared<Win32Element>(client(m->automation), element);
+    win32::ComPtr<uia::IUIAutomationElement> element;
+    if (FAILED(m->automation->GetFocusedElement(element.put())) || !element) return nullptr;
+    return std::make_shared<Win32Element>(m->automation, std::move(element));
 }
 
 }  // namespace quillara::desktop

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "desktop/platform/win32/uiaclient.h"
+#include "desktop/platform/win32/win32handles.h"
 #include "desktop/platform/win32/win32platform.h"
 
 namespace quillara::desktop {
@@ -36,7 +38,7 @@ struct Win32Platform::State {
     std::thread hookThread;
     DWORD hookThreadId = 0;
 
-    IUnknown* automation = nullptr;  // IUIAutomation, when created
+    win32::ComPtr<uia::IUIAutomation> automation;  // when created
 
     std::map<std::pair<int, long>, HFONT> fonts;  // (font use, pixel height) -> font
     HDC measureDc = nullptr;                     // memory DC for text measurement
