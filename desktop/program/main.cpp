@@ -15,7 +15,7 @@
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
 #ifdef QUILLARA_HAS_PHOTO
-#include "app/photo.h"
+#include "systemspeech.h"
 #endif
 #include "app/screentranslate.h"
 #include "app/theme.h"
@@ -122,7 +122,7 @@ int run(int argc, char** argv) {
     screenTranslate.init(messenger, &executor);
     // Speech output answers "speak" on vesk/photo.
 #ifdef QUILLARA_HAS_PHOTO
-    Photo photo;
+    Photo photo(systemSpeechOptions());
     photo.install(messenger, &executor);
 #endif
 

@@ -1,0 +1,8 @@
+// Speech through Qt TextToSpeech, with its default engine (systemspeech.h).
+#include "systemspeech.h"
+
+namespace quillara {
+
+PhotoOptions systemSpeechOptions() { return {}; }
+
+}  // namespace quillara
