@@ -31,7 +31,8 @@ std::optional<bool> gnomeAnimationsOff() {
 
 // KDE Plasma: an animation speed of zero in kdeglobals.
 std::optional<bool> kdeAnimationsOff() {
-    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
+    const QString file =
+        QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
     if (file.isEmpty()) return std::nullopt;
     QSettings kde(file, QSettings::IniFormat);
     const QVariant factor = kde.value(QStringLiteral("KDE/AnimationDurationFactor"));
@@ -53,6 +54,8 @@ std::optional<bool> animationsOff() {
 
 void addInterfaceFallbackFonts(QFont&) {}
 
-QString platformName() { return QStringLiteral("linux"); }
+QString platformName() {
+    return QStringLiteral("linux");
+}
 
 }  // namespace quillara::system

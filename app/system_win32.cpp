@@ -7,10 +7,14 @@
 namespace quillara::system {
 
 // QSettings' native format on Windows is the registry.
-QString nativeSettingsFile() { return {}; }
+QString nativeSettingsFile() {
+    return {};
+}
 
 // Qt reads the system's "Show animations" switch (SPI_GETUIEFFECTS) into its UI effects.
-std::optional<bool> animationsOff() { return !QApplication::isEffectEnabled(Qt::UI_General); }
+std::optional<bool> animationsOff() {
+    return !QApplication::isEffectEnabled(Qt::UI_General);
+}
 
 // Windows's message font (Segoe UI) has no kana, kanji or Hangul. Name the CJK interface fonts
 // every Windows 10+ has, so Japanese and Korean text is drawn by them (kanji in their Japanese
@@ -20,6 +24,8 @@ void addInterfaceFallbackFonts(QFont& font) {
                       QStringLiteral("Malgun Gothic"), QStringLiteral("Microsoft YaHei UI")});
 }
 
-QString platformName() { return QStringLiteral("windows"); }
+QString platformName() {
+    return QStringLiteral("windows");
+}
 
 }  // namespace quillara::system

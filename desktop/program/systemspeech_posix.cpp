@@ -3,6 +3,8 @@
 
 namespace quillara {
 
-PhotoOptions systemSpeechOptions() { return {}; }
+PhotoOptions systemSpeechOptions() {
+    return {};
+}
 
 }  // namespace quillara

@@ -6,9 +6,13 @@
 
 namespace quillara::cli {
 
-bool isTerminal(int fd) { return isatty(fd) != 0; }
+bool isTerminal(int fd) {
+    return isatty(fd) != 0;
+}
 
-long readInput(char* buffer, unsigned size) { return long(read(0, buffer, size)); }
+long readInput(char* buffer, unsigned size) {
+    return long(read(0, buffer, size));
+}
 
 int muteStderr() {
     const int null = open("/dev/null", O_WRONLY);
@@ -27,4 +31,6 @@ void restoreStderr(int saved) {
 
 }  // namespace quillara::cli
 
-int main(int argc, char** argv) { return quillara::cli::run(std::vector<std::string>(argv, argv + argc)); }
+int main(int argc, char** argv) {
+    return quillara::cli::run(std::vector<std::string>(argv, argv + argc));
+}

@@ -8,9 +8,13 @@
 
 namespace quillara::cli {
 
-bool isTerminal(int fd) { return _isatty(fd) != 0; }
+bool isTerminal(int fd) {
+    return _isatty(fd) != 0;
+}
 
-long readInput(char* buffer, unsigned size) { return _read(0, buffer, size); }
+long readInput(char* buffer, unsigned size) {
+    return _read(0, buffer, size);
+}
 
 int muteStderr() {
     const int null = _open("NUL", O_WRONLY);
