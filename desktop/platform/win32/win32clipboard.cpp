@@ -2,8 +2,8 @@
 // bytes for saving and restoring the user's whole clipboard.
 #include <cstring>
 
+#include "desktop/platform/win32/win32clipboard.h"
 #include "desktop/platform/win32/win32handles.h"
-#include "desktop/platform/win32/win32state.h"
 
 namespace quillara::desktop {
 
@@ -51,13 +51,13 @@ std::string formatName(UINT format) {
 
 }  // namespace
 
-bool Win32Platform::openClipboard() { return OpenClipboard(m->window) != 0; }
+bool Win32Clipboard::openClipboard() { return OpenClipboard(m_window) != 0; }
 
-void Win32Platform::closeClipboard() { CloseClipboard(); }
+void Win32Clipboard::closeClipboard() { CloseClipboard(); }
 
-uint32_t Win32Platform::clipboardSequence() { return GetClipboardSequenceNumber(); }
+uint32_t Win32Clipboard::clipboardSequence() { return GetClipboardSequenceNumber(); }
 
-std::optional<std::u16string> Win32Platform::clipboardText() {
+std::optional<std::u16string> Win32Clipboard::clipboardText() {
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (!data) return std::nullopt;
     const win32::GlobalLocked locked(data);
@@ -70,33 +70,33 @@ std::optional<std::u16string> Win32Platform::clipboardText() {
     return std::u16string(text, n);
 }
 
-bool Win32Platform::emptyClipboard() { return EmptyClipboard() != 0; }
+bool Win32Clipboard::emptyClipboard() { return EmptyClipboard() != 0; }
 
-bool Win32Platform::setClipboardText(const std::u16string& text) {
+bool Win32Clipboard::setClipboardText(const std::u16string& text) {
     return setGlobal(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
 
-bool Win32Platform::setClipboardExclusionMarker() {
+bool Win32Clipboard::setClipboardExclusionMarker() {
     const UINT format = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
     const DWORD zero = 0;
     return format && setGlobal(format, &zero, sizeof zero);
 }
 
-std::vector<ClipboardFormat> Win32Platform::clipboardFormats() {
+std::vector<ClipboardFormat> Win32Clipboard::clipboardFormats() {
     std::vector<ClipboardFormat> out;
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
         out.push_back({format, formatName(format)});
     return out;
 }
 
-std::optional<size_t> Win32Platform::clipboardDataSize(const ClipboardFormat& format) {
+std::optional<size_t> Win32Clipboard::clipboardDataSize(const ClipboardFormat& format) {
     if (isHandleFormat(format.id)) return std::nullopt;
     HANDLE data = GetClipboardData(format.id);
     if (!data) return std::nullopt;
     return GlobalSize(data);
 }
 
-std::optional<std::string> Win32Platform::clipboardData(const ClipboardFormat& format) {
+std::optional<std::string> Win32Clipboard::clipboardData(const ClipboardFormat& format) {
     if (isHandleFormat(format.id)) return std::nullopt;
     HANDLE data = GetClipboardData(format.id);
     if (!data) return std::nullopt;
@@ -105,7 +105,7 @@ std::optional<std::string> Win32Platform::clipboardData(const ClipboardFormat& f
     return std::string(locked.data<const char>(), locked.size());
 }
 
-bool Win32Platform::setClipboardData(const ClipboardFormat& format, const std::string& bytes) {
+bool Win32Clipboard::setClipboardData(const ClipboardFormat& format, const std::string& bytes) {
     if (isHandleFormat(format.id)) return false;
     return setGlobal(format.id, bytes.data(), bytes.size());
 }

@@ -1,7 +1,6 @@
 // The UI Automation client: elements at a point and with the focus, their parents in the control
 // view, and the Text, Value, name, control type and bounds queries the hover flow asks for.
-#include "desktop/platform/win32/uiaclient.h"
-#include "desktop/platform/win32/win32state.h"
+#include "desktop/platform/win32/win32accessibility.h"
 
 namespace quillara::desktop {
 
@@ -101,8 +100,8 @@ void callDword(IUnknown* object, int index, DWORD value) {
 
 }  // namespace
 
-bool Win32Platform::createAccessibility() {
-    if (m->automation) return true;
+bool Win32Accessibility::createAccessibility() {
+    if (m_automation) return true;
     win32::ComPtr<uia::IUIAutomation> automation;
     if (FAILED(CoCreateInstance(uia::kCLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, uia::kIID_IUIAutomation,
                                 automation.putVoid())) ||
@@ -113,24 +112,24 @@ bool Win32Platform::createAccessibility() {
         callDword(automation2.get(), uia::kPutConnectionTimeout, 1000);
         callDword(automation2.get(), uia::kPutTransactionTimeout, 1000);
     }
-    m->automation = std::move(automation);
+    m_automation = std::move(automation);
     return true;
 }
 
-void Win32Platform::releaseAccessibility() { m->automation.reset(); }
+void Win32Accessibility::releaseAccessibility() { m_automation.reset(); }
 
-std::shared_ptr<AccessibleElement> Win32Platform::elementAt(Point p) {
-    if (!m->automation) return nullptr;
+std::shared_ptr<AccessibleElement> Win32Accessibility::elementAt(Point p) {
+    if (!m_automation) return nullptr;
     win32::ComPtr<uia::IUIAutomationElement> element;
-    if (FAILED(m->automation->ElementFromPoint({p.x, p.y}, element.put())) || !element) return nullptr;
-    return std::make_shared<Win32Element>(m->automation, std::move(element));
+    if (FAILED(m_automation->ElementFromPoint({p.x, p.y}, element.put())) || !element) return nullptr;
+    return std::make_shared<Win32Element>(m_automation, std::move(element));
 }
 
-std::shared_ptr<AccessibleElement> Win32Platform::focusedElement() {
-    if (!m->automation) return nullptr;
+std::shared_ptr<AccessibleElement> Win32Accessibility::focusedElement() {
+    if (!m_automation) return nullptr;
     win32::ComPtr<uia::IUIAutomationElement> element;
-    if (FAILED(m->automation->GetFocusedElement(element.put())) || !element) return nullptr;
-    return std::make_shared<Win32Element>(m->automation, std::move(element));
+    if (FAILED(m_automation->GetFocusedElement(element.put())) || !element) return nullptr;
+    return std::make_shared<Win32Element>(m_automation, std::move(element));
 }
 
 }  // namespace quillara::desktop
