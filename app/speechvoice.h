@@ -1,4 +1,4 @@
-// A system speech engine that the speech output (photo.h) reads aloud through where Qt
+// A system speech engine that the speech output (speech.h) reads aloud through where Qt
 // TextToSpeech is not built: the Windows speech API, on the Windows side of the desktop
 // (desktop/platform/win32/win32speechvoice.h). This header names no system type.
 #pragma once

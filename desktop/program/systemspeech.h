@@ -3,10 +3,10 @@
 // needs nothing.
 #pragma once
 
-#include "app/photo.h"
+#include "app/speech.h"
 
 namespace quillara {
 
-PhotoOptions systemSpeechOptions();
+SpeechOptions systemSpeechOptions();
 
 }  // namespace quillara

@@ -3,7 +3,7 @@
 
 namespace quillara {
 
-PhotoOptions systemSpeechOptions() {
+SpeechOptions systemSpeechOptions() {
     return {};
 }
 

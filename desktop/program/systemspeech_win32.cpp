@@ -5,8 +5,8 @@
 
 namespace quillara {
 
-PhotoOptions systemSpeechOptions() {
-    PhotoOptions options;
+SpeechOptions systemSpeechOptions() {
+    SpeechOptions options;
     options.voice = &desktop::win32::Win32SpeechVoice::make;
     return options;
 }

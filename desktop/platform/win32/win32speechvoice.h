@@ -1,6 +1,6 @@
 // Reading text aloud through the Windows speech API (SAPI): the system's voice tokens, the classic
 // ones and those of the OneCore voices, chosen by language and gender (app/voicechoice.h). It is
-// the speech output's voice in the Windows build (PhotoOptions::voice).
+// the speech output's voice in the Windows build (SpeechOptions::voice).
 #pragma once
 
 #include "app/speechvoice.h"
@@ -25,7 +25,7 @@ public:
     void stop() override;
     bool speaking() override;
 
-    // The factory for PhotoOptions::voice.
+    // The factory for SpeechOptions::voice.
     static std::unique_ptr<SpeechVoice> make() { return std::make_unique<Win32SpeechVoice>(); }
 
 private:
