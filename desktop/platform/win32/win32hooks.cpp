@@ -41,6 +41,10 @@ LRESULT CALLBACK mouseProc(int code, WPARAM wParam, LPARAM lParam) {
 
 bool down(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
+// The key's state as of the message being handled: a thread hook sees a queued Alt+Q after the
+// Alt has already gone up when the keys came fast, which the asynchronous state would report.
+bool downAtMessage(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
 LRESULT CALLBACK keyboardProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN)) {
         const auto* info = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
@@ -51,13 +55,14 @@ LRESULT CALLBACK keyboardProc(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 // Runs for every keyboard message of the UI thread while recording. A key press that is not a
-// modifier key is posted to the message window with the modifiers down now and swallowed.
+// modifier key is posted to the message window with the modifiers down with it and swallowed.
 LRESULT CALLBACK recordProc(int code, WPARAM wParam, LPARAM lParam) {
     const bool released = (static_cast<uint32_t>(lParam) & 0x80000000u) != 0;
     if (code == HC_ACTION && !released) {
-        const int32_t modifiers = (down(VK_CONTROL) ? kModCtrl : 0) | (down(VK_MENU) ? kModAlt : 0) |
-                                  (down(VK_SHIFT) ? kModShift : 0) |
-                                  (down(VK_LWIN) || down(VK_RWIN) ? kModWin : 0);
+        const int32_t modifiers = (downAtMessage(VK_CONTROL) ? kModCtrl : 0) |
+                                  (downAtMessage(VK_MENU) ? kModAlt : 0) |
+                                  (downAtMessage(VK_SHIFT) ? kModShift : 0) |
+                                  (downAtMessage(VK_LWIN) || downAtMessage(VK_RWIN) ? kModWin : 0);
         const HookPost notice = recordHookKey(static_cast<int32_t>(wParam), modifiers);
         if (notice.post) {
             post(notice);
