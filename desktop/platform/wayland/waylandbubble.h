@@ -1,0 +1,61 @@
+// An overlay as a layer surface (wlroots desktops, KDE): a surface in the compositor's overlay
+// layer above every window, placed by margins from the output's top-left corner, never taking the
+// keyboard focus, its pixels (the overlay renderer's premultiplied BGRA) in a shared-memory
+// buffer. Pointer events over it go to its sink.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "desktop/core/platform.h"
+
+struct wl_surface;
+struct wl_buffer;
+struct wl_pointer;
+struct zwlr_layer_surface_v1;
+
+namespace quillara::desktop::wayland {
+
+class WaylandConnection;
+
+class WaylandBubble {
+public:
+    // `nameSpace` names the surface to the compositor ("quillara-bubble"); `sink` may be null.
+    WaylandBubble(WaylandConnection& connection, std::string nameSpace, OverlaySink* sink);
+    ~WaylandBubble();
+    WaylandBubble(const WaylandBubble&) = delete;
+    WaylandBubble& operator=(const WaylandBubble&) = delete;
+
+    // False when the compositor has no layer shell, compositor or shared memory.
+    bool available() const;
+    // Shows `bitmap` with its top-left corner at `position` (output pixels; the compositor keeps
+    // the surface inside the output). Waits for the compositor's configure (at most 1 s). Returns
+    // false when the surface or its buffer cannot be made.
+    bool show(Point position, const Bitmap& bitmap);
+    // Takes the surface away; fine when hidden.
+    void hide();
+    // True between a successful show() and hide() or the compositor closing it.
+    bool shown() const { return m_layer != nullptr && m_configured; }
+
+    // The listeners' entries (public for the C callbacks).
+    void configured(uint32_t serial);
+    void closed();
+    void pointerEvent(OverlayEvent event, wl_surface* surface);
+
+private:
+    void destroyBuffer();
+
+    WaylandConnection& m_connection;
+    std::string m_nameSpace;
+    OverlaySink* m_sink = nullptr;
+    wl_surface* m_surface = nullptr;
+    zwlr_layer_surface_v1* m_layer = nullptr;
+    wl_buffer* m_buffer = nullptr;
+    wl_pointer* m_pointer = nullptr;
+    void* m_pixels = nullptr;
+    size_t m_bytes = 0;
+    bool m_configured = false;
+    bool m_pointerInside = false;
+};
+
+}  // namespace quillara::desktop::wayland
