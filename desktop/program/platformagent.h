@@ -20,6 +20,10 @@ public:
     virtual ~PlatformAgent() = default;
     // One call on `vesk/desktop` ("hotkeys", "recordHotkey", "setLang", ...), on the UI thread.
     virtual void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) = 0;
+    // Runs shortcut `id` (1 or 2) as if its keys were pressed: the route of `quillara --shortcut N`,
+    // which a desktop's own keyboard settings can bind where no program may take a key itself.
+    // An agent without shortcuts (the screenshot stand-in) ignores it.
+    virtual void runShortcut(int id) { (void)id; }
 };
 
 struct PlatformAgentContext {

@@ -35,6 +35,8 @@ public:
         m_agent->handleDesktopCall(call, std::move(respond));
     }
 
+    void runShortcut(int id) override { m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0); }
+
 private:
     desktop::x11::X11Services services() {
         desktop::x11::X11Services s;
