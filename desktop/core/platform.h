@@ -348,6 +348,15 @@ public:
     // screen pixels: the part the application draws, without the frame and title bar. Nothing for 0
     // or when the window is gone or cannot be read.
     virtual std::optional<Rect> windowClientRect(WindowId window) = 0;
+
+    // --- The selection without a copy (added later) ---------------------------------------------
+    // True when selectionText() reads the user's current selection directly (Wayland's primary
+    // selection through data control): no synthetic keys, the clipboard untouched. False where a
+    // selection is only had by copying it (the default).
+    virtual bool readsSelection() { return false; }
+    // The selected text right now; empty when nothing is selected or it cannot be read as text.
+    // Only called when readsSelection() is true.
+    virtual std::u16string selectionText() { return {}; }
 };
 
 }  // namespace quillara::desktop

@@ -1,6 +1,5 @@
 #include "desktop/platform/wayland/waylandbubble.h"
 
-#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,49 +22,16 @@ const zwlr_layer_surface_v1_listener kLayerListener = {layerConfigure, layerClos
 void bufferRelease(void*, wl_buffer*) {}
 const wl_buffer_listener kBufferListener = {bufferRelease};
 
-// Pointer events: only those over this bubble's surface count (enter and leave name it; motion,
-// buttons and the wheel come between them).
-void pointerEnter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t, wl_fixed_t) {
-    static_cast<WaylandBubble*>(data)->pointerEvent(OverlayEvent::MouseMove, surface);
-}
-void pointerLeave(void* data, wl_pointer*, uint32_t, wl_surface* surface) {
-    static_cast<WaylandBubble*>(data)->pointerEvent(OverlayEvent::MouseLeave, surface);
-}
-void pointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {
-    static_cast<WaylandBubble*>(data)->pointerEvent(OverlayEvent::MouseMove, nullptr);
-}
-void pointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
-    if (button != BTN_LEFT) return;
-    static_cast<WaylandBubble*>(data)->pointerEvent(
-        state == WL_POINTER_BUTTON_STATE_PRESSED ? OverlayEvent::LeftDown : OverlayEvent::LeftUp, nullptr);
-}
-void pointerAxis(void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value) {
-    if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL || value == 0) return;
-    static_cast<WaylandBubble*>(data)->pointerEvent(value < 0 ? OverlayEvent::WheelUp : OverlayEvent::WheelDown,
-                                                    nullptr);
-}
-void pointerFrame(void*, wl_pointer*) {}
-void pointerAxisSource(void*, wl_pointer*, uint32_t) {}
-void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
-void pointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
-const wl_pointer_listener kPointerListener = {pointerEnter,      pointerLeave,    pointerMotion,      pointerButton,
-                                              pointerAxis,       pointerFrame,    pointerAxisSource, pointerAxisStop,
-                                              pointerAxisDiscrete};
-
 }  // namespace
 
 WaylandBubble::WaylandBubble(WaylandConnection& connection, std::string nameSpace, OverlaySink* sink)
     : m_connection(connection), m_nameSpace(std::move(nameSpace)), m_sink(sink) {
-    if (sink && connection.seat()) {
-        m_pointer = wl_seat_get_pointer(connection.seat());
-        wl_pointer_add_listener(m_pointer, &kPointerListener, this);
-    }
+    if (sink) connection.addPointerListener(this);
 }
 
 WaylandBubble::~WaylandBubble() {
+    if (m_sink) m_connection.removePointerListener(this);
     hide();
-    if (m_pointer) wl_pointer_destroy(m_pointer);
-    m_connection.flush();
 }
 
 bool WaylandBubble::available() const {
@@ -80,12 +46,7 @@ void WaylandBubble::configured(uint32_t serial) {
 void WaylandBubble::closed() { hide(); }
 
 void WaylandBubble::pointerEvent(OverlayEvent event, wl_surface* surface) {
-    if (surface) m_pointerInside = surface == m_surface && m_surface;
-    if (!m_sink || !m_surface) return;
-    const bool ours = surface ? surface == m_surface : m_pointerInside;
-    if (!ours && event != OverlayEvent::MouseLeave) return;
-    if (event == OverlayEvent::MouseLeave && surface != m_surface) return;
-    m_sink->overlayEvent(event);
+    if (m_sink && m_surface && surface == m_surface) m_sink->overlayEvent(event);
 }
 
 void WaylandBubble::destroyBuffer() {
@@ -156,7 +117,6 @@ void WaylandBubble::hide() {
     m_layer = nullptr;
     m_surface = nullptr;
     m_configured = false;
-    m_pointerInside = false;
     destroyBuffer();
     m_connection.flush();
 }

@@ -8,21 +8,19 @@
 #include <string>
 
 #include "desktop/core/platform.h"
+#include "desktop/platform/wayland/waylandconnection.h"
 
 struct wl_surface;
 struct wl_buffer;
-struct wl_pointer;
 struct zwlr_layer_surface_v1;
 
 namespace quillara::desktop::wayland {
 
-class WaylandConnection;
-
-class WaylandBubble {
+class WaylandBubble : public PointerListener {
 public:
     // `nameSpace` names the surface to the compositor ("quillara-bubble"); `sink` may be null.
     WaylandBubble(WaylandConnection& connection, std::string nameSpace, OverlaySink* sink);
-    ~WaylandBubble();
+    ~WaylandBubble() override;
     WaylandBubble(const WaylandBubble&) = delete;
     WaylandBubble& operator=(const WaylandBubble&) = delete;
 
@@ -40,7 +38,7 @@ public:
     // The listeners' entries (public for the C callbacks).
     void configured(uint32_t serial);
     void closed();
-    void pointerEvent(OverlayEvent event, wl_surface* surface);
+    void pointerEvent(OverlayEvent event, wl_surface* surface) override;
 
 private:
     void destroyBuffer();
@@ -51,11 +49,9 @@ private:
     wl_surface* m_surface = nullptr;
     zwlr_layer_surface_v1* m_layer = nullptr;
     wl_buffer* m_buffer = nullptr;
-    wl_pointer* m_pointer = nullptr;
     void* m_pixels = nullptr;
     size_t m_bytes = 0;
     bool m_configured = false;
-    bool m_pointerInside = false;
 };
 
 }  // namespace quillara::desktop::wayland

@@ -91,6 +91,7 @@ public:
     virtual bool valid() const = 0;
     virtual bool carriesPrimary() const = 0;
     virtual uint32_t sequence(Selection which) const = 0;
+    virtual bool primaryReported() const = 0;
     virtual std::vector<std::string> types(Selection which) const = 0;
     virtual std::optional<std::string> read(Selection which, const std::string& type, Clock::time_point deadline,
                                             size_t maxBytes) = 0;
@@ -156,6 +157,7 @@ public:
     bool valid() const override { return m_device && !m_finished; }
     bool carriesPrimary() const override { return m_carriesPrimary; }
     uint32_t sequence(Selection which) const override { return side(which).sequence; }
+    bool primaryReported() const override { return m_sides[1].sequence > 0; }
 
     std::vector<std::string> types(Selection which) const override {
         const Side& s = side(which);
@@ -320,6 +322,14 @@ WaylandDataControl::~WaylandDataControl() = default;
 bool WaylandDataControl::valid() const { return m_impl && m_impl->valid(); }
 bool WaylandDataControl::carriesPrimary() const { return m_impl && m_impl->carriesPrimary(); }
 uint32_t WaylandDataControl::sequence(Selection which) const { return m_impl ? m_impl->sequence(which) : 0; }
+bool WaylandDataControl::primaryReported() const { return m_impl && m_impl->primaryReported(); }
+
+std::optional<std::string> WaylandDataControl::read(Selection which, const std::string& type, int timeoutMs) {
+    if (!valid()) return std::nullopt;
+    const auto offered = types(which);
+    if (std::find(offered.begin(), offered.end(), type) == offered.end()) return std::nullopt;
+    return m_impl->read(which, type, Clock::now() + std::chrono::milliseconds(timeoutMs), 256u << 20);
+}
 std::vector<std::string> WaylandDataControl::types(Selection which) const {
     return m_impl ? m_impl->types(which) : std::vector<std::string>{};
 }

@@ -37,6 +37,9 @@ public:
     // True when the protocol carries the primary selection (ext, or wlroots version 2). Some
     // compositors (KWin 5.27) speak such a version and still never send a primary selection.
     bool carriesPrimary() const;
+    // True once the compositor has reported the primary selection at all (sway does at once, empty
+    // or not); KWin 5.27 speaks a version that carries it and never reports one.
+    bool primaryReported() const;
     // Counts the selection's changes as the compositor reported them (this process's own too).
     uint32_t sequence(Selection which) const;
     // The MIME types on offer now, in the offer's order; empty when the selection is empty.
@@ -45,6 +48,8 @@ public:
     // The selection's text (UTF-8) through the best text type on offer; nothing when it is empty,
     // holds no text, or the owner did not answer within `timeoutMs`.
     std::optional<std::string> text(Selection which, int timeoutMs = 1000);
+    // One offered type's bytes; nothing when it is not on offer or its owner did not answer in time.
+    std::optional<std::string> read(Selection which, const std::string& type, int timeoutMs = 1000);
     // Every offered type with its bytes; nothing when the selection is empty or a type could not
     // be read within `timeoutMs` (then a restore would not be whole). Types larger than
     // `maxBytes` in total also give nothing.

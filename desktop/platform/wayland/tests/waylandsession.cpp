@@ -145,6 +145,13 @@ QProcessEnvironment WaylandSession::env() const {
     env.insert("XDG_SESSION_TYPE", "wayland");
     env.insert("XDG_RUNTIME_DIR", m_dir.filePath("client-runtime"));
     env.insert("QT_QPA_PLATFORM", "wayland");
+    env.insert("XDG_STATE_HOME", m_dir.filePath("state"));
+    env.insert("QUILLARA_CONFIG_DIR", m_dir.filePath("config"));
+    env.insert("QUILLARA_DATA_DIR", m_dir.filePath("data"));
+    env.insert("QUILLARA_INSTANCE", "quillara-wayland-test");
+    env.insert("QUILLARA_MODEL_FILE", QStringLiteral(QUILLARA_TEST_MODEL));
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.insert("NO_AT_BRIDGE", "1");
     // swaymsg finds the compositor through its IPC socket, which sits beside the Wayland one.
     for (const QString& name : QDir(QFileInfo(m_socket).path()).entryList({"sway-ipc.*"}, QDir::System))
         env.insert("SWAYSOCK", QDir(QFileInfo(m_socket).path()).filePath(name));
@@ -200,6 +207,29 @@ QImage WaylandSession::screenshot(const QString& saveAs) const {
     const QString file = saveAs.isEmpty() ? m_dir.filePath("screen.png") : saveAs;
     if (run("grim", {file}).exitCode != 0) return {};
     return QImage(file);
+}
+
+bool WaylandSession::startQuillara(const QStringList& extraEnv) {
+    QDir().mkpath(m_dir.filePath("config"));
+    QFile conf(m_dir.filePath("config/Quillara.conf"));
+    if (!conf.exists() && conf.open(QIODevice::WriteOnly)) conf.write("[General]\nmyLang=ko\npartnerLang=ja\n");
+    conf.close();
+    if (!start(QUILLARA_PROGRAM, {}, "quillara", extraEnv)) return false;
+    return waitLog("desktop agent: wayland", 20000) && waitLog("first frame", 20000);
+}
+
+int WaylandSession::shortcutCommand(int id) {
+    return run(QUILLARA_PROGRAM, {"--shortcut", QString::number(id)}, {}, 20000).exitCode;
+}
+
+QString WaylandSession::log() const {
+    QFile f(m_dir.filePath("state/Quillara/Quillara.log"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+bool WaylandSession::waitLog(const QString& line, int timeoutMs) {
+    return waitUntil([&] { return log().contains(line); }, timeoutMs);
 }
 
 bool WaylandSession::startTestApp(const QString& line) {

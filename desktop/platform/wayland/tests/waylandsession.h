@@ -57,6 +57,14 @@ public:
     // The whole output through grim; a null image when grim fails.
     QImage screenshot(const QString& saveAs = {}) const;
 
+    // The program on this session (its own settings, data and log folders, the synthetic model, a
+    // Korean user with a Japanese partner); true once its agent runs on the Wayland side.
+    bool startQuillara(const QStringList& extraEnv = {});
+    // `quillara --shortcut N` as the desktop's key binding runs it; its exit code.
+    int shortcutCommand(int id);
+    QString log() const;
+    bool waitLog(const QString& line, int timeoutMs);
+
     // Our test application (a Qt window with a one-line field) and what it holds.
     bool startTestApp(const QString& line);
     std::map<QString, QString> testAppState() const;
