@@ -18,6 +18,7 @@
 #include "app/photo.h"
 #endif
 #include "app/screentranslate.h"
+#include "app/shortcutspanel.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
 #include "channels/qtexecutor.h"
@@ -164,6 +165,11 @@ int run(int argc, char** argv) {
         hotkeys.setLang(state.myLang().code().toStdU16String());
         // Likewise the first "axTrusted" was answered without an agent; ask again.
         window->home()->refresh();
+        if (const AgentRoute route = agent->route(); route.byCommand) {
+            // XDG_CURRENT_DESKTOP lists the desktop's names, most specific first ("KDE", "GNOME", "sway").
+            const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").section(QLatin1Char(':'), 0, 0);
+            window->home()->shortcuts()->setRoute(ShortcutRoute::command, desktop, route.clipboardOnly);
+        }
     } else if (platformAgentMissingReason() == QStringLiteral("x11"))
         window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;

@@ -38,6 +38,10 @@ public:
 
     void runShortcut(int id) override { m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0); }
 
+    AgentRoute route() const override {
+        return {true, !m_platform->readsSelection() && !m_platform->sendsKeys()};
+    }
+
 private:
     Prefs m_prefs;
     std::unique_ptr<desktop::wayland::WaylandPlatform> m_platform;
