@@ -77,6 +77,15 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "quillara: --shortcut takes 1 (replace the typed text) or 2 (translate the selection)\n");
         return 2;
     }
+#ifndef Q_OS_WIN
+    // A shortcut's command goes straight to the running copy: the key press should show its result
+    // without waiting for this process to start the toolkit.
+    const QString instance = qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara"));
+    if (shortcut && SingleInstance::handShortcut(instance, shortcut)) {
+        writeLog(QStringLiteral("second start: handed shortcut %1 to the running copy").arg(shortcut));
+        return 0;
+    }
+#endif
 #ifdef Q_OS_LINUX
     // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -112,7 +121,7 @@ int run(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
 #ifndef Q_OS_WIN
-    SingleInstance single(qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara")));
+    SingleInstance single(instance);
     single.setShortcutRequest(shortcut);
     if (single.claim() == SingleInstance::Claim::running) {
         if (shortcut) {

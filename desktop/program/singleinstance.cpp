@@ -101,6 +101,10 @@ QString SingleInstance::socketPath() const {
     return QDir(runtimeDir()).filePath(m_name + QStringLiteral(".sock"));
 }
 
+bool SingleInstance::handShortcut(const QString& name, int id) {
+    return askRunning(SingleInstance(name).socketPath(), "shortcut " + QByteArray::number(id)) == Answer::shown;
+}
+
 SingleInstance::Claim SingleInstance::claim() {
     const QString path = socketPath();
     const QString lockPath = path + QStringLiteral(".lock");

@@ -41,6 +41,11 @@ public:
     QString note() const { return m_note; }
     QString socketPath() const;
 
+    // Hands shortcut `id` to a running copy of session `name` without deciding anything else
+    // (no lock, no toolkit needed yet): true when a running copy took it. A start with
+    // `--shortcut N` asks this first, so the common case costs one socket round trip.
+    static bool handShortcut(const QString& name, int id);
+
     // How long a copy that holds the socket may take to answer before it counts as gone.
     static constexpr int kAnswerMs = 1500;
 

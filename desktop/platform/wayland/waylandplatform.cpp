@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "desktop/platform/qt/overlaytext.h"
 #include "desktop/platform/wayland/waylandbubble.h"
@@ -297,7 +299,25 @@ void WaylandPlatform::drawText(Bitmap& bitmap, OverlayFont font, double scale, c
 
 bool WaylandPlatform::showOverlay(OverlayHandle overlay, Point position, const Bitmap& bitmap) {
     const auto it = m_overlays.find(overlay);
-    return it != m_overlays.end() && it->second->bubble->show(position, bitmap);
+    if (it == m_overlays.end()) return false;
+    auto now = [] {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+    };
+    const long long start = now();
+    if (!it->second->bubble->show(position, bitmap)) return false;
+    // QUILLARA_REPORT_OVERLAYS: each showing on standard output, with the monotonic clock's time
+    // once the compositor has taken the frame and how long the showing took (the Wayland
+    // benchmark's shortcut -> bubble figures).
+    static const bool report = qEnvironmentVariableIsSet("QUILLARA_REPORT_OVERLAYS");
+    if (report) {
+        m_connection->roundtrip(1000);
+        const long long end = now();
+        std::printf("overlay-shown %lld %lld\n", end, end - start);
+        std::fflush(stdout);
+    }
+    return true;
 }
 
 void WaylandPlatform::hideOverlay(OverlayHandle overlay) {

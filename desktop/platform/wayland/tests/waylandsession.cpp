@@ -214,12 +214,17 @@ bool WaylandSession::startQuillara(const QStringList& extraEnv) {
     QFile conf(m_dir.filePath("config/Quillara.conf"));
     if (!conf.exists() && conf.open(QIODevice::WriteOnly)) conf.write("[General]\nmyLang=ko\npartnerLang=ja\n");
     conf.close();
-    if (!start(QUILLARA_PROGRAM, {}, "quillara", extraEnv)) return false;
+    if (!start(QUILLARA_PROGRAM, {}, "quillara", QStringList{"QUILLARA_REPORT_OVERLAYS=1"} + extraEnv)) return false;
     return waitLog("desktop agent: wayland", 20000) && waitLog("first frame", 20000);
 }
 
 int WaylandSession::shortcutCommand(int id) {
     return run(QUILLARA_PROGRAM, {"--shortcut", QString::number(id)}, {}, 20000).exitCode;
+}
+
+qint64 WaylandSession::programPid() const {
+    const auto it = m_processes.find("quillara");
+    return it == m_processes.end() ? 0 : it->second->processId();
 }
 
 QString WaylandSession::log() const {

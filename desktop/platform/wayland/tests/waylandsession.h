@@ -62,6 +62,7 @@ public:
     bool startQuillara(const QStringList& extraEnv = {});
     // `quillara --shortcut N` as the desktop's key binding runs it; its exit code.
     int shortcutCommand(int id);
+    qint64 programPid() const;
     QString log() const;
     bool waitLog(const QString& line, int timeoutMs);
 
