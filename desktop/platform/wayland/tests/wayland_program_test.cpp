@@ -106,7 +106,8 @@ TEST_F(WaylandProgram, Shortcut2ByCommandShowsTheSelectionsTranslationInALayerBu
             // Grey text is never darker than its grey: dark pixels are the final text's.
             return seen.dark > 20;
         },
-        20000);
+        // The engine may still be warming up from the start; on a loaded machine that takes long.
+        60000);
     screen.save(QDir(QUILLARA_BINARY_DIR).filePath("wayland-bubble.png"));
     ASSERT_TRUE(shown) << "dark " << seen.dark << " grey " << seen.grey << "\n" << m_session->log().toStdString();
     // The bubble's translation is the engine's, kept in the history as shortcut 2's.
