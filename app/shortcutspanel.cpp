@@ -88,7 +88,7 @@ void ShortcutsPanel::refresh() {
     m_row1->caps()->setAreaWidth(area);
     m_row2->caps()->setAreaWidth(area);
     m_reset->setText(m_t.keysReset());
-    const bool command = m_route == ShortcutRoute::command;
+    const bool command = m_route != ShortcutRoute::keys;
     m_reset->setVisible(m_keys != kDefaultKeys && !command);
     m_reset->setEnabled(m_recording == 0);
     // On the command route the desktop owns the keys: nothing to record here.
@@ -100,7 +100,8 @@ void ShortcutsPanel::refresh() {
     m_routeBody->setVisible(command);
     if (command) {
         m_routeTitle->setText(m_t.routeCommandTitle());
-        QString body = m_t.routeCommand(m_desktop, keyText(m_keys[0]), keyText(m_keys[1]));
+        QString body = m_route == ShortcutRoute::portal ? m_t.routePortal()
+                                                        : m_t.routeCommand(m_desktop, keyText(m_keys[0]), keyText(m_keys[1]));
         if (m_clipboardOnly) body += QLatin1Char('\n') + m_t.routeClipboardOnly();
         m_routeBody->setPlainText(body);
     }
@@ -122,7 +123,7 @@ void ShortcutsPanel::loadKeys() {
 }
 
 void ShortcutsPanel::record(int id) {
-    if (m_route == ShortcutRoute::command) return;
+    if (m_route != ShortcutRoute::keys) return;
     if (m_recording != 0) {
         // A recording runs (this row's or the other's): only end it; its pending call completes.
         m_hotkey.cancel();

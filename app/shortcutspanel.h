@@ -19,9 +19,10 @@ class DesktopHotkey;
 class KeyRow;
 class Paragraph;
 
-// How the shortcuts reach the program: keys it takes itself (X11, Windows), or commands the
-// desktop's own keyboard settings run (`quillara --shortcut N`, Wayland).
-enum class ShortcutRoute { keys, command };
+// How the shortcuts reach the program: keys it takes itself (X11, Windows), commands the desktop's
+// own keyboard settings run (`quillara --shortcut N`, Wayland), or the desktop's global shortcuts
+// portal, which holds the keys (Wayland: KDE, GNOME, Hyprland).
+enum class ShortcutRoute { keys, command, portal };
 
 class ShortcutsPanel : public QWidget {
 public:
@@ -32,8 +33,9 @@ public:
     void rebuild(const T& t, const QString& partner);
 
     // The route in use, and the desktop (XDG_CURRENT_DESKTOP's first name) whose steps the command
-    // route shows. On the command route the keys are suggestions: the rows cannot record, and the
-    // panel says what to bind; `clipboardOnly` adds that shortcut 2 reads the clipboard there.
+    // route shows. On the command and portal routes the desktop owns the keys: the rows cannot
+    // record, and the panel says what to bind or where to change them; `clipboardOnly` adds that
+    // shortcut 2 reads the clipboard there.
     void setRoute(ShortcutRoute route, const QString& desktop, bool clipboardOnly = false);
     ShortcutRoute route() const { return m_route; }
     QString routeText() const;

@@ -160,6 +160,14 @@ QString T::routeCommand(const QString& desktop, const QString& key1, const QStri
                      "In your desktop's keyboard settings, give each command a shortcut.");
     return commands + steps;
 }
+QString T::routePortal() const {
+    return pick("두 단축키는 데스크톱의 전역 단축키 설정에 등록돼 있어요. 키를 바꾸려면 데스크톱 설정의 단축키 항목에서 "
+                "「Quillara」를 찾으세요.",
+                "2つのショートカットはデスクトップのグローバルショートカットに登録されています。キーを変えるには、デスクトップの"
+                "設定のショートカットで「Quillara」を探してください。",
+                "Both shortcuts are registered with your desktop's global shortcuts. To change the keys, find Quillara "
+                "in the shortcuts section of your desktop's settings.");
+}
 QString T::routeClipboardOnly() const {
     return pick("이 데스크톱에서는 선택한 글을 바로 읽을 수 없어서, 두 번째 단축키는 클립보드의 글을 번역해요. 먼저 복사하세요.",
                 "このデスクトップでは選択した文字を直接読めないため、2つ目のショートカットはクリップボードの文字を翻訳します。先にコピーしてください。",

@@ -65,6 +65,8 @@ public:
     // "KDE", "sway", ...), which chooses the steps shown; `key1`/`key2` are the suggested keys.
     QString routeCommandTitle() const;
     QString routeCommand(const QString& desktop, const QString& key1, const QString& key2) const;
+    // The desktop's global shortcuts portal holds the keys: where to change them.
+    QString routePortal() const;
     // Shortcut 2 without a readable selection (no data control, e.g. GNOME): it reads the clipboard.
     QString routeClipboardOnly() const;
     QString jBody(const QString& partner) const;

@@ -491,6 +491,11 @@ TEST(ShortcutsPanel, TheCommandRouteSaysWhatToBindAndRecordsNothing) {
         {"ja", "KDE", "コマンドまたはスクリプト"},
         {"ja", "Hyprland", "キーボード設定"},
     };
+    // The portal route: the desktop's settings hold the keys, nothing to bind by hand.
+    panel.setRoute(ShortcutRoute::portal, "KDE");
+    EXPECT_TRUE(panel.routeText().contains(T("en").routePortal()));
+    EXPECT_FALSE(panel.routeText().contains("--shortcut"));
+    EXPECT_FALSE(panel.row(2)->button()->isVisible());
     for (const Case& c : cases) {
         panel.rebuild(T(c.lang), "ja");
         panel.setRoute(ShortcutRoute::command, c.desktop, true);

@@ -174,10 +174,11 @@ int run(int argc, char** argv) {
         hotkeys.setLang(state.myLang().code().toStdU16String());
         // Likewise the first "axTrusted" was answered without an agent; ask again.
         window->home()->refresh();
-        if (const AgentRoute route = agent->route(); route.byCommand) {
+        if (const AgentRoute route = agent->route(); route.byCommand || route.byPortal) {
             // XDG_CURRENT_DESKTOP lists the desktop's names, most specific first ("KDE", "GNOME", "sway").
             const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").section(QLatin1Char(':'), 0, 0);
-            window->home()->shortcuts()->setRoute(ShortcutRoute::command, desktop, route.clipboardOnly);
+            window->home()->shortcuts()->setRoute(route.byPortal ? ShortcutRoute::portal : ShortcutRoute::command,
+                                                  desktop, route.clipboardOnly);
         }
     } else if (platformAgentMissingReason() == QStringLiteral("x11"))
         window->home()->setNoX11Session(true);

@@ -18,6 +18,7 @@ namespace quillara {
 // How the shortcuts reach the agent, for the shortcuts panel.
 struct AgentRoute {
     bool byCommand = false;      // the desktop's key settings run `quillara --shortcut N` (Wayland)
+    bool byPortal = false;       // the desktop's GlobalShortcuts portal holds the keys (Wayland)
     bool clipboardOnly = false;  // shortcut 2 can read neither the selection nor copy it: the clipboard
 };
 

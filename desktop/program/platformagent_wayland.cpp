@@ -1,10 +1,13 @@
 #include "platformagent_wayland.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 
 #include "app/prefs.h"
 #include "desktop/core/desktopagent.h"
+#include "desktop/platform/wayland/portalshortcuts.h"
 #include "desktop/platform/wayland/waylandplatform.h"
 #include "prefsservices.h"
 
@@ -23,6 +26,7 @@ public:
     bool start(const PlatformAgentContext& context) {
         if (!m_platform->open()) return false;
         m_agent = std::make_unique<desktop::DesktopAgent>(*m_platform, *context.messenger, context.executor);
+        startPortal(context.log);
         return true;
     }
 
@@ -39,11 +43,32 @@ public:
     void runShortcut(int id) override { m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0); }
 
     AgentRoute route() const override {
-        return {true, !m_platform->readsSelection() && !m_platform->sendsKeys()};
+        const bool portal = m_portal.state() == desktop::wayland::PortalShortcuts::State::bound;
+        return {!portal, portal, !m_platform->readsSelection() && !m_platform->sendsKeys()};
     }
 
 private:
+    // The desktop's GlobalShortcuts portal where it has one; its presses run the shortcuts. The
+    // start waits a moment for its answer, so the panel shows the route in use; a portal that asks
+    // the user first binds later, and its presses count from then on.
+    void startPortal(const std::function<void(const QString&)>& log) {
+        QObject::connect(&m_portal, &desktop::wayland::PortalShortcuts::activated, &m_portal, [this](const QString& id) {
+            if (id == QLatin1String("shortcut1")) runShortcut(1);
+            if (id == QLatin1String("shortcut2")) runShortcut(2);
+        });
+        QEventLoop wait;
+        QObject::connect(&m_portal, &desktop::wayland::PortalShortcuts::finished, &wait, &QEventLoop::quit);
+        QTimer::singleShot(1500, &wait, &QEventLoop::quit);
+        m_portal.start({{QStringLiteral("shortcut1"), QStringLiteral("Quillara: replace the typed text with its translation"),
+                         QStringLiteral("CTRL+j")},
+                        {QStringLiteral("shortcut2"), QStringLiteral("Quillara: translate the selected text"),
+                         QStringLiteral("CTRL+k")}},
+                       log);
+        if (m_portal.state() == desktop::wayland::PortalShortcuts::State::idle) wait.exec();
+    }
+
     Prefs m_prefs;
+    desktop::wayland::PortalShortcuts m_portal;
     std::unique_ptr<desktop::wayland::WaylandPlatform> m_platform;
     std::unique_ptr<desktop::DesktopAgent> m_agent;
 };
