@@ -15,8 +15,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -45,9 +45,9 @@ long long cpuTicks(qint64 pid) {
 }
 
 long long nowMs() {
-    return static_cast<long long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count());
 }
 
 // The program's "overlay-shown END DURATION" lines after `after` (monotonic ms).
@@ -98,8 +98,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int runs = 10, idleSeconds = 10;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--idle") == 0) idleSeconds = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--idle") == 0)
+            idleSeconds = std::atoi(argv[++i]);
     }
     WaylandSession session;
     if (!session.ok()) {
@@ -119,13 +121,19 @@ int main(int argc, char** argv) {
     std::string error;
     auto connection = desktop::wayland::WaylandConnection::open(session.socket().toStdString(), &error);
     desktop::wayland::WaylandKeyboard keyboard(*connection);
-    const std::array<desktop::KeyInput, 4> selectAll = {{{0x11, false}, {0x41, false}, {0x41, true}, {0x11, true}}};
+    const std::array<desktop::KeyInput, 4> selectAll = {
+        {{0x11, false}, {0x41, false}, {0x41, true}, {0x11, true}}};
     keyboard.sendKeys(selectAll);
-    waitUntil([&] { return session.run("wl-paste", {"--primary", "--no-newline"}).out == sentence.toUtf8(); }, 5000);
+    waitUntil(
+        [&] {
+            return session.run("wl-paste", {"--primary", "--no-newline"}).out == sentence.toUtf8();
+        },
+        5000);
 
     const qint64 pid = session.programPid();
     settle(pid);
-    std::printf("idle CPU after start: %.3f %% of a core over %d s\n", idleShare(pid, idleSeconds), idleSeconds);
+    std::printf("idle CPU after start: %.3f %% of a core over %d s\n", idleShare(pid, idleSeconds),
+                idleSeconds);
 
     std::vector<double> pending, drawFinal, total;
     for (int run = 0; run < runs; ++run) {
@@ -159,16 +167,19 @@ int main(int argc, char** argv) {
         pending.push_back(static_cast<double>(frames.front().first - t0));
         drawFinal.push_back(static_cast<double>(frames.back().second));
         total.push_back(static_cast<double>(frames.back().first - t0));
-        std::printf("run %d: command %lld ms; translating frame after %lld ms; final frame after %lld ms (drawn in %lld ms)\n",
-                    run + 1, commandDone - t0, frames.front().first - t0, frames.back().first - t0,
-                    frames.back().second);
+        std::printf(
+            "run %d: command %lld ms; translating frame after %lld ms; final frame after %lld ms (drawn in "
+            "%lld ms)\n",
+            run + 1, commandDone - t0, frames.front().first - t0, frames.back().first - t0,
+            frames.back().second);
         std::fflush(stdout);
     }
     session.screenshot(session.dir() + "/../wayland-bench-bubble.png");
-    std::printf("median of %zu runs: shortcut -> translating frame %.0f ms; final frame drawn in %.0f ms; "
-                "beyond the translation %.0f ms; whole %.0f ms\n",
-                pending.size(), median(pending), median(drawFinal), median(pending) + median(drawFinal),
-                median(total));
+    std::printf(
+        "median of %zu runs: shortcut -> translating frame %.0f ms; final frame drawn in %.0f ms; "
+        "beyond the translation %.0f ms; whole %.0f ms\n",
+        pending.size(), median(pending), median(drawFinal), median(pending) + median(drawFinal),
+        median(total));
     settle(pid);
     std::printf("idle CPU after the bubbles: %.3f %% of a core over %d s\n", idleShare(pid, idleSeconds),
                 idleSeconds);

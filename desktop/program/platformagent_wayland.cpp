@@ -40,7 +40,9 @@ public:
         m_agent->handleDesktopCall(call, std::move(respond));
     }
 
-    void runShortcut(int id) override { m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0); }
+    void runShortcut(int id) override {
+        m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0);
+    }
 
     AgentRoute route() const override {
         const bool portal = m_portal.state() == desktop::wayland::PortalShortcuts::State::bound;
@@ -52,14 +54,16 @@ private:
     // start waits a moment for its answer, so the panel shows the route in use; a portal that asks
     // the user first binds later, and its presses count from then on.
     void startPortal(const std::function<void(const QString&)>& log) {
-        QObject::connect(&m_portal, &desktop::wayland::PortalShortcuts::activated, &m_portal, [this](const QString& id) {
-            if (id == QLatin1String("shortcut1")) runShortcut(1);
-            if (id == QLatin1String("shortcut2")) runShortcut(2);
-        });
+        QObject::connect(&m_portal, &desktop::wayland::PortalShortcuts::activated, &m_portal,
+                         [this](const QString& id) {
+                             if (id == QLatin1String("shortcut1")) runShortcut(1);
+                             if (id == QLatin1String("shortcut2")) runShortcut(2);
+                         });
         QEventLoop wait;
         QObject::connect(&m_portal, &desktop::wayland::PortalShortcuts::finished, &wait, &QEventLoop::quit);
         QTimer::singleShot(1500, &wait, &QEventLoop::quit);
-        m_portal.start({{QStringLiteral("shortcut1"), QStringLiteral("Quillara: replace the typed text with its translation"),
+        m_portal.start({{QStringLiteral("shortcut1"),
+                         QStringLiteral("Quillara: replace the typed text with its translation"),
                          QStringLiteral("CTRL+j")},
                         {QStringLiteral("shortcut2"), QStringLiteral("Quillara: translate the selected text"),
                          QStringLiteral("CTRL+k")}},
@@ -78,7 +82,8 @@ private:
 std::unique_ptr<PlatformAgent> makeWaylandAgent(const PlatformAgentContext& context) {
     auto agent = std::make_unique<WaylandAgent>(context);
     if (!agent->start(context)) {
-        if (context.log) context.log(QStringLiteral("desktop agent: no Wayland compositor answers, global shortcuts off"));
+        if (context.log)
+            context.log(QStringLiteral("desktop agent: no Wayland compositor answers, global shortcuts off"));
         return nullptr;
     }
     if (context.log) context.log(QStringLiteral("desktop agent: wayland"));

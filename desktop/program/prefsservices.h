@@ -16,7 +16,9 @@ namespace quillara {
 // (X11Services, WaylandServices). `prefs` outlives the services.
 template <class Services>
 Services prefsServices(Prefs& prefs, std::function<void(const QString&)> log) {
-    auto key = [](std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); };
+    auto key = [](std::string_view name) {
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    };
     Services s;
     s.readSetting = [&prefs, key](std::string_view name) -> std::optional<uint32_t> {
         const auto value = prefs.value(key(name));

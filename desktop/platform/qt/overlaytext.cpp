@@ -16,13 +16,22 @@ QFont overlayFont(OverlayFont font, double scale) {
     int height = 15;
     QFont::Weight weight = QFont::Normal;
     switch (font) {
-        case OverlayFont::ButtonLabel: height = 13; weight = QFont::DemiBold; break;
-        case OverlayFont::ButtonHint: height = 12; weight = QFont::Medium; break;
-        case OverlayFont::BubbleText: height = 15; weight = QFont::Normal; break;
+        case OverlayFont::ButtonLabel:
+            height = 13;
+            weight = QFont::DemiBold;
+            break;
+        case OverlayFont::ButtonHint:
+            height = 12;
+            weight = QFont::Medium;
+            break;
+        case OverlayFont::BubbleText:
+            height = 15;
+            weight = QFont::Normal;
+            break;
     }
     QFont f;
-    f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK KR"),
-                   QStringLiteral("DejaVu Sans")});
+    f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
+                   QStringLiteral("Noto Sans CJK KR"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(height * scale))));
     f.setWeight(weight);
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -43,11 +52,13 @@ int flagsOf(TextLayout layout) {
 Size overlayTextExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) {
     const QFontMetrics metrics(overlayFont(font, scale));
     if (wrapWidth <= 0) {
-        const QRect r = metrics.boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2),
-                                             flagsOf(TextLayout::SingleLineVCentred) & ~Qt::AlignVCenter, qtext(text));
+        const QRect r =
+            metrics.boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2),
+                                 flagsOf(TextLayout::SingleLineVCentred) & ~Qt::AlignVCenter, qtext(text));
         return {r.right() + 1, metrics.height()};
     }
-    const QRect r = metrics.boundingRect(QRect(0, 0, wrapWidth, INT_MAX / 2), flagsOf(TextLayout::WordWrap), qtext(text));
+    const QRect r =
+        metrics.boundingRect(QRect(0, 0, wrapWidth, INT_MAX / 2), flagsOf(TextLayout::WordWrap), qtext(text));
     return {wrapWidth, r.height()};
 }
 

@@ -45,9 +45,12 @@ SessionVariables sessionVariables() {
 
 const char* desktopSideName(DesktopSide side) {
     switch (side) {
-        case DesktopSide::x11: return "x11";
-        case DesktopSide::wayland: return "wayland";
-        case DesktopSide::none: break;
+        case DesktopSide::x11:
+            return "x11";
+        case DesktopSide::wayland:
+            return "wayland";
+        case DesktopSide::none:
+            break;
     }
     return "none";
 }

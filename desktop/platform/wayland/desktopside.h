@@ -11,10 +11,10 @@ enum class DesktopSide { x11, wayland, none };
 
 // The session's variables the choice reads (empty when unset).
 struct SessionVariables {
-    std::string waylandDisplay;  // WAYLAND_DISPLAY
-    std::string sessionType;     // XDG_SESSION_TYPE
-    std::string display;         // DISPLAY
-    std::string desktopOverride; // QUILLARA_DESKTOP
+    std::string waylandDisplay;   // WAYLAND_DISPLAY
+    std::string sessionType;      // XDG_SESSION_TYPE
+    std::string display;          // DISPLAY
+    std::string desktopOverride;  // QUILLARA_DESKTOP
 };
 
 struct SideChoice {

@@ -23,7 +23,8 @@ using ShortcutList = QList<QPair<QString, QVariantMap>>;
 ShortcutList shortcutList(const QList<PortalShortcut>& shortcuts) {
     ShortcutList list;
     for (const PortalShortcut& s : shortcuts)
-        list.append({s.id, QVariantMap{{"description", s.description}, {"preferred_trigger", s.preferredTrigger}}});
+        list.append(
+            {s.id, QVariantMap{{"description", s.description}, {"preferred_trigger", s.preferredTrigger}}});
     return list;
 }
 
@@ -47,7 +48,8 @@ QString senderPart(const QDBusConnection& bus) {
 
 }  // namespace
 
-PortalShortcuts::PortalShortcuts(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus)) {
+PortalShortcuts::PortalShortcuts(QDBusConnection bus, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)) {
     qDBusRegisterMetaType<QPair<QString, QVariantMap>>();
     qDBusRegisterMetaType<ShortcutList>();
 }
@@ -72,7 +74,8 @@ void PortalShortcuts::request(Step step, const QString& method, QList<QVariant> 
     const QString token = QStringLiteral("quillara%1").arg(++m_tokens);
     options.insert(QStringLiteral("handle_token"), token);
     // The Response can come before the call returns: listen on the path it will have first.
-    m_requestPath = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(senderPart(m_bus), token);
+    m_requestPath =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(senderPart(m_bus), token);
     m_bus.connect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
                   SLOT(onResponse(uint, QVariantMap)));
     m_step = step;
@@ -92,12 +95,14 @@ void PortalShortcuts::request(Step step, const QString& method, QList<QVariant> 
                                 name == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") ||
                                 name == QLatin1String("org.freedesktop.DBus.Error.UnknownObject");
             if (m_state == State::idle)
-                finish(absent ? State::absent : State::failed, method + QStringLiteral(": ") + reply.errorMessage());
+                finish(absent ? State::absent : State::failed,
+                       method + QStringLiteral(": ") + reply.errorMessage());
             return;
         }
         // The handle the portal returns is normally the path listened on; follow it when it is not.
-        const QString handle =
-            reply.arguments().isEmpty() ? QString() : reply.arguments().first().value<QDBusObjectPath>().path();
+        const QString handle = reply.arguments().isEmpty()
+                                   ? QString()
+                                   : reply.arguments().first().value<QDBusObjectPath>().path();
         if (!handle.isEmpty() && handle != m_requestPath) {
             m_bus.disconnect(kService, m_requestPath, kRequest, QStringLiteral("Response"), this,
                              SLOT(onResponse(uint, QVariantMap)));
@@ -108,7 +113,8 @@ void PortalShortcuts::request(Step step, const QString& method, QList<QVariant> 
     });
     const Step waiting = step;
     QTimer::singleShot(m_timeoutMs, this, [this, waiting, method] {
-        if (m_step == waiting && m_state == State::idle) finish(State::failed, method + QStringLiteral(": no answer"));
+        if (m_step == waiting && m_state == State::idle)
+            finish(State::failed, method + QStringLiteral(": no answer"));
     });
 }
 
@@ -130,7 +136,8 @@ void PortalShortcuts::onResponse(uint response, const QVariantMap& results) {
             m_session = results.value(QStringLiteral("session_handle")).toString();
             if (m_session.isEmpty())
                 m_session = results.value(QStringLiteral("session_handle")).value<QDBusObjectPath>().path();
-            if (m_session.isEmpty()) return finish(State::failed, QStringLiteral("CreateSession gave no session"));
+            if (m_session.isEmpty())
+                return finish(State::failed, QStringLiteral("CreateSession gave no session"));
             if (m_log) m_log(QStringLiteral("portal: session ") + m_session);
             request(Step::listShortcuts, QStringLiteral("ListShortcuts"),
                     {QVariant::fromValue(QDBusObjectPath(m_session))}, {});
@@ -142,8 +149,8 @@ void PortalShortcuts::onResponse(uint response, const QVariantMap& results) {
                 return finish(State::bound);
             }
             request(Step::bindShortcuts, QStringLiteral("BindShortcuts"),
-                    {QVariant::fromValue(QDBusObjectPath(m_session)), QVariant::fromValue(shortcutList(m_shortcuts)),
-                     QString()},
+                    {QVariant::fromValue(QDBusObjectPath(m_session)),
+                     QVariant::fromValue(shortcutList(m_shortcuts)), QString()},
                     {});
             return;
         case Step::bindShortcuts:
@@ -152,11 +159,13 @@ void PortalShortcuts::onResponse(uint response, const QVariantMap& results) {
                 return finish(State::bound);
             }
             return finish(State::failed, QStringLiteral("BindShortcuts bound none of the shortcuts"));
-        case Step::none: return;
+        case Step::none:
+            return;
     }
 }
 
-void PortalShortcuts::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&) {
+void PortalShortcuts::onActivated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                                  const QVariantMap&) {
     if (m_state == State::bound && session.path() == m_session) emit activated(id);
 }
 
@@ -169,10 +178,11 @@ void PortalShortcuts::finish(State state, const QString& reason) {
         m_bus.connect(m_owner, kPath, kInterface, QStringLiteral("Activated"), this,
                       SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     if (m_log)
-        m_log(state == State::bound ? QStringLiteral("portal: shortcuts bound through %1")
-                                          .arg(m_form == Form::createSession ? QStringLiteral("CreateSession")
-                                                                             : QStringLiteral("BindShortcuts"))
-                                    : QStringLiteral("portal: not used (%1)").arg(reason));
+        m_log(state == State::bound
+                  ? QStringLiteral("portal: shortcuts bound through %1")
+                        .arg(m_form == Form::createSession ? QStringLiteral("CreateSession")
+                                                           : QStringLiteral("BindShortcuts"))
+                  : QStringLiteral("portal: not used (%1)").arg(reason));
     emit finished();
 }
 

@@ -16,7 +16,9 @@ namespace {
 void layerConfigure(void* data, zwlr_layer_surface_v1*, uint32_t serial, uint32_t, uint32_t) {
     static_cast<WaylandBubble*>(data)->configured(serial);
 }
-void layerClosed(void* data, zwlr_layer_surface_v1*) { static_cast<WaylandBubble*>(data)->closed(); }
+void layerClosed(void* data, zwlr_layer_surface_v1*) {
+    static_cast<WaylandBubble*>(data)->closed();
+}
 const zwlr_layer_surface_v1_listener kLayerListener = {layerConfigure, layerClosed};
 
 void bufferRelease(void*, wl_buffer*) {}
@@ -43,7 +45,9 @@ void WaylandBubble::configured(uint32_t serial) {
     m_configured = true;
 }
 
-void WaylandBubble::closed() { hide(); }
+void WaylandBubble::closed() {
+    hide();
+}
 
 void WaylandBubble::pointerEvent(OverlayEvent event, wl_surface* surface) {
     if (m_sink && m_surface && surface == m_surface) m_sink->overlayEvent(event);
@@ -68,12 +72,15 @@ bool WaylandBubble::show(Point position, const Bitmap& bitmap) {
     m_layer = zwlr_layer_shell_v1_get_layer_surface(m_connection.layerShell(), m_surface, nullptr,
                                                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, m_nameSpace.c_str());
     zwlr_layer_surface_v1_add_listener(m_layer, &kLayerListener, this);
-    zwlr_layer_surface_v1_set_size(m_layer, static_cast<uint32_t>(bitmap.width), static_cast<uint32_t>(bitmap.height));
-    zwlr_layer_surface_v1_set_anchor(m_layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+    zwlr_layer_surface_v1_set_size(m_layer, static_cast<uint32_t>(bitmap.width),
+                                   static_cast<uint32_t>(bitmap.height));
+    zwlr_layer_surface_v1_set_anchor(m_layer,
+                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
     zwlr_layer_surface_v1_set_margin(m_layer, position.y, 0, 0, position.x);
     // Other surfaces' exclusive zones (a panel) do not push the bubble away from where it is put.
     zwlr_layer_surface_v1_set_exclusive_zone(m_layer, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer,
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     wl_surface_commit(m_surface);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (!m_configured && m_layer && std::chrono::steady_clock::now() < deadline)
@@ -101,7 +108,8 @@ bool WaylandBubble::show(Point position, const Bitmap& bitmap) {
     // Premultiplied BGRA bytes are the little-endian ARGB8888 the compositor takes.
     std::memcpy(m_pixels, bitmap.pixels.data(), m_bytes);
     wl_shm_pool* pool = wl_shm_create_pool(m_connection.shm(), fd, static_cast<int32_t>(m_bytes));
-    m_buffer = wl_shm_pool_create_buffer(pool, 0, bitmap.width, bitmap.height, stride, WL_SHM_FORMAT_ARGB8888);
+    m_buffer =
+        wl_shm_pool_create_buffer(pool, 0, bitmap.width, bitmap.height, stride, WL_SHM_FORMAT_ARGB8888);
     wl_buffer_add_listener(m_buffer, &kBufferListener, this);
     wl_shm_pool_destroy(pool);
     ::close(fd);

@@ -14,7 +14,8 @@ namespace quillara::desktop::wayland {
 
 namespace {
 
-void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                    uint32_t version) {
     static_cast<WaylandConnection*>(data)->announce(registry, name, interface, version);
 }
 
@@ -24,8 +25,8 @@ void registryGlobalRemove(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener kRegistryListener = {registryGlobal, registryGlobalRemove};
 
-void outputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
-                    int32_t) {
+void outputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
+                    const char*, int32_t) {
     auto* info = static_cast<OutputInfo*>(data);
     info->x = x;
     info->y = y;
@@ -43,7 +44,9 @@ void seatName(void*, wl_seat*, const char*) {}
 const wl_seat_listener kSeatListener = {seatCapabilities, seatName};
 
 // The pointer: enter and leave name the surface; motion, buttons and the wheel come between them.
-WaylandConnection* owner(void* data) { return static_cast<WaylandConnection*>(data); }
+WaylandConnection* owner(void* data) {
+    return static_cast<WaylandConnection*>(data);
+}
 void pointerEnter(void* data, wl_pointer*, uint32_t, wl_surface* surface, wl_fixed_t, wl_fixed_t) {
     owner(data)->setPointerSurface(surface);
     owner(data)->pointerEvent(OverlayEvent::MouseMove, surface);
@@ -57,8 +60,9 @@ void pointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {
 }
 void pointerButton(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
     if (button != 0x110) return;  // BTN_LEFT
-    owner(data)->pointerEvent(state == WL_POINTER_BUTTON_STATE_PRESSED ? OverlayEvent::LeftDown : OverlayEvent::LeftUp,
-                              owner(data)->pointerSurface());
+    owner(data)->pointerEvent(
+        state == WL_POINTER_BUTTON_STATE_PRESSED ? OverlayEvent::LeftDown : OverlayEvent::LeftUp,
+        owner(data)->pointerSurface());
 }
 void pointerAxis(void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value) {
     if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL || value == 0) return;
@@ -74,11 +78,14 @@ const wl_pointer_listener kPointerListener = {pointerEnter,      pointerLeave,  
                                               pointerAxisSource, pointerAxisStop, pointerAxisDiscrete};
 
 void outputDone(void*, wl_output*) {}
-void outputScale(void* data, wl_output*, int32_t factor) { static_cast<OutputInfo*>(data)->scale = factor; }
+void outputScale(void* data, wl_output*, int32_t factor) {
+    static_cast<OutputInfo*>(data)->scale = factor;
+}
 const wl_output_listener kOutputListener = {outputGeometry, outputMode, outputDone, outputScale};
 
 template <class T>
-T* bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t wanted) {
+T* bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
+        uint32_t wanted) {
     return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
@@ -123,14 +130,14 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(const std::string& na
     return connection;
 }
 
-void WaylandConnection::announce(wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+void WaylandConnection::announce(wl_registry* registry, uint32_t name, const char* interface,
+                                 uint32_t version) {
     const std::string_view iface(interface);
     if (iface == wl_seat_interface.name && !m_seat) {
         // Version 5 keeps the pointer events to what is listened to here (no axis_value120).
         m_seat = bind<wl_seat>(registry, name, &wl_seat_interface, version, 5);
         wl_seat_add_listener(m_seat, &kSeatListener, this);
-    }
-    else if (iface == wl_shm_interface.name && !m_shm)
+    } else if (iface == wl_shm_interface.name && !m_shm)
         m_shm = bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
     else if (iface == wl_compositor_interface.name && !m_compositor)
         m_compositor = bind<wl_compositor>(registry, name, &wl_compositor_interface, version, 4);
@@ -139,15 +146,14 @@ void WaylandConnection::announce(wl_registry* registry, uint32_t name, const cha
         info->output = bind<wl_output>(registry, name, &wl_output_interface, version, 2);
         wl_output_add_listener(info->output, &kOutputListener, info.get());
         m_outputs.push_back(std::move(info));
-    }
-    else if (iface == ext_data_control_manager_v1_interface.name && !m_extDataControl) {
-        m_extDataControl = bind<ext_data_control_manager_v1>(registry, name, &ext_data_control_manager_v1_interface,
-                                                             version, 1);
+    } else if (iface == ext_data_control_manager_v1_interface.name && !m_extDataControl) {
+        m_extDataControl = bind<ext_data_control_manager_v1>(
+            registry, name, &ext_data_control_manager_v1_interface, version, 1);
     } else if (iface == zwlr_data_control_manager_v1_interface.name && !m_wlrDataControl) {
         // Version 2 brings the primary selection; version 1 has only the clipboard.
         m_wlrDataControlVersion = std::min(version, 2u);
-        m_wlrDataControl = bind<zwlr_data_control_manager_v1>(registry, name, &zwlr_data_control_manager_v1_interface,
-                                                              version, 2);
+        m_wlrDataControl = bind<zwlr_data_control_manager_v1>(
+            registry, name, &zwlr_data_control_manager_v1_interface, version, 2);
     } else if (iface == zwlr_layer_shell_v1_interface.name && !m_layerShell) {
         m_layerShellVersion = std::min(version, 4u);
         m_layerShell = bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
@@ -168,7 +174,9 @@ void WaylandConnection::seatCapabilities(uint32_t capabilities) {
     }
 }
 
-void WaylandConnection::addPointerListener(PointerListener* listener) { m_pointerListeners.push_back(listener); }
+void WaylandConnection::addPointerListener(PointerListener* listener) {
+    m_pointerListeners.push_back(listener);
+}
 
 void WaylandConnection::removePointerListener(PointerListener* listener) {
     std::erase(m_pointerListeners, listener);
@@ -179,7 +187,8 @@ void WaylandConnection::pointerEvent(OverlayEvent event, wl_surface* surface) {
     // A copy: a listener may remove itself (a click that hides and destroys a bubble).
     const auto listeners = m_pointerListeners;
     for (PointerListener* listener : listeners)
-        if (std::find(m_pointerListeners.begin(), m_pointerListeners.end(), listener) != m_pointerListeners.end())
+        if (std::find(m_pointerListeners.begin(), m_pointerListeners.end(), listener) !=
+            m_pointerListeners.end())
             listener->pointerEvent(event, surface);
 }
 
@@ -194,7 +203,9 @@ DataControlKind WaylandConnection::dataControlKind() const {
     return DataControlKind::none;
 }
 
-int WaylandConnection::fd() const { return wl_display_get_fd(m_display); }
+int WaylandConnection::fd() const {
+    return wl_display_get_fd(m_display);
+}
 
 bool WaylandConnection::flush() {
     while (wl_display_flush(m_display) < 0) {
@@ -223,7 +234,9 @@ bool WaylandConnection::pump(int timeoutMs) {
     return wl_display_dispatch_pending(m_display) >= 0;
 }
 
-bool WaylandConnection::dispatch() { return pump(0); }
+bool WaylandConnection::dispatch() {
+    return pump(0);
+}
 
 std::string WaylandConnection::errorText() const {
     const int code = wl_display_get_error(m_display);
@@ -232,8 +245,8 @@ std::string WaylandConnection::errorText() const {
         const wl_interface* interface = nullptr;
         uint32_t id = 0;
         const uint32_t error = wl_display_get_protocol_error(m_display, &interface, &id);
-        return "protocol error " + std::to_string(error) + " on " + (interface ? interface->name : "?") + "@" +
-               std::to_string(id);
+        return "protocol error " + std::to_string(error) + " on " + (interface ? interface->name : "?") +
+               "@" + std::to_string(id);
     }
     return std::strerror(code);
 }
@@ -256,7 +269,8 @@ bool WaylandConnection::roundtrip(int timeoutMs) {
     wl_callback_add_listener(callback, &kSyncListener, &done);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             // The callback stays registered on a flag that is about to go: detach it.
             wl_callback_destroy(callback);
@@ -270,11 +284,18 @@ bool WaylandConnection::roundtrip(int timeoutMs) {
 std::string WaylandConnection::capabilities() const {
     std::string line;
     switch (dataControlKind()) {
-        case DataControlKind::ext: line = "data control ext v" + std::to_string(dataControlVersion()); break;
-        case DataControlKind::wlr: line = "data control wlr v" + std::to_string(dataControlVersion()); break;
-        case DataControlKind::none: line = "no data control"; break;
+        case DataControlKind::ext:
+            line = "data control ext v" + std::to_string(dataControlVersion());
+            break;
+        case DataControlKind::wlr:
+            line = "data control wlr v" + std::to_string(dataControlVersion());
+            break;
+        case DataControlKind::none:
+            line = "no data control";
+            break;
     }
-    line += m_layerShell ? ", layer shell v" + std::to_string(m_layerShellVersion) : std::string(", no layer shell");
+    line += m_layerShell ? ", layer shell v" + std::to_string(m_layerShellVersion)
+                         : std::string(", no layer shell");
     line += m_virtualKeyboard ? ", virtual keyboard v1" : ", no virtual keyboard";
     if (!m_seat) line += ", no seat";
     return line;

@@ -42,8 +42,8 @@ private:
 using Clock = std::chrono::steady_clock;
 
 int msLeft(Clock::time_point deadline) {
-    return static_cast<int>(
-        std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+    return static_cast<int>(std::max<long long>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
 }
 
 // Reads a pipe to its end; nothing when the writer takes longer than the deadline or the data
@@ -93,8 +93,8 @@ public:
     virtual uint32_t sequence(Selection which) const = 0;
     virtual bool primaryReported() const = 0;
     virtual std::vector<std::string> types(Selection which) const = 0;
-    virtual std::optional<std::string> read(Selection which, const std::string& type, Clock::time_point deadline,
-                                            size_t maxBytes) = 0;
+    virtual std::optional<std::string> read(Selection which, const std::string& type,
+                                            Clock::time_point deadline, size_t maxBytes) = 0;
     virtual bool set(Selection which, SelectionContent content) = 0;
 };
 
@@ -102,33 +102,35 @@ namespace {
 
 // The two data-control protocols have the same requests, events and arguments; each gets its
 // calls through one of these tables of the generated functions.
-#define QUILLARA_DATA_CONTROL_API(Name, prefix)                                                                   \
-    struct Name {                                                                                                 \
-        using Manager = prefix##_manager_v1;                                                                      \
-        using Device = prefix##_device_v1;                                                                        \
-        using Source = prefix##_source_v1;                                                                        \
-        using Offer = prefix##_offer_v1;                                                                          \
-        using DeviceListener = prefix##_device_v1_listener;                                                       \
-        using SourceListener = prefix##_source_v1_listener;                                                       \
-        using OfferListener = prefix##_offer_v1_listener;                                                         \
-        static Device* device(Manager* m, wl_seat* seat) { return prefix##_manager_v1_get_data_device(m, seat); } \
-        static Source* source(Manager* m) { return prefix##_manager_v1_create_data_source(m); }                   \
-        static void addListener(Device* d, const DeviceListener* l, void* data) {                                 \
-            prefix##_device_v1_add_listener(d, l, data);                                                          \
-        }                                                                                                         \
-        static void addListener(Source* s, const SourceListener* l, void* data) {                                 \
-            prefix##_source_v1_add_listener(s, l, data);                                                          \
-        }                                                                                                         \
-        static void addListener(Offer* o, const OfferListener* l, void* data) {                                   \
-            prefix##_offer_v1_add_listener(o, l, data);                                                           \
-        }                                                                                                         \
-        static void destroy(Device* d) { prefix##_device_v1_destroy(d); }                                         \
-        static void destroy(Source* s) { prefix##_source_v1_destroy(s); }                                         \
-        static void destroy(Offer* o) { prefix##_offer_v1_destroy(o); }                                           \
-        static void offer(Source* s, const char* type) { prefix##_source_v1_offer(s, type); }                     \
-        static void receive(Offer* o, const char* type, int fd) { prefix##_offer_v1_receive(o, type, fd); }       \
-        static void setSelection(Device* d, Source* s) { prefix##_device_v1_set_selection(d, s); }                \
-        static void setPrimary(Device* d, Source* s) { prefix##_device_v1_set_primary_selection(d, s); }          \
+#define QUILLARA_DATA_CONTROL_API(Name, prefix)                                                             \
+    struct Name {                                                                                           \
+        using Manager = prefix##_manager_v1;                                                                \
+        using Device = prefix##_device_v1;                                                                  \
+        using Source = prefix##_source_v1;                                                                  \
+        using Offer = prefix##_offer_v1;                                                                    \
+        using DeviceListener = prefix##_device_v1_listener;                                                 \
+        using SourceListener = prefix##_source_v1_listener;                                                 \
+        using OfferListener = prefix##_offer_v1_listener;                                                   \
+        static Device* device(Manager* m, wl_seat* seat) {                                                  \
+            return prefix##_manager_v1_get_data_device(m, seat);                                            \
+        }                                                                                                   \
+        static Source* source(Manager* m) { return prefix##_manager_v1_create_data_source(m); }             \
+        static void addListener(Device* d, const DeviceListener* l, void* data) {                           \
+            prefix##_device_v1_add_listener(d, l, data);                                                    \
+        }                                                                                                   \
+        static void addListener(Source* s, const SourceListener* l, void* data) {                           \
+            prefix##_source_v1_add_listener(s, l, data);                                                    \
+        }                                                                                                   \
+        static void addListener(Offer* o, const OfferListener* l, void* data) {                             \
+            prefix##_offer_v1_add_listener(o, l, data);                                                     \
+        }                                                                                                   \
+        static void destroy(Device* d) { prefix##_device_v1_destroy(d); }                                   \
+        static void destroy(Source* s) { prefix##_source_v1_destroy(s); }                                   \
+        static void destroy(Offer* o) { prefix##_offer_v1_destroy(o); }                                     \
+        static void offer(Source* s, const char* type) { prefix##_source_v1_offer(s, type); }               \
+        static void receive(Offer* o, const char* type, int fd) { prefix##_offer_v1_receive(o, type, fd); } \
+        static void setSelection(Device* d, Source* s) { prefix##_device_v1_set_selection(d, s); }          \
+        static void setPrimary(Device* d, Source* s) { prefix##_device_v1_set_primary_selection(d, s); }    \
     }
 
 QUILLARA_DATA_CONTROL_API(ExtApi, ext_data_control);
@@ -263,7 +265,9 @@ private:
         auto* self = static_cast<DataControlImpl*>(data);
         self->selectionChanged(self->m_sides[1], offer);
     }
-    static void onFinished(void* data, typename Api::Device*) { static_cast<DataControlImpl*>(data)->m_finished = true; }
+    static void onFinished(void* data, typename Api::Device*) {
+        static_cast<DataControlImpl*>(data)->m_finished = true;
+    }
     static void onOfferType(void* data, typename Api::Offer* offer, const char* type) {
         auto* self = static_cast<DataControlImpl*>(data);
         const auto it = self->m_offers.find(offer);
@@ -289,7 +293,8 @@ private:
             if (s.source == source) self->dropSource(s);
     }
 
-    static constexpr typename Api::DeviceListener kDeviceListener = {onDataOffer, onSelection, onFinished, onPrimary};
+    static constexpr
+        typename Api::DeviceListener kDeviceListener = {onDataOffer, onSelection, onFinished, onPrimary};
     static constexpr typename Api::SourceListener kSourceListener = {onSend, onCancelled};
     static constexpr typename Api::OfferListener kOfferListener = {onOfferType};
 
@@ -313,16 +318,25 @@ WaylandDataControl::WaylandDataControl(WaylandConnection& connection) {
             m_impl = std::make_unique<DataControlImpl<WlrApi>>(connection, connection.wlrDataControl(),
                                                                connection.dataControlVersion() >= 2);
             break;
-        case DataControlKind::none: break;
+        case DataControlKind::none:
+            break;
     }
 }
 
 WaylandDataControl::~WaylandDataControl() = default;
 
-bool WaylandDataControl::valid() const { return m_impl && m_impl->valid(); }
-bool WaylandDataControl::carriesPrimary() const { return m_impl && m_impl->carriesPrimary(); }
-uint32_t WaylandDataControl::sequence(Selection which) const { return m_impl ? m_impl->sequence(which) : 0; }
-bool WaylandDataControl::primaryReported() const { return m_impl && m_impl->primaryReported(); }
+bool WaylandDataControl::valid() const {
+    return m_impl && m_impl->valid();
+}
+bool WaylandDataControl::carriesPrimary() const {
+    return m_impl && m_impl->carriesPrimary();
+}
+uint32_t WaylandDataControl::sequence(Selection which) const {
+    return m_impl ? m_impl->sequence(which) : 0;
+}
+bool WaylandDataControl::primaryReported() const {
+    return m_impl && m_impl->primaryReported();
+}
 
 std::optional<std::string> WaylandDataControl::read(Selection which, const std::string& type, int timeoutMs) {
     if (!valid()) return std::nullopt;

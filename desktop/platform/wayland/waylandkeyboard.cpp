@@ -23,11 +23,11 @@ struct KeyRow {
     xkb_keysym_t keysym;
 };
 constexpr KeyRow kKeys[] = {
-    {0x08, XKB_KEY_BackSpace}, {0x09, XKB_KEY_Tab},      {0x0D, XKB_KEY_Return},    {0x10, XKB_KEY_Shift_L},
-    {0x11, XKB_KEY_Control_L}, {0x12, XKB_KEY_Alt_L},    {0x1B, XKB_KEY_Escape},    {0x20, XKB_KEY_space},
-    {0x21, XKB_KEY_Prior},     {0x22, XKB_KEY_Next},     {0x23, XKB_KEY_End},       {0x24, XKB_KEY_Home},
-    {0x25, XKB_KEY_Left},      {0x26, XKB_KEY_Up},       {0x27, XKB_KEY_Right},     {0x28, XKB_KEY_Down},
-    {0x2D, XKB_KEY_Insert},    {0x2E, XKB_KEY_Delete},   {0x5B, XKB_KEY_Super_L},   {0xA0, XKB_KEY_Shift_L},
+    {0x08, XKB_KEY_BackSpace}, {0x09, XKB_KEY_Tab},       {0x0D, XKB_KEY_Return},    {0x10, XKB_KEY_Shift_L},
+    {0x11, XKB_KEY_Control_L}, {0x12, XKB_KEY_Alt_L},     {0x1B, XKB_KEY_Escape},    {0x20, XKB_KEY_space},
+    {0x21, XKB_KEY_Prior},     {0x22, XKB_KEY_Next},      {0x23, XKB_KEY_End},       {0x24, XKB_KEY_Home},
+    {0x25, XKB_KEY_Left},      {0x26, XKB_KEY_Up},        {0x27, XKB_KEY_Right},     {0x28, XKB_KEY_Down},
+    {0x2D, XKB_KEY_Insert},    {0x2E, XKB_KEY_Delete},    {0x5B, XKB_KEY_Super_L},   {0xA0, XKB_KEY_Shift_L},
     {0xA1, XKB_KEY_Shift_R},   {0xA2, XKB_KEY_Control_L}, {0xA3, XKB_KEY_Control_R}, {0xA4, XKB_KEY_Alt_L},
     {0xA5, XKB_KEY_Alt_R},
 };
@@ -44,11 +44,23 @@ xkb_keysym_t keysymOf(int32_t key) {
 // The modifier a Windows key code holds down, by its xkb name; nullptr for other keys.
 const char* modifierName(int32_t key) {
     switch (key) {
-        case 0x10: case 0xA0: case 0xA1: return XKB_MOD_NAME_SHIFT;
-        case 0x11: case 0xA2: case 0xA3: return XKB_MOD_NAME_CTRL;
-        case 0x12: case 0xA4: case 0xA5: return XKB_MOD_NAME_ALT;
-        case 0x5B: case 0x5C: return XKB_MOD_NAME_LOGO;
-        default: return nullptr;
+        case 0x10:
+        case 0xA0:
+        case 0xA1:
+            return XKB_MOD_NAME_SHIFT;
+        case 0x11:
+        case 0xA2:
+        case 0xA3:
+            return XKB_MOD_NAME_CTRL;
+        case 0x12:
+        case 0xA4:
+        case 0xA5:
+            return XKB_MOD_NAME_ALT;
+        case 0x5B:
+        case 0x5C:
+            return XKB_MOD_NAME_LOGO;
+        default:
+            return nullptr;
     }
 }
 
@@ -89,8 +101,9 @@ WaylandKeyboard::WaylandKeyboard(WaylandConnection& connection) : m_connection(c
         return;
     }
     m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(connection.virtualKeyboardManager(),
-                                                                          connection.seat());
-    zwp_virtual_keyboard_v1_keymap(m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, static_cast<uint32_t>(size));
+                                                                         connection.seat());
+    zwp_virtual_keyboard_v1_keymap(m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                   static_cast<uint32_t>(size));
     ::close(fd);
     connection.roundtrip(1000);
 }
@@ -107,7 +120,8 @@ uint32_t WaylandKeyboard::evdevCode(int32_t key) const {
     const xkb_keysym_t wanted = keysymOf(key);
     if (wanted == XKB_KEY_NoSymbol) return 0;
     xkb_keymap* keymap = m_keymap->keymap;
-    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap); ++code) {
+    for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap);
+         ++code) {
         const xkb_keysym_t* syms = nullptr;
         const int count = xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms);
         for (int i = 0; i < count; ++i)
@@ -132,8 +146,9 @@ size_t WaylandKeyboard::sendKeys(std::span<const KeyInput> keys) {
     for (const KeyInput& input : keys) {
         const uint32_t code = evdevCode(input.key);
         if (code == 0) break;
-        zwp_virtual_keyboard_v1_key(m_keyboard, nowMs(), code,
-                                    input.up ? WL_KEYBOARD_KEY_STATE_RELEASED : WL_KEYBOARD_KEY_STATE_PRESSED);
+        zwp_virtual_keyboard_v1_key(
+            m_keyboard, nowMs(), code,
+            input.up ? WL_KEYBOARD_KEY_STATE_RELEASED : WL_KEYBOARD_KEY_STATE_PRESSED);
         // The compositor does not derive modifiers from our keys: the state goes with them.
         if (const char* name = modifierName(input.key)) {
             const xkb_mod_index_t index = xkb_keymap_mod_get_index(m_keymap->keymap, name);

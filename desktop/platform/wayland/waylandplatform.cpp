@@ -74,12 +74,15 @@ bool WaylandPlatform::open() {
     });
     // Requests made during a call go out before Qt sleeps.
     QObject::connect(QAbstractEventDispatcher::instance(QThread::currentThread()),
-                     &QAbstractEventDispatcher::aboutToBlock, m_context.get(), [this] { m_connection->flush(); });
+                     &QAbstractEventDispatcher::aboutToBlock, m_context.get(),
+                     [this] { m_connection->flush(); });
     log("wayland: " + m_connection->capabilities());
     return true;
 }
 
-bool WaylandPlatform::sendsKeys() const { return m_keyboard && m_keyboard->valid(); }
+bool WaylandPlatform::sendsKeys() const {
+    return m_keyboard && m_keyboard->valid();
+}
 
 uint32_t WaylandPlatform::messageTime() {
     static QElapsedTimer clock = [] {
@@ -90,7 +93,9 @@ uint32_t WaylandPlatform::messageTime() {
     return static_cast<uint32_t>(clock.elapsed());
 }
 
-void WaylandPlatform::sleepMs(uint32_t ms) { QThread::msleep(ms); }
+void WaylandPlatform::sleepMs(uint32_t ms) {
+    QThread::msleep(ms);
+}
 
 void WaylandPlatform::startTimer(uint32_t id, uint32_t periodMs) {
     QTimer*& timer = m_timers[id];
@@ -136,7 +141,9 @@ double WaylandPlatform::dpiScale(Point) {
     return 1.0;
 }
 
-std::optional<Rect> WaylandPlatform::workArea(Point) { return outputRect(); }
+std::optional<Rect> WaylandPlatform::workArea(Point) {
+    return outputRect();
+}
 
 size_t WaylandPlatform::sendKeys(std::span<const KeyInput> keys) {
     return m_keyboard ? m_keyboard->sendKeys(keys) : 0;
@@ -207,7 +214,8 @@ std::vector<ClipboardFormat> WaylandPlatform::clipboardFormats() {
 
 std::optional<std::string>* WaylandPlatform::cachedData(const std::string& type) {
     auto it = m_readCache.find(type);
-    if (it == m_readCache.end()) it = m_readCache.emplace(type, m_selections->read(Selection::clipboard, type)).first;
+    if (it == m_readCache.end())
+        it = m_readCache.emplace(type, m_selections->read(Selection::clipboard, type)).first;
     return &it->second;
 }
 
@@ -275,7 +283,8 @@ OverlayHandle WaylandPlatform::createOverlay(OverlayKind, std::string_view role,
     overlay->autoHide = new QTimer(m_context.get());
     QObject::connect(overlay->autoHide, &QTimer::timeout, m_context.get(), [this, handle] {
         const auto it = m_overlays.find(handle);
-        if (it != m_overlays.end() && it->second->sink) it->second->sink->overlayEvent(OverlayEvent::AutoHide);
+        if (it != m_overlays.end() && it->second->sink)
+            it->second->sink->overlayEvent(OverlayEvent::AutoHide);
     });
     m_overlays[handle] = std::move(overlay);
     return handle;
@@ -288,12 +297,13 @@ void WaylandPlatform::destroyOverlay(OverlayHandle overlay) {
     m_overlays.erase(it);
 }
 
-Size WaylandPlatform::textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) {
+Size WaylandPlatform::textExtent(OverlayFont font, double scale, const std::u16string& text,
+                                 int32_t wrapWidth) {
     return qt::overlayTextExtent(font, scale, text, wrapWidth);
 }
 
-void WaylandPlatform::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
-                               Rgb colour, TextLayout layout) {
+void WaylandPlatform::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text,
+                               Rect rect, Rgb colour, TextLayout layout) {
     qt::drawOverlayText(bitmap, font, scale, text, rect, colour, layout);
 }
 

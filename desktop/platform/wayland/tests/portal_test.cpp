@@ -48,21 +48,23 @@ public slots:
         calls << "CreateSession";
         if (m_mode == Mode::failing) {
             message.setDelayedReply(true);
-            m_bus.send(message.createErrorReply("org.freedesktop.DBus.Error.UnknownInterface", "No such interface"));
+            m_bus.send(
+                message.createErrorReply("org.freedesktop.DBus.Error.UnknownInterface", "No such interface"));
             return {};
         }
         if (m_mode == Mode::kde527 && options.contains("shortcuts"))
             options.value("shortcuts").value<QDBusArgument>() >> registered;
-        return answer(message, options, {{"session_handle", QStringLiteral("/org/freedesktop/portal/desktop/session/1")}});
+        return answer(message, options,
+                      {{"session_handle", QStringLiteral("/org/freedesktop/portal/desktop/session/1")}});
     }
-    QDBusObjectPath ListShortcuts(const QDBusObjectPath&, const QVariantMap& options, const QDBusMessage& message) {
+    QDBusObjectPath ListShortcuts(const QDBusObjectPath&, const QVariantMap& options,
+                                  const QDBusMessage& message) {
         calls << "ListShortcuts";
         return answer(message, options, {{"shortcuts", QVariant::fromValue(registered)}});
     }
     // The full type name: QtDBus finds a slot's argument types by their registered names.
     QDBusObjectPath BindShortcuts(const QDBusObjectPath&, const QList<QPair<QString, QVariantMap>>& shortcuts,
-                                  const QString&,
-                                  const QVariantMap& options, const QDBusMessage& message) {
+                                  const QString&, const QVariantMap& options, const QDBusMessage& message) {
         calls << "BindShortcuts";
         // KDE 5.27 answers with the session's list as it is, binding nothing.
         if (m_mode == Mode::documented) registered = shortcuts;
@@ -70,13 +72,15 @@ public slots:
     }
 
 private:
-    QDBusObjectPath answer(const QDBusMessage& message, const QVariantMap& options, const QVariantMap& results) {
+    QDBusObjectPath answer(const QDBusMessage& message, const QVariantMap& options,
+                           const QVariantMap& results) {
         QString sender = message.service().mid(1);
         sender.replace('.', '_');
         const QString path = "/org/freedesktop/portal/desktop/request/" + sender + "/" +
                              options.value("handle_token").toString();
         QTimer::singleShot(0, this, [this, path, results] {
-            QDBusMessage response = QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
+            QDBusMessage response =
+                QDBusMessage::createSignal(path, "org.freedesktop.portal.Request", "Response");
             response << 0u << results;
             m_bus.send(response);
         });
@@ -108,7 +112,8 @@ protected:
     std::unique_ptr<ScriptedPortal> servePortal(ScriptedPortal::Mode mode) {
         QDBusConnection bus = QDBusConnection::connectToBus(m_address, "portal");
         auto portal = std::make_unique<ScriptedPortal>(bus, mode);
-        EXPECT_TRUE(bus.registerObject("/org/freedesktop/portal/desktop", portal.get(), QDBusConnection::ExportAllSlots));
+        EXPECT_TRUE(bus.registerObject("/org/freedesktop/portal/desktop", portal.get(),
+                                       QDBusConnection::ExportAllSlots));
         EXPECT_TRUE(bus.registerService("org.freedesktop.portal.Desktop"));
         return portal;
     }
@@ -134,17 +139,23 @@ TEST_F(PortalRoute, EachFormBindsByWhatThePortalAnswers) {
         PortalShortcuts::Form form;
         QStringList calls;
     } cases[] = {
-        {"documented portal: BindShortcuts binds them", ScriptedPortal::Mode::documented,
-         PortalShortcuts::Form::bindShortcuts, {"CreateSession", "ListShortcuts", "BindShortcuts"}},
-        {"KDE 5.27: CreateSession registers them; BindShortcuts (which would open the settings) is not called",
-         ScriptedPortal::Mode::kde527, PortalShortcuts::Form::createSession, {"CreateSession", "ListShortcuts"}},
+        {"documented portal: BindShortcuts binds them",
+         ScriptedPortal::Mode::documented,
+         PortalShortcuts::Form::bindShortcuts,
+         {"CreateSession", "ListShortcuts", "BindShortcuts"}},
+        {"KDE 5.27: CreateSession registers them; BindShortcuts (which would open the settings) is not "
+         "called",
+         ScriptedPortal::Mode::kde527,
+         PortalShortcuts::Form::createSession,
+         {"CreateSession", "ListShortcuts"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.story);
         auto portal = servePortal(c.mode);
         PortalShortcuts route(client());
         QStringList log;
-        route.start(m_shortcuts, [&](const QString& line) { log << line; }, 5000);
+        route.start(
+            m_shortcuts, [&](const QString& line) { log << line; }, 5000);
         ASSERT_TRUE(spinUntil([&] { return route.state() != PortalShortcuts::State::idle; }, 5000));
         EXPECT_EQ(route.state(), PortalShortcuts::State::bound) << route.reason().toStdString();
         EXPECT_EQ(route.form(), c.form);
@@ -153,8 +164,8 @@ TEST_F(PortalRoute, EachFormBindsByWhatThePortalAnswers) {
         // A press the desktop reports reaches the program as that shortcut.
         QStringList pressed;
         QObject::connect(&route, &PortalShortcuts::activated, [&](const QString& id) { pressed << id; });
-        QDBusMessage activated = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
-                                                            "org.freedesktop.portal.GlobalShortcuts", "Activated");
+        QDBusMessage activated = QDBusMessage::createSignal(
+            "/org/freedesktop/portal/desktop", "org.freedesktop.portal.GlobalShortcuts", "Activated");
         activated << QVariant::fromValue(QDBusObjectPath("/org/freedesktop/portal/desktop/session/1"))
                   << QString("shortcut2") << qulonglong(1234) << QVariantMap();
         QDBusConnection::connectToBus(m_address, "portal").send(activated);
@@ -163,8 +174,8 @@ TEST_F(PortalRoute, EachFormBindsByWhatThePortalAnswers) {
 
         // A signal from anyone else on the bus is not a press.
         QDBusConnection other = QDBusConnection::connectToBus(m_address, "other");
-        QDBusMessage forged = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
-                                                         "org.freedesktop.portal.GlobalShortcuts", "Activated");
+        QDBusMessage forged = QDBusMessage::createSignal(
+            "/org/freedesktop/portal/desktop", "org.freedesktop.portal.GlobalShortcuts", "Activated");
         forged << QVariant::fromValue(QDBusObjectPath("/org/freedesktop/portal/desktop/session/1"))
                << QString("shortcut1") << qulonglong(1235) << QVariantMap();
         other.send(forged);
@@ -172,8 +183,10 @@ TEST_F(PortalRoute, EachFormBindsByWhatThePortalAnswers) {
         EXPECT_EQ(pressed, QStringList{"shortcut2"});
         QDBusConnection::disconnectFromBus("other");
 
-        QDBusConnection::connectToBus(m_address, "portal").unregisterService("org.freedesktop.portal.Desktop");
-        QDBusConnection::connectToBus(m_address, "portal").unregisterObject("/org/freedesktop/portal/desktop");
+        QDBusConnection::connectToBus(m_address, "portal")
+            .unregisterService("org.freedesktop.portal.Desktop");
+        QDBusConnection::connectToBus(m_address, "portal")
+            .unregisterObject("/org/freedesktop/portal/desktop");
     }
 }
 
@@ -185,7 +198,8 @@ TEST_F(PortalRoute, AListedPortalThatFailsAndNoPortalBothLeaveTheCommandRoute) {
         ASSERT_TRUE(spinUntil([&] { return route.state() != PortalShortcuts::State::idle; }, 5000));
         EXPECT_EQ(route.state(), PortalShortcuts::State::absent);
         EXPECT_TRUE(route.reason().contains("No such interface")) << route.reason().toStdString();
-        QDBusConnection::connectToBus(m_address, "portal").unregisterService("org.freedesktop.portal.Desktop");
+        QDBusConnection::connectToBus(m_address, "portal")
+            .unregisterService("org.freedesktop.portal.Desktop");
     }
     PortalShortcuts route(client());
     route.start(m_shortcuts, {}, 5000);

@@ -12,6 +12,7 @@
 #include "app/historystore.h"
 #include "desktop/platform/wayland/waylandconnection.h"
 #include "desktop/platform/wayland/waylandkeyboard.h"
+#include "waylandfixture.h"
 #include "waylandsession.h"
 
 namespace quillara::desktop::wayland {
@@ -28,51 +29,24 @@ const QString kSentence = QString::fromUtf8("今日は何してるの");
 // pipeline through the command line), so the tests know the translation to look for.
 QString expectedTranslation(const QString& text) {
     QProcess p;
-    p.start(QStringLiteral(QUILLARA_CLI),
-            {"translate", "--model", QStringLiteral(QUILLARA_TEST_MODEL), "--me", "ko", "--partner", "ja", text});
+    p.start(QStringLiteral(QUILLARA_CLI), {"translate", "--model", QStringLiteral(QUILLARA_TEST_MODEL),
+                                           "--me", "ko", "--partner", "ja", text});
     if (!p.waitForFinished(120000)) return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// Pixels of the bubble's final text (29, 29, 31) and of its grey "translating" text (134, 134, 139)
-// inside a rectangle of the screen.
-struct InkCount {
-    int dark = 0, grey = 0;
-};
-InkCount ink(const QImage& screen, QRect area) {
-    InkCount count;
-    area = area.intersected(screen.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = screen.pixelColor(x, y);
-            const int r = c.red(), g = c.green(), b = c.blue();
-            if (r < 70 && g < 70 && b < 80 && std::abs(r - g) < 12) ++count.dark;
-            if (r > 120 && r < 150 && g > 120 && g < 150 && b > 125 && b < 155) ++count.grey;
-        }
-    return count;
-}
-
-class WaylandProgram : public ::testing::Test {
+class WaylandProgram : public waylandtest::WaylandSessionTest {
 protected:
-    void SetUp() override {
-        m_session = std::make_unique<WaylandSession>();
-        if (!m_session->ok()) GTEST_SKIP() << m_session->skipReason().toStdString();
-        std::string error;
-        m_connection = WaylandConnection::open(m_session->socket().toStdString(), &error);
-        ASSERT_TRUE(m_connection) << error;
-    }
-
     // The user's hands: a keyboard of the test's own on the same seat.
     void chord(int32_t modifier, int32_t key) {
         if (!m_keyboard) m_keyboard = std::make_unique<WaylandKeyboard>(*m_connection);
-        const std::array<KeyInput, 4> keys = {{{modifier, false}, {key, false}, {key, true}, {modifier, true}}};
+        const std::array<KeyInput, 4> keys = {
+            {{modifier, false}, {key, false}, {key, true}, {modifier, true}}};
         ASSERT_EQ(m_keyboard->sendKeys(keys), keys.size());
     }
 
     QByteArray clipboard() { return m_session->run("wl-paste", {"--no-newline"}).out; }
 
-    std::unique_ptr<WaylandSession> m_session;
-    std::unique_ptr<WaylandConnection> m_connection;
     std::unique_ptr<WaylandKeyboard> m_keyboard;
 };
 
@@ -80,15 +54,19 @@ TEST_F(WaylandProgram, Shortcut2ByCommandShowsTheSelectionsTranslationInALayerBu
     const QString expected = expectedTranslation(kSentence);
     ASSERT_FALSE(expected.isEmpty());
     ASSERT_TRUE(m_session->startQuillara()) << m_session->log().toStdString();
-    EXPECT_TRUE(m_session->log().contains("wayland: data control wlr v2, layer shell v4, virtual keyboard v1"))
+    EXPECT_TRUE(
+        m_session->log().contains("wayland: data control wlr v2, layer shell v4, virtual keyboard v1"))
         << m_session->log().toStdString();
     ASSERT_TRUE(m_session->startTestApp(kSentence));
     ASSERT_TRUE(waitUntil([&] { return m_session->testAppState()["focus"] == "line"; }, 10000));
     ASSERT_EQ(m_session->run("wl-copy", {"what the user copied"}).exitCode, 0);
     // The user selects the sentence; the application offers it as the primary selection.
     chord(0x11, 0x41);
-    ASSERT_TRUE(waitUntil([&] { return m_session->run("wl-paste", {"--primary", "--no-newline"}).out == kSentence.toUtf8(); },
-                          5000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return m_session->run("wl-paste", {"--primary", "--no-newline"}).out == kSentence.toUtf8();
+        },
+        5000));
 
     ASSERT_EQ(m_session->shortcutCommand(2), 0);
     ASSERT_TRUE(m_session->waitLog("shortcut 2 by command", 5000)) << m_session->log().toStdString();
@@ -97,19 +75,20 @@ TEST_F(WaylandProgram, Shortcut2ByCommandShowsTheSelectionsTranslationInALayerBu
     // grey, then the translation in dark text. The test application's own text is outside this box.
     const QRect bubbleBox(kOutputWidth - 420, kOutputHeight - 300, 420, 240);
     QImage screen;
-    InkCount seen;
+    waylandtest::InkCount seen;
     const bool shown = waitUntil(
         [&] {
             screen = m_session->screenshot();
             if (screen.isNull()) return false;
-            seen = ink(screen, bubbleBox);
+            seen = waylandtest::inkIn(screen, bubbleBox);
             // Grey text is never darker than its grey: dark pixels are the final text's.
             return seen.dark > 20;
         },
         // The engine may still be warming up from the start; on a loaded machine that takes long.
         60000);
     screen.save(QDir(QUILLARA_BINARY_DIR).filePath("wayland-bubble.png"));
-    ASSERT_TRUE(shown) << "dark " << seen.dark << " grey " << seen.grey << "\n" << m_session->log().toStdString();
+    ASSERT_TRUE(shown) << "dark " << seen.dark << " grey " << seen.grey << "\n"
+                       << m_session->log().toStdString();
     // The bubble's translation is the engine's, kept in the history as shortcut 2's.
     HistoryStore store;
     ASSERT_TRUE(store.open(QDir(m_session->dir()).filePath("data/history.db").toStdString()));
@@ -139,11 +118,16 @@ TEST_F(WaylandProgram, Shortcut1ByCommandReplacesTheFieldAndGivesTheClipboardBac
         << m_session->testAppState()["line"].toStdString() << "\n"
         << m_session->log().toStdString();
     // The user's picture comes back byte for byte once the paste is done.
-    EXPECT_TRUE(waitUntil([&] { return m_session->run("wl-paste", {"--type", "image/png"}).out == png; }, 5000))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return m_session->run("wl-paste", {"--type", "image/png"}).out == png;
+        },
+        5000))
         << m_session->log().toStdString();
     // Offered as before, with the marker that keeps clipboard histories from taking the content
     // again (as the agent marks every clipboard it writes).
-    EXPECT_EQ(m_session->run("wl-paste", {"--list-types"}).out, QByteArray("image/png\nx-kde-passwordManagerHint\n"));
+    EXPECT_EQ(m_session->run("wl-paste", {"--list-types"}).out,
+              QByteArray("image/png\nx-kde-passwordManagerHint\n"));
 }
 
 TEST_F(WaylandProgram, NothingSelectedRingsAndLeavesTheClipboard) {

@@ -14,6 +14,7 @@
 #include "desktop/platform/wayland/waylandconnection.h"
 #include "desktop/platform/wayland/waylanddatacontrol.h"
 #include "desktop/platform/wayland/waylandkeyboard.h"
+#include "waylandfixture.h"
 #include "waylandsession.h"
 
 namespace quillara::desktop::wayland {
@@ -23,16 +24,8 @@ using waylandtest::RunResult;
 using waylandtest::waitUntil;
 using waylandtest::WaylandSession;
 
-class WaylandTest : public ::testing::Test {
+class WaylandTest : public waylandtest::WaylandSessionTest {
 protected:
-    void SetUp() override {
-        m_session = std::make_unique<WaylandSession>();
-        if (!m_session->ok()) GTEST_SKIP() << m_session->skipReason().toStdString();
-        std::string error;
-        m_connection = WaylandConnection::open(m_session->socket().toStdString(), &error);
-        ASSERT_TRUE(m_connection) << error;
-    }
-
     // Runs a client while this process keeps answering the compositor (it may be asking us for
     // the selection we offer); the client's output when it finished in time.
     RunResult runPumping(const QString& program, const QStringList& args, const QByteArray& input = {}) {
@@ -64,9 +57,6 @@ protected:
         timer.start();
         while (timer.elapsed() < ms) m_connection->pump(10);
     }
-
-    std::unique_ptr<WaylandSession> m_session;
-    std::unique_ptr<WaylandConnection> m_connection;
 };
 
 TEST_F(WaylandTest, CompositorOffersWhatTheBackendSpeaks) {
@@ -77,7 +67,8 @@ TEST_F(WaylandTest, CompositorOffersWhatTheBackendSpeaks) {
 
 TEST_F(WaylandTest, PrimarySelectionIsReadWithoutTouchingTheClipboard) {
     ASSERT_EQ(m_session->run("wl-copy", {"what the user copied"}).exitCode, 0);
-    const QByteArray sentence = QString::fromUtf8("역은 공원 근처에 있습니다. The station is near the park.").toUtf8();
+    const QByteArray sentence =
+        QString::fromUtf8("역은 공원 근처에 있습니다. The station is near the park.").toUtf8();
     ASSERT_EQ(m_session->run("wl-copy", {"--primary", QString::fromUtf8(sentence)}).exitCode, 0);
     WaylandDataControl selections(*m_connection);
     ASSERT_TRUE(selections.valid());
@@ -107,7 +98,8 @@ TEST_F(WaylandTest, ClipboardComesBackByteForByte) {
         QString type;
         QByteArray bytes;
     } cases[] = {
-        {"text with a line end and Korean", "text/plain;charset=utf-8", QString::fromUtf8("첫 줄\r\nsecond line\n").toUtf8()},
+        {"text with a line end and Korean", "text/plain;charset=utf-8",
+         QString::fromUtf8("첫 줄\r\nsecond line\n").toUtf8()},
         {"a picture", "image/png", png},
     };
     WaylandDataControl selections(*m_connection);
@@ -127,7 +119,8 @@ TEST_F(WaylandTest, ClipboardComesBackByteForByte) {
         EXPECT_EQ(runPumping("wl-paste", {"--list-types"}).out, typesBefore);
         const RunResult back = runPumping("wl-paste", {"--no-newline", "--type", c.type});
         EXPECT_EQ(back.exitCode, 0);
-        EXPECT_TRUE(back.out == c.bytes) << back.out.size() << " bytes back, " << c.bytes.size() << " offered";
+        EXPECT_TRUE(back.out == c.bytes)
+            << back.out.size() << " bytes back, " << c.bytes.size() << " offered";
     }
 }
 
@@ -144,8 +137,14 @@ TEST_F(WaylandTest, VirtualKeyboardCopiesAndReplacesAFieldsText) {
     ASSERT_TRUE(saved);
 
     // Select all and copy, as shortcut 1 does before it translates.
-    const std::array<KeyInput, 8> copy = {{{0x11, false}, {0x41, false}, {0x41, true}, {0x11, true},
-                                           {0x11, false}, {0x43, false}, {0x43, true}, {0x11, true}}};
+    const std::array<KeyInput, 8> copy = {{{0x11, false},
+                                           {0x41, false},
+                                           {0x41, true},
+                                           {0x11, true},
+                                           {0x11, false},
+                                           {0x43, false},
+                                           {0x43, true},
+                                           {0x11, true}}};
     const uint32_t before = selections.sequence(Selection::clipboard);
     ASSERT_EQ(keyboard.sendKeys(copy), copy.size());
     ASSERT_TRUE(waitUntil(
@@ -161,8 +160,14 @@ TEST_F(WaylandTest, VirtualKeyboardCopiesAndReplacesAFieldsText) {
     // Paste the translation over the selection, then give the user's clipboard back.
     const std::string translation = "역은 공원 근처에 있습니다.";
     ASSERT_TRUE(selections.setText(Selection::clipboard, translation));
-    const std::array<KeyInput, 8> paste = {{{0x11, false}, {0x41, false}, {0x41, true}, {0x11, true},
-                                            {0x11, false}, {0x56, false}, {0x56, true}, {0x11, true}}};
+    const std::array<KeyInput, 8> paste = {{{0x11, false},
+                                            {0x41, false},
+                                            {0x41, true},
+                                            {0x11, true},
+                                            {0x11, false},
+                                            {0x56, false},
+                                            {0x56, true},
+                                            {0x11, true}}};
     ASSERT_EQ(keyboard.sendKeys(paste), paste.size());
     EXPECT_TRUE(waitUntil(
         [&] {

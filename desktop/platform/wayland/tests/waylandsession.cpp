@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +27,19 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
         QThread::msleep(10);
     }
     return true;
+}
+
+InkCount inkIn(const QImage& screen, QRect area) {
+    InkCount count;
+    area = area.intersected(screen.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            const int r = c.red(), g = c.green(), b = c.blue();
+            if (r < 70 && g < 70 && b < 80 && std::abs(r - g) < 12) ++count.dark;
+            if (r > 120 && r < 150 && g > 120 && g < 150 && b > 125 && b < 155) ++count.grey;
+        }
+    return count;
 }
 
 WaylandSession::WaylandSession() {
@@ -201,7 +215,9 @@ RunResult WaylandSession::run(const QString& program, const QStringList& args, c
     return result;
 }
 
-QByteArray WaylandSession::swaymsg(const QString& type) const { return run("swaymsg", {"-r", "-t", type}).out; }
+QByteArray WaylandSession::swaymsg(const QString& type) const {
+    return run("swaymsg", {"-r", "-t", type}).out;
+}
 
 QImage WaylandSession::screenshot(const QString& saveAs) const {
     const QString file = saveAs.isEmpty() ? m_dir.filePath("screen.png") : saveAs;
@@ -212,9 +228,11 @@ QImage WaylandSession::screenshot(const QString& saveAs) const {
 bool WaylandSession::startQuillara(const QStringList& extraEnv) {
     QDir().mkpath(m_dir.filePath("config"));
     QFile conf(m_dir.filePath("config/Quillara.conf"));
-    if (!conf.exists() && conf.open(QIODevice::WriteOnly)) conf.write("[General]\nmyLang=ko\npartnerLang=ja\n");
+    if (!conf.exists() && conf.open(QIODevice::WriteOnly))
+        conf.write("[General]\nmyLang=ko\npartnerLang=ja\n");
     conf.close();
-    if (!start(QUILLARA_PROGRAM, {}, "quillara", QStringList{"QUILLARA_REPORT_OVERLAYS=1"} + extraEnv)) return false;
+    if (!start(QUILLARA_PROGRAM, {}, "quillara", QStringList{"QUILLARA_REPORT_OVERLAYS=1"} + extraEnv))
+        return false;
     return waitLog("desktop agent: wayland", 20000) && waitLog("first frame", 20000);
 }
 
@@ -252,8 +270,9 @@ std::map<QString, QString> WaylandSession::testAppState() const {
         const int eq = row.indexOf('=');
         if (eq < 0) continue;
         const QByteArray key = row.left(eq), value = row.mid(eq + 1);
-        state[QString::fromUtf8(key)] =
-            key == "line" || key == "multi" ? QString::fromUtf8(QByteArray::fromHex(value)) : QString::fromUtf8(value);
+        state[QString::fromUtf8(key)] = key == "line" || key == "multi"
+                                            ? QString::fromUtf8(QByteArray::fromHex(value))
+                                            : QString::fromUtf8(value);
     }
     return state;
 }

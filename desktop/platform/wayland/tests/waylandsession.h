@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,6 +24,13 @@ inline constexpr int kOutputWidth = 1280, kOutputHeight = 800;
 
 // Waits until `done` holds, checking every 10 ms, for at most `timeoutMs`; true when it held.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs);
+
+// Pixels of the bubble's final text (29, 29, 31) and of its grey "translating" text
+// (134, 134, 139) inside a rectangle of a screenshot.
+struct InkCount {
+    int dark = 0, grey = 0;
+};
+InkCount inkIn(const QImage& screen, QRect area);
 
 // What a finished client printed.
 struct RunResult {
