@@ -1,6 +1,25 @@
-# quillara_add_test(<name> LABEL <unit|model|desktop|wine> SOURCES <files...> [LIBS <targets...>]
+# The test labels (`ctest -L <label>`, `scripts/test.sh -L <label>`); every test carries one:
+#   unit     fast tests of one part, no model file, no display
+#   model    tests that run llama.cpp on the generated test model (fixture `testmodel`)
+#   soak     the reliability runs: the model download under injected faults, the support service
+#            under a slow-client flood
+#   desktop  the real program and agent on an Xvfb display of their own (run one at a time)
+#   wayland  the Wayland backend on a compositor of its own
+#   wine     the Windows build under Wine (needs build/windows/Quillara; scripts/test.sh builds it)
+#   package  the `package` preset's build: the Debian package and its Vulkan module
+set(QUILLARA_TEST_LABELS unit model soak desktop wayland wine package)
+
+# quillara_check_label(<test> <label>): stops the configure on a label missing from the list above.
+function(quillara_check_label test label)
+  if(NOT label IN_LIST QUILLARA_TEST_LABELS)
+    message(FATAL_ERROR "${test}: label `${label}` is none of ${QUILLARA_TEST_LABELS} (cmake/Testing.cmake)")
+  endif()
+endfunction()
+
+# quillara_add_test(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>]
 #                   [QT | QT_MAIN <core|widgets>] [ENV <VAR=value...>] [FIXTURES <fixture...>])
-# Adds a GoogleTest program whose tests ctest lists one by one, each carrying the label.
+# Adds a GoogleTest program whose tests ctest lists one by one, each carrying the label (one of
+# QUILLARA_TEST_LABELS).
 # QT: the program has its own main() (Qt Test or a QCoreApplication around GoogleTest).
 # QT_MAIN: main() is tools/testing/qttestmain.cpp: GoogleTest inside a QCoreApplication (core) or
 #   a QApplication on the offscreen platform (widgets).
@@ -27,6 +46,7 @@ function(quillara_add_test name)
   if(NOT T_LABEL)
     message(FATAL_ERROR "quillara_add_test(${name}): LABEL is required")
   endif()
+  quillara_check_label(${name} ${T_LABEL})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock quillara_warnings)
   if(T_QT_MAIN STREQUAL "widgets")
