@@ -32,11 +32,8 @@ endif()
 
 # Mesa compiles ggml's Vulkan shaders on the first run on its software device (tens of seconds);
 # the Vulkan tests keep its shader cache with the build caches, outside the clone.
-if(DEFINED ENV{QUILLARA_CACHE})
-  set(QUILLARA_MESA_SHADER_CACHE $ENV{QUILLARA_CACHE}/mesa-shader-cache)
-else()
-  set(QUILLARA_MESA_SHADER_CACHE $ENV{HOME}/.cache/quillara/mesa-shader-cache)
-endif()
+include(CachedBuild)
+set(QUILLARA_MESA_SHADER_CACHE ${QUILLARA_CACHE_DIR}/mesa-shader-cache)
 
 function(quillara_add_test name)
   if(NOT QUILLARA_TESTS)
