@@ -17,12 +17,13 @@ function(quillara_check_label test label)
 endfunction()
 
 # quillara_add_test(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>]
-#                   [QT | QT_MAIN <core|widgets>] [ENV <VAR=value...>] [FIXTURES <fixture...>])
+#                   [QT_MAIN <core|widgets> [QT_THEME] [QT_LOG]] [ENV <VAR=value...>]
+#                   [FIXTURES <fixture...>])
 # Adds a GoogleTest program whose tests ctest lists one by one, each carrying the label (one of
-# QUILLARA_TEST_LABELS).
-# QT: the program has its own main() (Qt Test or a QCoreApplication around GoogleTest).
-# QT_MAIN: main() is tools/testing/qttestmain.cpp: GoogleTest inside a QCoreApplication (core) or
-#   a QApplication on the offscreen platform (widgets).
+# QUILLARA_TEST_LABELS). Its main() is GoogleTest's own, or with QT_MAIN the one test main of Qt
+# programs, tools/testing/qttestmain.cpp: GoogleTest inside a QCoreApplication (core) or a
+# QApplication on the offscreen platform (widgets); QT_THEME gives the QApplication the program's
+# look, QT_LOG keeps Qt's messages for the tests (tools/testing/testlog.h).
 # FIXTURES: ctest fixtures every test needs (e.g. `testmodel`, which writes ${QUILLARA_TEST_MODEL}).
 include(CTest)
 if(QUILLARA_TESTS)
@@ -39,7 +40,10 @@ function(quillara_add_test name)
   if(NOT QUILLARA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "QT" "LABEL;QT_MAIN" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "QT_THEME;QT_LOG" "LABEL;QT_MAIN" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "quillara_add_test(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT T_LABEL)
     message(FATAL_ERROR "quillara_add_test(${name}): LABEL is required")
   endif()
@@ -55,8 +59,24 @@ function(quillara_add_test name)
     target_link_libraries(${name} PRIVATE Qt6::Core)
   elseif(T_QT_MAIN)
     message(FATAL_ERROR "quillara_add_test(${name}): QT_MAIN is core or widgets, not ${T_QT_MAIN}")
-  elseif(NOT T_QT)
+  else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  if(T_QT_MAIN)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  endif()
+  if(T_QT_THEME)
+    if(NOT T_QT_MAIN STREQUAL "widgets")
+      message(FATAL_ERROR "quillara_add_test(${name}): QT_THEME needs QT_MAIN widgets")
+    endif()
+    target_compile_definitions(${name} PRIVATE QUILLARA_TEST_THEME)
+    target_link_libraries(${name} PRIVATE quillara_ui)
+  endif()
+  if(T_QT_LOG)
+    if(NOT T_QT_MAIN)
+      message(FATAL_ERROR "quillara_add_test(${name}): QT_LOG needs QT_MAIN")
+    endif()
+    target_compile_definitions(${name} PRIVATE QUILLARA_TEST_CAPTURE_LOG)
   endif()
   target_compile_definitions(${name} PRIVATE QUILLARA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QUILLARA_BINARY_DIR="${CMAKE_BINARY_DIR}")
