@@ -18,12 +18,14 @@ endfunction()
 
 # quillara_add_test(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>]
 #                   [QT_MAIN <core|widgets> [QT_THEME] [QT_LOG]] [ENV <VAR=value...>]
-#                   [FIXTURES <fixture...>])
+#                   [FIXTURES <fixture...>] [COST <seconds>])
 # Adds a GoogleTest program whose tests ctest lists one by one, each carrying the label (one of
 # QUILLARA_TEST_LABELS). Its main() is GoogleTest's own, or with QT_MAIN the one test main of Qt
 # programs, tools/testing/qttestmain.cpp: GoogleTest inside a QCoreApplication (core) or a
 # QApplication on the offscreen platform (widgets); QT_THEME gives the QApplication the program's
-# look, QT_LOG keeps Qt's messages for the tests (tools/testing/testlog.h).
+# look, QT_LOG keeps Qt's messages for the tests (tools/testing/testlog.h). COST: about how many
+# seconds each case takes, for a long one: ctest -j starts the costliest tests first, and a fresh
+# clone has no timings of its own yet (see quillara_test_cost).
 # FIXTURES: ctest fixtures every test needs (e.g. `testmodel`, which writes ${QUILLARA_TEST_MODEL}).
 include(CTest)
 if(QUILLARA_TESTS)
@@ -40,7 +42,7 @@ function(quillara_add_test name)
   if(NOT QUILLARA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "QT_THEME;QT_LOG" "LABEL;QT_MAIN" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "QT_THEME;QT_LOG" "LABEL;QT_MAIN;COST" "SOURCES;LIBS;ENV;FIXTURES" ${ARGN})
   if(T_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "quillara_add_test(${name}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
   endif()
@@ -95,6 +97,9 @@ function(quillara_add_test name)
   if(T_FIXTURES)
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
+  if(T_COST)
+    list(APPEND props COST ${T_COST})
+  endif()
   # Desktop tests drive real windows with timed user input (double-click times, typing pauses);
   # they run alone so that a loaded machine cannot stretch those timings.
   if(T_LABEL STREQUAL "desktop")
@@ -104,4 +109,11 @@ function(quillara_add_test name)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ${props})
+endfunction()
+
+# quillara_test_cost(<seconds> <tests...>): marks tests added with add_test as taking about that
+# long, so that ctest -j starts them first where it has no timings of earlier runs (a fresh clone):
+# a long test started last holds up the whole run by its own length.
+function(quillara_test_cost seconds)
+  set_tests_properties(${ARGN} PROPERTIES COST ${seconds})
 endfunction()
