@@ -15,7 +15,7 @@
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
 #ifdef QUILLARA_HAS_SPEECH
-#include "app/speech.h"
+#include "systemspeech.h"
 #endif
 #include "app/screentranslate.h"
 #include "app/speechclient.h"
@@ -123,7 +123,7 @@ int run(int argc, char** argv) {
     screenTranslate.init(messenger, &executor);
     // Speech output answers the speech channel; the home screen's Listen calls it there.
 #ifdef QUILLARA_HAS_SPEECH
-    Speech speech;
+    Speech speech(systemSpeechOptions());
     speech.install(messenger, &executor);
 #endif
 
