@@ -4,13 +4,14 @@
 
 #include "cputhreads.h"
 #include "modelcheck.h"
+#include "system.h"
 
 #include <ggml-backend.h>
 #include <llama.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +22,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 // llama_batch_init, llama_batch_free and llama_decode are marked deprecated in this llama.cpp in
 // favour of its extended batch API; they remain the plain, fully supported path for token batches
@@ -48,29 +37,6 @@ std::mutex g_lock;
 llama_model* g_model = nullptr;
 llama_context* g_context = nullptr;
 bool g_backendsInitialised = false;
-
-// Where the device report goes: %LOCALAPPDATA%\Quillara\engine.log. Linux has no LOCALAPPDATA, so
-// there the report falls back to the XDG state folder ($XDG_STATE_HOME, default ~/.local/state).
-// Returns an empty path when neither is known (no report). An empty variable counts as unset.
-std::filesystem::path reportFolder() {
-#ifdef _WIN32
-    // The wide form, so that a user name outside the ANSI code page still gives the right folder.
-    if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local != nullptr && *local != L'\0') {
-        return std::filesystem::path(local) / L"Quillara";
-    }
-#else
-    if (const char* local = std::getenv("LOCALAPPDATA"); local != nullptr && *local != '\0') {
-        return std::filesystem::path(local) / "Quillara";
-    }
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
-        return std::filesystem::path(state) / "Quillara";
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return std::filesystem::path(home) / ".local" / "state" / "Quillara";
-    }
-#endif
-    return {};
-}
 
 // llama.cpp's and ggml's diagnostics go to the program's log file (Quillara.log beside the device
 // report), never to the terminal: warnings and errors, or everything when the environment variable
@@ -92,22 +58,15 @@ EngineLog& engineLog() {
 }
 
 void appendLogLine(const std::string& text) {
-    const std::filesystem::path folder = reportFolder();
+    const std::filesystem::path folder = lexcore::reportFolder();
     if (folder.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file = folder / "Quillara.log";
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (!ec && size > kLogLimit) std::filesystem::remove(file, ec);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-    FILE* f = _wfopen(file.c_str(), L"ab");
-#else
-    localtime_r(&now, &local);
-    FILE* f = std::fopen(file.c_str(), "ab");
-#endif
+    const std::tm local = lexcore::localTime(std::time(nullptr));
+    FILE* f = lexcore::openFile(file, "ab");
     if (f == nullptr) return;
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
@@ -158,37 +117,12 @@ void routeEngineLog() {
     (void)routed;
 }
 
-// The folder this library was loaded from, where ggml's backend modules ship; empty when it cannot
-// be told.
-std::filesystem::path ownFolder() {
-    static const char anchor = 0;
-#ifdef _WIN32
-    HMODULE self = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&anchor), &self)) {
-        return {};
-    }
-    std::wstring name(32768, L'\0');
-    const DWORD n = GetModuleFileNameW(self, name.data(), static_cast<DWORD>(name.size()));
-    if (n == 0 || n >= name.size()) return {};
-    name.resize(n);
-    return std::filesystem::path(name).parent_path();
-#else
-    Dl_info info{};
-    if (dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr) return {};
-    std::error_code ec;
-    const std::filesystem::path file = std::filesystem::canonical(info.dli_fname, ec);
-    if (ec) return {};
-    return file.parent_path();
-#endif
-}
-
 // Registers ggml's backend modules (CPU variants, GPU backends) from this library's own folder.
 // ggml_backend_load_all() would also load any libggml-*.so (ggml-*.dll) found in the current
 // working directory, so that a file left in whatever folder the program was started from would
 // run inside it.
 void loadBackends() {
-    const std::filesystem::path folder = ownFolder();
+    const std::filesystem::path folder = lexcore::libraryFolder();
     if (folder.empty()) {
         ggml_backend_load_all();
         return;
@@ -213,16 +147,12 @@ std::filesystem::path utf8Path(const char* path) {
 // Lists every backend device llama.cpp registered, then the layer count of this load, truncating
 // any earlier report. Any failure just skips the report.
 void writeDeviceReport(int32_t n_gpu_layers) {
-    const std::filesystem::path folder = reportFolder();
+    const std::filesystem::path folder = lexcore::reportFolder();
     if (folder.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file = folder / "engine.log";
-#ifdef _WIN32
-    FILE* f = _wfopen(file.c_str(), L"w");
-#else
-    FILE* f = std::fopen(file.c_str(), "w");
-#endif
+    FILE* f = lexcore::openFile(file, "w");
     if (f == nullptr) return;
     for (size_t i = 0; i < ggml_backend_dev_count(); ++i) {
         ggml_backend_dev_t dev = ggml_backend_dev_get(i);
@@ -435,7 +365,9 @@ bool runningCallCancelled() {
 }
 
 // llama.cpp's abort check, asked between graph nodes: stops a long prompt decode too.
-bool abortRunning(void*) { return runningCallCancelled(); }
+bool abortRunning(void*) {
+    return runningCallCancelled();
+}
 
 // Marks the call's ticket as running for its lifetime.
 class Running {
@@ -535,7 +467,8 @@ void saveHead(llama_seq_id seq) {
 
 // Prepares sequence `seq` for `prompt`: keeps or restores the longest reusable head (with the cache
 // on) and drops everything after it. Returns the head's length, where feeding goes on.
-int32_t reuseHead(llama_seq_id seq, const std::vector<llama_token>& prompt, const std::vector<int32_t>& bounds) {
+int32_t reuseHead(llama_seq_id seq, const std::vector<llama_token>& prompt,
+                  const std::vector<int32_t>& bounds) {
     llama_memory_t mem = llama_get_memory(g_context);
     Fed& fed = g_fed[static_cast<size_t>(seq)];
     if (g_cacheMode != LXC_CACHE_ON) {
@@ -568,8 +501,8 @@ int32_t reuseHead(llama_seq_id seq, const std::vector<llama_token>& prompt, cons
     if (own > 0 && llama_memory_seq_rm(mem, seq, own, -1) && llama_memory_seq_pos_min(mem, seq) == 0 &&
         llama_memory_seq_pos_max(mem, seq) == own - 1) {
         fed.tokens.resize(static_cast<size_t>(own));
-        fed.bounds.resize(static_cast<size_t>(
-            std::find(fed.bounds.begin(), fed.bounds.end(), own) - fed.bounds.begin() + 1));
+        fed.bounds.resize(static_cast<size_t>(std::find(fed.bounds.begin(), fed.bounds.end(), own) -
+                                              fed.bounds.begin() + 1));
         return own;
     }
     clearSequence(seq);
@@ -636,7 +569,8 @@ bool feedWhole(Batch& batch, std::vector<Sequence>& seqs) {
 size_t completeUtf8(const std::string& text) {
     size_t end = text.size();
     size_t back = 0;
-    while (back < 4 && back < end && (static_cast<unsigned char>(text[end - 1 - back]) & 0xC0) == 0x80) ++back;
+    while (back < 4 && back < end && (static_cast<unsigned char>(text[end - 1 - back]) & 0xC0) == 0x80)
+        ++back;
     if (back == end) return end;
     const unsigned char lead = static_cast<unsigned char>(text[end - 1 - back]);
     const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -718,8 +652,8 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
             // prompt heads of the sequences before them stay valid.
             for (int32_t i = 0; i < count; ++i) {
                 Fed& fed = g_fed[static_cast<size_t>(i)];
-                if (fed.tokens.empty() ||
-                    !llama_memory_seq_rm(llama_get_memory(g_context), i, static_cast<llama_pos>(fed.tokens.size()), -1))
+                if (fed.tokens.empty() || !llama_memory_seq_rm(llama_get_memory(g_context), i,
+                                                               static_cast<llama_pos>(fed.tokens.size()), -1))
                     clearSequence(i);
             }
             return failed();

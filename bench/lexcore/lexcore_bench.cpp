@@ -6,7 +6,8 @@
 // prompts through lxc_generate_batch against the same 8 one by one, (c) llama-bench's pp/tg figures
 // for the same prompt and generation lengths and threads, and the same batch of 8 driven directly
 // through llama.cpp's batch API (reference.cpp), side by side as ratios. Each figure is the best of
-// --reps runs after a warm-up. A benchmark, not a test: it asserts nothing.
+// --reps runs after a warm-up. --cache picks lexcore's feeding (lxc_set_cache: on, the default; off;
+// whole, the feeding of earlier versions). A benchmark, not a test: it asserts nothing.
 
 #include "lexcore.h"
 #include "reference.h"
@@ -25,6 +26,7 @@ namespace {
 struct Options {
     std::string model;
     int threads = 4, promptTokens = 60, gen = 40, reps = 3;
+    int cache = LXC_CACHE_ON;
 };
 
 double seconds(const std::function<void()>& f) {
@@ -98,7 +100,7 @@ BenchFigures llamaBench(const Options& o) {
 int usage() {
     std::fprintf(stderr,
                  "usage: quillara-bench-lexcore <model.gguf> [--threads N] [--prompt-tokens N] [--gen N] "
-                 "[--reps N]\n");
+                 "[--reps N] [--cache on|off|whole]\n");
     return 2;
 }
 
@@ -120,6 +122,16 @@ int main(int argc, char** argv) {
                                      : false) {
             return usage();
         }
+        if (a == "--cache") {
+            const std::string m = i + 1 < argc ? argv[++i] : "";
+            const int mode = m == "on"      ? LXC_CACHE_ON
+                             : m == "off"   ? LXC_CACHE_OFF
+                             : m == "whole" ? LXC_FEED_WHOLE
+                                            : -1;
+            if (mode < 0) return usage();
+            o.cache = mode;
+            continue;
+        }
         if (a.rfind("--", 0) != 0) o.model = a;
     }
     if (o.model.empty()) return usage();
@@ -138,6 +150,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lxc_load failed\n");
         return 1;
     }
+    lxc_set_cache(o.cache);
     auto generate = [](const std::string& p, int n) { lxc_free(lxc_generate(p.c_str(), n)); };
     generate(prompts[0], 4);  // warm-up: pages the weights in
     const double t1 = best(o.reps, [&] { generate(prompts[0], 1); });
