@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -324,6 +325,13 @@ bool tokenize(const llama_vocab* vocab, const char* prompt, std::vector<llama_to
 // rows a decode holds, so a prompt's cells and logits come out the same bit for bit whether its
 // head was computed now or was still there from an earlier request, as long as reuse ends at one of
 // those boundaries and the earlier prompt was fed with the same boundaries up to it.
+//
+// The two inner cuts are moved back so that every decode before the last holds a multiple of four
+// tokens: the repacked matrix kernels take a decode's rows in fours, and each row left over is
+// computed on its own, at nearly the price of a generation step (on the 2b-shaped model at 4
+// threads a 4-row group costs about 1.6 single rows). Cut where they fall, the three decodes of a
+// first request left up to three rows over each instead of the one decode's up to three in all;
+// aligned, a first request has exactly the rows left over that one decode of the whole prompt has.
 
 // What one sequence's cells hold from the prompt it was last fed (its generated tokens follow).
 struct Fed {
@@ -341,9 +349,14 @@ struct Head {
 // Bounds of the head store: entries and cells (a cell is one token of every layer's keys and
 // values, tens of KiB on the translation model).
 constexpr size_t kMaxHeads = 16;
+// Rows the repacked matrix kernels take together (see above); nBatch is a multiple of it.
+constexpr int32_t kRowGroup = 4;
 constexpr size_t kMaxHeadCells = 1024;
 
 int32_t g_cacheMode = LXC_CACHE_ON;
+// Figures of the generation call running now (g_call) and of the last one that ended (g_last).
+lxc_stats g_call{};
+lxc_stats g_last{};
 llama_token g_tagToken = LLAMA_TOKEN_NULL;
 llama_token g_msgToken = LLAMA_TOKEN_NULL;
 std::vector<Fed> g_fed;
@@ -406,16 +419,19 @@ std::vector<int32_t> feedBounds(const std::vector<llama_token>& prompt, int32_t 
         if (prompt[i] == g_msgToken) msgs.push_back(i);
     }
     if (msgs.size() >= 2) cuts.push_back(msgs[msgs.size() - 2] + 1);
-    cuts.push_back(n);
     std::sort(cuts.begin(), cuts.end());
     std::vector<int32_t> bounds;
     int32_t from = 0;
-    for (int32_t cut : cuts) {
-        if (cut <= from) continue;
+    auto cutAt = [&](int32_t cut) {
         while (cut - from > nBatch) bounds.push_back(from += nBatch);
         bounds.push_back(cut);
         from = cut;
+    };
+    for (int32_t cut : cuts) {
+        const int32_t aligned = from + (cut - from) / kRowGroup * kRowGroup;
+        if (aligned > from && aligned < n) cutAt(aligned);
     }
+    cutAt(n);
     return bounds;
 }
 
@@ -524,6 +540,7 @@ bool feed(Batch& batch, llama_seq_id seq, const std::vector<llama_token>& prompt
             if (k + 1 == n) row = r;
         }
         const int32_t status = llama_decode(g_context, batch.get());
+        ++g_call.prompt_decodes;
         batch.clear();
         if (status != 0) {
             clearSequence(seq);
@@ -550,6 +567,7 @@ bool feedWhole(Batch& batch, std::vector<Sequence>& seqs) {
             const int32_t row = batch.add(s.prompt[k], static_cast<llama_pos>(k), i, last);
             if (last) s.row = row;
             if (batch.full() || (last && i + 1 == count)) {
+                ++g_call.prompt_decodes;
                 if (llama_decode(g_context, batch.get()) != 0) return false;
                 for (Sequence& t : seqs) {
                     if (t.row < 0) continue;
@@ -579,6 +597,25 @@ size_t completeUtf8(const std::string& text) {
 
 enum class Outcome { Done, Stopped, Failed };
 
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// Writes the milliseconds from its creation to its end into `ms`, however the scope is left.
+class Timer {
+public:
+    explicit Timer(double& ms) : m_ms(ms), m_from(Clock::now()) {}
+    ~Timer() { m_ms = msSince(m_from); }
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+private:
+    double& m_ms;
+    Clock::time_point m_from;
+};
+
 // The routine behind every generation function. Fills `results` with one text per prompt.
 // `onText`, when given, hears each sequence's text after every step that made it grow. Called with
 // g_lock held.
@@ -590,6 +627,16 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
     const int32_t n_vocab = llama_vocab_n_tokens(vocab);
     const int32_t nBatch = static_cast<int32_t>(llama_n_batch(g_context));
 
+    const Clock::time_point started = Clock::now();
+    g_call = lxc_stats{};
+    // The figures of a call that fed its prompts, whether it ended or was stopped later.
+    struct Publish {
+        bool armed = false;
+        ~Publish() {
+            if (armed) g_last = g_call;
+        }
+    } publish;
+
     std::vector<Sequence> seqs(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         Sequence& s = seqs[static_cast<size_t>(i)];
@@ -598,6 +645,7 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
         if (static_cast<int64_t>(s.prompt.size()) + maxTokens[i] > LXC_SEQ_BUDGET) return Outcome::Failed;
         s.maxTokens = maxTokens[i];
         s.nextPos = static_cast<llama_pos>(s.prompt.size());
+        g_call.prompt_tokens += static_cast<int32_t>(s.prompt.size());
     }
 
     Batch batch(std::max<int32_t>(nBatch, 8));
@@ -613,6 +661,7 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
             Sequence& s = seqs[static_cast<size_t>(i)];
             const std::vector<int32_t> bounds = feedBounds(s.prompt, nBatch);
             const int32_t from = reuseHead(i, s.prompt, bounds);
+            g_call.reused_tokens += from;
             if (running.cancelled()) return Outcome::Stopped;
             if (!feed(batch, i, s.prompt, bounds, from, s.row)) return failed();
             const float* logits = llama_get_logits_ith(g_context, s.row);
@@ -622,10 +671,15 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
         }
     }
 
+    g_call.prompt_ms = msSince(started);
+    publish.armed = true;
+    const Timer generateTimer(g_call.generate_ms);
+
     // Generation: every active prompt advances by one token per decode call.
     char piece[kPieceBuffer];
     for (;;) {
         if (running.cancelled()) return Outcome::Stopped;
+        bool continues = false;  // some prompt of this step needs the logits of its token
         for (int32_t i = 0; i < count; ++i) {
             Sequence& s = seqs[static_cast<size_t>(i)];
             if (!s.active) continue;
@@ -644,9 +698,15 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
                 }
             }
             ++s.emitted;
+            ++g_call.generated_tokens;
+            if (s.emitted < s.maxTokens) continues = true;
             s.row = batch.add(t, s.nextPos++, i, true);
         }
         if (batch.size() == 0) break;
+        // When every token of the step is the last its prompt may have, nothing would read the
+        // step's logits: the decode is skipped (the generated tokens' cells are never reused).
+        if (!continues) break;
+        ++g_call.generate_decodes;
         if (llama_decode(g_context, batch.get()) != 0) {
             // The generated tokens of a stopped step may be half in the cells: drop them all, the
             // prompt heads of the sequences before them stay valid.
@@ -841,6 +901,13 @@ LXC_API int32_t lxc_set_cache(int32_t mode) {
     std::lock_guard<std::mutex> hold(g_lock);
     if (mode != LXC_CACHE_ON && mode != LXC_CACHE_OFF && mode != LXC_FEED_WHOLE) return LXC_ERR_ARGUMENT;
     g_cacheMode = mode;
+    return LXC_OK;
+}
+
+LXC_API int32_t lxc_last_stats(lxc_stats* out) {
+    if (out == nullptr) return LXC_ERR_ARGUMENT;
+    std::lock_guard<std::mutex> hold(g_lock);
+    *out = g_last;
     return LXC_OK;
 }
 
