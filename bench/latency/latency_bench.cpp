@@ -84,9 +84,12 @@ double ms(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+// Runs the event loop until `done`, sleeping between events: a loop that polled would keep a core
+// busy, and on a machine (or a taskset) with no core to spare it would pre-empt one of the
+// library's compute threads, which stalls every step (all threads wait for the slowest).
 template <typename F>
 void waitFor(F done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // Resident and peak resident memory of this process, MiB.
