@@ -159,14 +159,19 @@ int main(int argc, char** argv) {
     }
     if (o.model.empty()) return usage();
 
-    ReferenceDriver ref(o.model, o.threads);
-    if (!ref.ok()) {
-        std::fprintf(stderr, "cannot load %s\n", o.model.c_str());
-        return 1;
-    }
-    const std::vector<std::string> prompts = makePrompts(ref, o.promptTokens);
+    // The prompts and their tokens from a reference driver that is gone again while lexcore runs:
+    // a second model and context in the process slowed lexcore's generation by about a tenth.
+    std::vector<std::string> prompts;
     std::vector<std::vector<llama_token>> tokens;
-    for (const auto& p : prompts) tokens.push_back(ref.tokenize(p));
+    {
+        ReferenceDriver ref(o.model, o.threads);
+        if (!ref.ok()) {
+            std::fprintf(stderr, "cannot load %s\n", o.model.c_str());
+            return 1;
+        }
+        prompts = makePrompts(ref, o.promptTokens);
+        for (const auto& p : prompts) tokens.push_back(ref.tokenize(p));
+    }
 
     // lexcore
     if (lxc_load(o.model.c_str(), o.threads, 0) != LXC_OK) {
@@ -204,6 +209,7 @@ int main(int argc, char** argv) {
     lxc_unload();
 
     // The same batch straight through llama.cpp, and the generated-token counts behind the figures.
+    ReferenceDriver ref(o.model, o.threads);
     ref.run(tokens, 4);
     ReferenceRun refRun;
     const double refBatch = best(o.reps, [&] { refRun = ref.run(tokens, o.gen); });
