@@ -327,11 +327,9 @@ bool tokenize(const llama_vocab* vocab, const char* prompt, std::vector<llama_to
 // those boundaries and the earlier prompt was fed with the same boundaries up to it.
 //
 // The two inner cuts are moved back so that every decode before the last holds a multiple of four
-// tokens: the repacked matrix kernels take a decode's rows in fours, and each row left over is
-// computed on its own, at nearly the price of a generation step (on the 2b-shaped model at 4
-// threads a 4-row group costs about 1.6 single rows). Cut where they fall, the three decodes of a
-// first request left up to three rows over each instead of the one decode's up to three in all;
-// aligned, a first request has exactly the rows left over that one decode of the whole prompt has.
+// tokens: the repacked matrix kernels take a decode's rows in fours and compute each row left over
+// on its own (one more pass over that decode's share of the weights). Aligned, the decodes of a
+// first request leave over exactly the rows that one decode of the whole prompt leaves over.
 
 // What one sequence's cells hold from the prompt it was last fed (its generated tokens follow).
 struct Fed {
