@@ -26,11 +26,8 @@
 #include "log.h"
 #include "mainwindow.h"
 #include "platformagent.h"
-#include "singleinstance.h"
+#include "programbackend.h"
 #include "tray.h"
-#ifdef Q_OS_WIN
-#include "desktop/platform/win32/win32program.h"
-#endif
 
 using namespace quillara;
 
@@ -58,52 +55,18 @@ int run(int argc, char** argv) {
     // warnings and errors (the library reads this when it first loads).
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--verbose") == 0) qputenv("QUILLARA_ENGINE_LOG", "all");
-#ifdef Q_OS_LINUX
-    // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "quillara: no display to show the window on\n");
-        return 1;
-    }
-#endif
-    // A display that is named but cannot be reached would make the toolkit abort.
-    DisplayCheck display = checkDisplay();
-    if (!display.problem.isEmpty()) {
-        std::fprintf(stderr, "quillara: %s\n", qPrintable(display.problem));
-        return 1;
-    }
-#ifdef Q_OS_WIN
-    // One copy per session: a second start asks the first to come forward and ends with 0.
-    desktop::win32::SingleInstanceMutex mutex;
-    if (!mutex.claim()) {
-        // The running copy may still be starting (no window yet) or hang.
-        writeLog(mutex.shownRunning() ? QStringLiteral("second start: showed the running window")
-                                      : QStringLiteral("second start: another copy runs, but its window was not found"));
-        return 0;
-    }
-    desktop::win32::attachParentConsole();
-    desktop::win32::ComApartment com;
-#endif
+    // The display, one copy per session (a second start asks the first to come forward and ends
+    // with 0), the console and COM: this build's backend, which outlives the toolkit.
+    const std::unique_ptr<ProgramBackend> backend = makeProgramBackend();
+    if (auto code = backend->beforeToolkit()) return *code;
     QApplication app(argc, argv);
-    display.hold.reset();  // the toolkit has its own connection now
     QApplication::setApplicationName(QStringLiteral("Quillara"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     // The toolkit's own strings stay in US English whatever the UI language.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-#ifndef Q_OS_WIN
-    SingleInstance single(qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara")));
-    if (single.claim() == SingleInstance::Claim::running) {
-        writeLog(QStringLiteral("second start: showed the running window"));
-        std::fprintf(stderr, "quillara: already running; showed its window\n");
-        return 0;
-    }
-    if (!single.note().isEmpty()) {
-        writeLog(QStringLiteral("start: ") + single.note());
-        std::fprintf(stderr, "quillara: %s\n", qPrintable(single.note()));
-    }
-#endif
+    if (auto code = backend->afterToolkit()) return *code;
     writeLog(QStringLiteral("start"));
     theme::apply(app);
 
@@ -128,28 +91,19 @@ int run(int argc, char** argv) {
 
     Tray tray;
     auto onLang = [&tray](const std::string& lang) { tray.setLang(QString::fromStdString(lang)); };
-    messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, onLang), &executor);
+    // The agent is there before the window, so the home screen's first calls ("setLang",
+    // "axTrusted", the shortcuts) reach it.
+    std::unique_ptr<PlatformAgent> agent = debugAgent();
+    if (!agent) agent = backend->makeAgent({&messenger, &executor, [](const QString& line) { writeLog(line); }});
+    messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(agent.get(), onLang), &executor);
     DesktopHotkey hotkeys(messenger, &executor);
     auto window = std::make_unique<MainWindow>(state, channelLinks(hotkeys, messenger, &executor));
-    std::unique_ptr<PlatformAgent> agent = debugAgent();
-    if (!agent)
-        agent = makePlatformAgent({&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
-    if (agent) {
-        messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(agent.get(), onLang), &executor);
-        // The home screen sent the UI language while only the program's own handler was there; the
-        // agent, built after the window, hears it again for its buttons and bubble.
-        hotkeys.setLang(state.myLang().code().toStdU16String());
-        // Likewise the first "axTrusted" was answered without an agent; ask again.
-        window->home()->refresh();
-    } else if (platformAgentMissingReason() == QStringLiteral("x11"))
-        window->home()->setNoX11Session(true);
+    if (!agent && backend->agentMissingReason() == QStringLiteral("x11")) window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;
     // closing it then ends the program instead.
     window->setHideOnClose(tray.available());
 
-#ifndef Q_OS_WIN
-    QObject::connect(&single, &SingleInstance::showRequested, window.get(), &MainWindow::showAndActivate);
-#endif
+    backend->attachMainWindow(window.get(), [&window] { window->showAndActivate(); });
     QObject::connect(&tray, &Tray::openRequested, window.get(), &MainWindow::showAndActivate);
     QObject::connect(&tray, &Tray::quitRequested, window.get(), [&window] {
         window->setQuitting(true);
@@ -174,11 +128,6 @@ int run(int argc, char** argv) {
         writeLog(line);
     });
 
-#ifdef Q_OS_WIN
-    desktop::win32::ProgramEvents programEvents(window.get(), [&window] { window->showAndActivate(); });
-    app.installNativeEventFilter(&programEvents);
-    desktop::win32::applyTitleBarTheme(window.get());
-#endif
     // The permission answer comes back through the channel; waiting briefly for it keeps the first
     // frame from showing the accessibility warning that the answer would take away again.
     QElapsedTimer waited;
@@ -199,7 +148,7 @@ int run(int argc, char** argv) {
     // Preference writes queued in the last moments (the window's place on Quit) still reach the file.
     QCoreApplication::processEvents();
     messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
-    // The agent goes before the window, as it came after it.
+    // The agent goes first: its tear-down (hooks, key grabs, overlays) needs nothing of the window.
     agent.reset();
     window.reset();
     writeLog(QStringLiteral("quit"));
