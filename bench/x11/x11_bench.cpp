@@ -41,15 +41,19 @@ bool start(X11Session& session) {
     return true;
 }
 
-// Clicks into the multi-line field and selects the sentence.
+// Clicks into the multi-line field and selects the sentence (Ctrl+A).
 bool selectSentence(X11Session& session) {
     const Geometry g = session.widget("multi");
     session.click(g.x + 30, g.y + 12);
     if (!waitUntil([&] { return session.state()["focus"] == "multi"; }, 5000))
         return fail("no focus in the field");
-    session.chord({"Control_L", "a"});
-    return waitUntil([&] { return session.field("selected") == kSentence; }, 3000) ||
-           fail("nothing selected");
+    // A press right after the click that focused the field is sometimes lost on its way to Qt;
+    // the user presses again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        session.chord({"Control_L", "a"});
+        if (waitUntil([&] { return session.field("selected") == kSentence; }, 1500)) return true;
+    }
+    return fail("the sentence could not be selected");
 }
 
 long long cpuTicks(qint64 pid) {
