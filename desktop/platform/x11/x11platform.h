@@ -82,7 +82,7 @@ public:
     std::optional<Rect> caretRect() override;
     double dpiScale(Point p) override;
     std::optional<Rect> workArea(Point p) override;
-    // Clipboard (x11clipboard.cpp).
+    // Clipboard: forwarded to X11Clipboard (x11clipboard.cpp).
     bool openClipboard() override;
     void closeClipboard() override;
     uint32_t clipboardSequence() override;
@@ -99,7 +99,7 @@ public:
     void releaseAccessibility() override;
     std::shared_ptr<AccessibleElement> elementAt(Point p) override;
     std::shared_ptr<AccessibleElement> focusedElement() override;
-    // OverlayWindows (x11overlays.cpp; text in x11text.cpp).
+    // OverlayWindows: forwarded to X11Overlays (x11overlays.cpp, x11text.cpp).
     OverlayHandle createOverlay(OverlayKind kind, std::string_view role, OverlaySink* sink) override;
     void destroyOverlay(OverlayHandle overlay) override;
     Size textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) override;

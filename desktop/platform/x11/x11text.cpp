@@ -1,5 +1,5 @@
-// Text in the overlays, measured and drawn with Qt's text engine (fontconfig picks the CJK
-// fallbacks) into the core's premultiplied BGRA buffer.
+// X11Overlays' text: measured and drawn with Qt's text engine (fontconfig picks the CJK fallbacks)
+// into the core's premultiplied BGRA buffer.
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <climits>
 
-#include "desktop/platform/x11/x11platform.h"
+#include "desktop/platform/x11/x11overlays.h"
 
 namespace quillara::desktop::x11 {
 
@@ -42,7 +42,7 @@ int flagsOf(TextLayout layout) {
 
 }  // namespace
 
-Size X11Platform::textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) {
+Size X11Overlays::textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) {
     const QFontMetrics metrics(overlayFont(font, scale));
     if (wrapWidth <= 0) {
         const QRect r = metrics.boundingRect(QRect(0, 0, INT_MAX / 2, INT_MAX / 2),
@@ -53,7 +53,7 @@ Size X11Platform::textExtent(OverlayFont font, double scale, const std::u16strin
     return {wrapWidth, r.height()};
 }
 
-void X11Platform::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
+void X11Overlays::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
                            Rgb colour, TextLayout layout) {
     if (bitmap.width < 1 || bitmap.height < 1) return;
     QImage image(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4,
