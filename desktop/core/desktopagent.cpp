@@ -1,8 +1,10 @@
 #include "desktop/core/desktopagent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "channels/desktopchannel.h"
 #include "desktop/core/hooks.h"
 #include "desktop/core/text.h"
 
@@ -53,17 +55,11 @@ std::string settingName(int slot, const char* what) {
     return "hotkey" + std::to_string(slot + 1) + what;
 }
 
-channels::Value namesValue(const HotkeyBinding& binding) {
-    channels::List names;
-    for (auto& name : hotkeyNames(binding)) names.emplace_back(std::move(name));
-    return channels::Value(std::move(names));
-}
-
 }  // namespace
 
 DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, channels::Executor* ui)
     : m_platform(platform), m_messenger(messenger), m_ui(ui), m_alive(std::make_shared<DesktopAgent*>(this)) {
-    // 1. The channel to the application logic is the messenger's "vesk/translate" name.
+    // 1. The channel to the application logic is the messenger's kTranslateChannel name.
     // 2. Shortcuts, language, flags.
     m_hotkeys = loadHotkeys();
     m_lang = "ko";
@@ -101,8 +97,7 @@ DesktopAgent::~DesktopAgent() {
     m_alive.reset();
     if (m_recordHook) m_platform.removeRecordHook();
     m_recordHook = false;
-    m_platform.unregisterHotkey(1);
-    m_platform.unregisterHotkey(2);
+    unregisterHotkeys();
     for (uint32_t id = kTimerWaitModifiers; id <= kTimerForegroundWatch; ++id) m_platform.killTimer(id);
     // A capture or replacement cut short (its translation still on the way, or the restore timer
     // just killed) would leave the copied text or the translation in place of the user's clipboard.
@@ -129,7 +124,7 @@ bool DesktopAgent::handleMessage(uint32_t message, uint64_t wParam, int64_t lPar
             onTimer(static_cast<uint32_t>(wParam));
             return true;
         case kMsgHotkey:
-            if (wParam != 1 && wParam != 2) return false;
+            if (wParam < 1 || wParam > kHotkeyCount) return false;
             fire(static_cast<int32_t>(wParam));
             return true;
         case kMsgMouseDown:
@@ -185,52 +180,52 @@ void DesktopAgent::onTimer(uint32_t id) {
 // ---- Channels ---------------------------------------------------------------------------------
 
 void DesktopAgent::handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) {
-    const std::string& method = call.method;
-    if (method == "axTrusted") return respond(channels::Reply::success(true));
-    if (method == "askAx") return respond(channels::Reply::success(nullptr));
-    if (method == "hotkeys") return respond(channels::Reply::success(shortcutList()));
-    if (method == "recordHotkey") {
-        const channels::Value* id = call.argument.find("id");
-        startRecording(id && id->isInt32() ? id->asInt32() : 1, std::move(respond));
-        return;
-    }
-    if (method == "cancelRecord") {
-        endRecording();
-        return respond(channels::Reply::success(nullptr));
-    }
-    if (method == "resetHotkeys") {
-        resetHotkeys();
-        return respond(channels::Reply::success(shortcutList()));
-    }
-    if (method == "partialTranslation") {
-        // The bubble's translation as it arrives: shown (still grey) while it is the latest request.
-        const channels::Value* request = call.argument.find("request");
-        const channels::Value* text = call.argument.find("text");
-        if (request && request->isInt32() && text && text->isString() && m_bubblePending &&
-            static_cast<uint32_t>(request->asInt32()) == m_bubbleRequest && m_resultBubble->visible()) {
-            const std::u16string shown = fromUtf8(text->asString());
-            if (!shown.empty()) m_resultBubble->showText(shown, m_bubbleAnchor, true);
-        }
-        return respond(channels::Reply::success(nullptr));
-    }
-    if (method == "setLang") {
-        const channels::Value* lang = call.argument.find("lang");
-        setLang(lang && lang->isString() && !lang->asString().empty() ? lang->asString() : "ko");
-        return respond(channels::Reply::success(nullptr));
-    }
-    respond(channels::Reply::notImplemented());
+    channels::Decoded<channels::DesktopCall> decoded = channels::decodeDesktopCall(call);
+    if (!decoded.message) return respond(decoded.refusal);
+    const auto done = [&respond] { respond(channels::Reply::success(nullptr)); };
+    std::visit(channels::Overloaded{
+                   [&](const channels::AxTrustedCall&) { respond(channels::Reply::success(true)); },
+                   [&](const channels::AskAxCall&) { done(); },
+                   [&](const channels::HotkeysCall&) { respond(channels::Reply::success(shortcutList())); },
+                   // The only call answered later: when the recording ends.
+                   [&](const channels::RecordHotkeyCall& m) { startRecording(m.id, std::move(respond)); },
+                   [&](const channels::CancelRecordCall&) {
+                       endRecording();
+                       done();
+                   },
+                   [&](const channels::ResetHotkeysCall&) {
+                       resetHotkeys();
+                       respond(channels::Reply::success(shortcutList()));
+                   },
+                   [&](const channels::PartialTranslationCall& m) {
+                       // The bubble's translation as it arrives: shown (still grey) while it is the
+                       // latest request.
+                       if (m.request && m_bubblePending &&
+                           static_cast<uint32_t>(*m.request) == m_bubbleRequest &&
+                           m_resultBubble->visible()) {
+                           const std::u16string shown = fromUtf8(m.text);
+                           if (!shown.empty()) m_resultBubble->showText(shown, m_bubbleAnchor, true);
+                       }
+                       done();
+                   },
+                   [&](const channels::SetLangCall& m) {
+                       setLang(m.lang);
+                       done();
+                   },
+               },
+               *decoded.message);
 }
 
 void DesktopAgent::requestTranslation(const std::u16string& text, TextSource source, TranslationCallback done,
                                       uint32_t stream) {
-    std::string utf8 = toUtf8(text).value_or(std::string());
+    channels::TranslateCall message;
+    message.text = toUtf8(text).value_or(std::string());
+    message.tag.origin = source.origin;
+    message.tag.isPrivate = source.isPrivate;
+    if (stream != 0) message.stream = static_cast<int32_t>(stream & 0x7fffffff);
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    channels::Map args{{"text", channels::Value(std::move(utf8))},
-                       {"origin", channels::Value(std::string(source.origin))}};
-    if (source.isPrivate) args.emplace("private", channels::Value(true));
-    if (stream != 0) args.emplace("stream", channels::Value(static_cast<int32_t>(stream & 0x7fffffff)));
     m_messenger.invoke(
-        "vesk/translate", {"translate", std::move(args)},
+        channels::kTranslateChannel, channels::encodeTranslateCall(message),
         [this, alive, done = std::move(done)](const channels::Reply& reply) {
             if (alive.expired()) return;
             switch (reply.kind) {
@@ -241,7 +236,9 @@ void DesktopAgent::requestTranslation(const std::u16string& text, TextSource sou
                 case channels::Reply::Kind::Error:
                     // The engine's reason ("cancelled", "generate", "load -1") holds no text of the user's.
                     m_platform.log("translate error " + reply.code +
-                                   (reply.code == "engine" && !reply.message.empty() ? " " + reply.message : ""));
+                                   (reply.code == channels::kErrorEngine && !reply.message.empty()
+                                        ? " " + reply.message
+                                        : ""));
                     return done(std::nullopt);
                 case channels::Reply::Kind::NotImplemented:
                     return done(std::nullopt);
@@ -254,7 +251,9 @@ void DesktopAgent::cancelBubbleTranslation() {
     if (!m_bubblePending) return;
     m_bubblePending = false;
     ++m_bubbleRequest;  // its answer, when it still comes, is not shown
-    m_messenger.invoke("vesk/translate", {"cancel", channels::Value()}, [](const channels::Reply&) {}, m_ui);
+    m_messenger.invoke(
+        channels::kTranslateChannel, channels::encodeTranslateCall(channels::CancelTranslationCall{}),
+        [](const channels::Reply&) {}, m_ui);
 }
 
 void DesktopAgent::setLang(std::string lang) {
@@ -264,9 +263,9 @@ void DesktopAgent::setLang(std::string lang) {
 
 // ---- Shortcuts --------------------------------------------------------------------------------
 
-std::array<HotkeyBinding, 2> DesktopAgent::loadHotkeys() {
-    std::array<HotkeyBinding, 2> bindings{kDefaultHotkeys[0], kDefaultHotkeys[1]};
-    for (int slot = 0; slot < 2; ++slot) {
+std::array<HotkeyBinding, kHotkeyCount> DesktopAgent::loadHotkeys() {
+    std::array<HotkeyBinding, kHotkeyCount> bindings = kDefaultHotkeys;
+    for (int slot = 0; slot < static_cast<int>(kHotkeyCount); ++slot) {
         const auto key = m_platform.readSetting(settingName(slot, "Vk"));
         if (!key) continue;
         const auto mods = m_platform.readSetting(settingName(slot, "Mods"));
@@ -278,10 +277,13 @@ std::array<HotkeyBinding, 2> DesktopAgent::loadHotkeys() {
     return bindings;
 }
 
+void DesktopAgent::unregisterHotkeys() {
+    for (int slot = 0; slot < static_cast<int>(kHotkeyCount); ++slot) m_platform.unregisterHotkey(slot + 1);
+}
+
 void DesktopAgent::applyHotkeys() {
-    m_platform.unregisterHotkey(1);
-    m_platform.unregisterHotkey(2);
-    for (int slot = 0; slot < 2; ++slot) {
+    unregisterHotkeys();
+    for (int slot = 0; slot < static_cast<int>(kHotkeyCount); ++slot) {
         const HotkeyBinding& b = m_hotkeys[static_cast<size_t>(slot)];
         const HotkeyResult result = m_platform.registerHotkey(slot + 1, b.modifiers | kModNoRepeat, b.key);
         m_registered[static_cast<size_t>(slot)] = result.ok;
@@ -292,16 +294,18 @@ void DesktopAgent::applyHotkeys() {
 }
 
 channels::Value DesktopAgent::shortcutList() const {
-    return channels::Value(channels::List{namesValue(m_hotkeys[0]), namesValue(m_hotkeys[1])});
+    channels::ShortcutList list;
+    for (const HotkeyBinding& binding : m_hotkeys) list.push_back(hotkeyNames(binding));
+    return channels::encodeShortcutList(list);
 }
 
 void DesktopAgent::startRecording(int32_t id, channels::Responder reply) {
     endRecording();
-    m_platform.unregisterHotkey(1);
-    m_platform.unregisterHotkey(2);
-    m_registered = {false, false};
+    unregisterHotkeys();
+    m_registered = {};
     m_pendingRecordReply = std::move(reply);
-    m_recordSlot = id == 2 ? 1 : 0;
+    // Shortcut `id` when there is one of that number, else shortcut 1.
+    m_recordSlot = id >= 1 && id <= static_cast<int32_t>(kHotkeyCount) ? id - 1 : 0;
     m_recordHook = m_platform.installRecordHook();
     if (!m_recordHook) m_platform.log("record hook failed");
 }
@@ -309,7 +313,7 @@ void DesktopAgent::startRecording(int32_t id, channels::Responder reply) {
 void DesktopAgent::endRecording() {
     if (m_recordHook) m_platform.removeRecordHook();
     m_recordHook = false;
-    if (!m_registered[0] && !m_registered[1]) applyHotkeys();
+    if (std::none_of(m_registered.begin(), m_registered.end(), [](bool r) { return r; })) applyHotkeys();
     if (m_pendingRecordReply) {
         channels::Responder reply = std::move(*m_pendingRecordReply);
         m_pendingRecordReply.reset();
@@ -324,7 +328,8 @@ void DesktopAgent::onRecordedKey(int32_t key, int32_t modifiers) {
     const auto slot = static_cast<size_t>(m_recordSlot);
     if (keyName(key).empty() || (modifiers & (kModCtrl | kModAlt)) == 0) return m_platform.beep();
     if (isReservedCombination(binding)) return m_platform.beep();
-    if (binding == m_hotkeys[1 - slot]) return m_platform.beep();
+    for (size_t other = 0; other < kHotkeyCount; ++other)
+        if (other != slot && binding == m_hotkeys[other]) return m_platform.beep();
     const HotkeyBinding old = m_hotkeys[slot];
     m_hotkeys[slot] = binding;
     applyHotkeys();
@@ -341,8 +346,8 @@ void DesktopAgent::onRecordedKey(int32_t key, int32_t modifiers) {
 }
 
 void DesktopAgent::resetHotkeys() {
-    m_hotkeys = {kDefaultHotkeys[0], kDefaultHotkeys[1]};
-    for (int slot = 0; slot < 2; ++slot) {
+    m_hotkeys = kDefaultHotkeys;
+    for (int slot = 0; slot < static_cast<int>(kHotkeyCount); ++slot) {
         m_platform.deleteSetting(settingName(slot, "Vk"));
         m_platform.deleteSetting(settingName(slot, "Mods"));
     }
