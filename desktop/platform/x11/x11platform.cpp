@@ -60,12 +60,13 @@ private:
 
 X11Platform::X11Platform(X11Services services)
     : m_services(std::move(services)),
+      m_accessibility(std::make_unique<X11Accessibility>(*this)),
       m_deferred(std::make_unique<std::vector<XEvent>>()) {}
 
 X11Platform::~X11Platform() {
     stopHookThread();
     removeRecordHook();
-    m_atspi.reset();
+    m_accessibility.reset();
     m_overlays.reset();
     m_clipboard.reset();
     m_context.reset();  // timers and the notifier
@@ -285,20 +286,13 @@ bool X11Platform::setClipboardData(const ClipboardFormat& format, const std::str
     return m_clipboard->setClipboardData(format, bytes);
 }
 
-// ---- Accessibility (x11accessibility.cpp) -----------------------------------------------------------
+// ---- Accessibility: X11Accessibility (x11accessibility.cpp) ----------------------------------------
 
-bool X11Platform::createAccessibility() {
-    m_atspi = AtspiClient::create(*this);
-    return m_atspi != nullptr;
-}
-void X11Platform::releaseAccessibility() { m_atspi.reset(); }
-std::shared_ptr<AccessibleElement> X11Platform::elementAt(Point p) {
-    return m_atspi ? m_atspi->elementAt(p) : nullptr;
-}
-std::shared_ptr<AccessibleElement> X11Platform::focusedElement() {
-    return m_atspi ? m_atspi->focusedElement() : nullptr;
-}
-std::optional<Rect> X11Platform::caretRect() { return m_atspi ? m_atspi->caretRect() : std::nullopt; }
+bool X11Platform::createAccessibility() { return m_accessibility->createAccessibility(); }
+void X11Platform::releaseAccessibility() { m_accessibility->releaseAccessibility(); }
+std::shared_ptr<AccessibleElement> X11Platform::elementAt(Point p) { return m_accessibility->elementAt(p); }
+std::shared_ptr<AccessibleElement> X11Platform::focusedElement() { return m_accessibility->focusedElement(); }
+std::optional<Rect> X11Platform::caretRect() { return m_accessibility->caretRect(); }
 
 // ---- OverlayWindows: X11Overlays (x11overlays.cpp, x11text.cpp) -----------------------------------
 

@@ -25,7 +25,7 @@ namespace quillara::desktop::x11 {
 class X11Clipboard;
 class X11HookThread;
 class X11Overlays;
-class AtspiClient;
+class X11Accessibility;
 
 // Where the two shortcuts are stored (the program's settings store) and where the log goes.
 struct X11Services {
@@ -94,7 +94,7 @@ public:
     std::optional<size_t> clipboardDataSize(const ClipboardFormat& format) override;
     std::optional<std::string> clipboardData(const ClipboardFormat& format) override;
     bool setClipboardData(const ClipboardFormat& format, const std::string& bytes) override;
-    // Accessibility (x11accessibility.cpp).
+    // Accessibility: forwarded to X11Accessibility (x11accessibility.cpp).
     bool createAccessibility() override;
     void releaseAccessibility() override;
     std::shared_ptr<AccessibleElement> elementAt(Point p) override;
@@ -163,7 +163,7 @@ private:
     std::unique_ptr<X11Clipboard> m_clipboard;
     std::unique_ptr<X11HookThread> m_hookThread;
     std::unique_ptr<X11Overlays> m_overlays;
-    std::unique_ptr<AtspiClient> m_atspi;
+    std::unique_ptr<X11Accessibility> m_accessibility;
     std::unique_ptr<std::vector<XEvent>> m_deferred;
     QObject* m_recordFilter = nullptr;
     // Monitors, Xft.dpi and the work area, read once and again after the server reports a change
