@@ -60,7 +60,7 @@ function(quillara_add_test name)
   endif()
   # Desktop tests drive real windows with timed user input (double-click times, typing pauses);
   # they run alone so that a loaded machine cannot stretch those timings.
-  if(T_LABEL STREQUAL "desktop")
+  if(T_LABEL STREQUAL "desktop" OR T_LABEL STREQUAL "wayland")
     list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name}

@@ -45,6 +45,9 @@ linux_packages=(
   dpkg-dev patch
   libvulkan-dev glslc glslang-tools spirv-headers mesa-vulkan-drivers
   lintian desktop-file-utils appstream librsvg2-bin
+  # The Wayland side: client library, protocol files and scanner; headless sway with its clients
+  # (terminal, clipboard, keys, screenshots, protocol list) for the Wayland tests.
+  libwayland-dev wayland-protocols qt6-wayland sway foot wtype wl-clipboard grim wayland-utils
 )
 windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine64 fonts-wine nsis zip)
 

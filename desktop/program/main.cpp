@@ -15,9 +15,10 @@
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
 #ifdef QUILLARA_HAS_SPEECH
-#include "app/speech.h"
+#include "systemspeech.h"
 #endif
 #include "app/screentranslate.h"
+#include "app/shortcutspanel.h"
 #include "app/speechclient.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
@@ -48,6 +49,17 @@ AppStateOptions appOptions() {
     return options;
 }
 
+// `--shortcut N`: the shortcut (1 or 2) to run, 0 without the option, -1 when N is not 1 or 2.
+int shortcutOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--shortcut") != 0) continue;
+        if (i + 1 < argc && (std::strcmp(argv[i + 1], "1") == 0 || std::strcmp(argv[i + 1], "2") == 0))
+            return argv[i + 1][0] - '0';
+        return -1;
+    }
+    return 0;
+}
+
 // The whole run; every object of it is gone when it returns.
 int run(int argc, char** argv) {
     QElapsedTimer sinceStart;
@@ -56,10 +68,18 @@ int run(int argc, char** argv) {
     // warnings and errors (the library reads this when it first loads).
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--verbose") == 0) qputenv("QUILLARA_ENGINE_LOG", "all");
-    // The display, one copy per session (a second start asks the first to come forward and ends
-    // with 0), the console and COM: this build's backend, which outlives the toolkit.
+    // --shortcut N: run shortcut N in the running copy (started first when none runs), the route a
+    // desktop's own keyboard settings bind where programs cannot take keys themselves (Wayland).
+    const int shortcut = shortcutOption(argc, argv);
+    if (shortcut < 0) {
+        std::fprintf(stderr, "quillara: --shortcut takes 1 (replace the typed text) or 2 (translate the selection)\n");
+        return 2;
+    }
+    // The display, one copy per session (a second start asks the first to come forward, or hands
+    // it the shortcut, and ends with 0), the console and COM: this build's backend, which outlives
+    // the toolkit.
     const std::unique_ptr<ProgramBackend> backend = makeProgramBackend();
-    if (auto code = backend->beforeToolkit()) return *code;
+    if (auto code = backend->beforeToolkit(shortcut)) return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillara"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
@@ -86,7 +106,7 @@ int run(int argc, char** argv) {
     screenTranslate.init(messenger, &executor);
     // Speech output answers the speech channel; the home screen's Listen calls it there.
 #ifdef QUILLARA_HAS_SPEECH
-    Speech speech;
+    Speech speech(systemSpeechOptions());
     speech.install(messenger, &executor);
 #endif
 
@@ -100,12 +120,29 @@ int run(int argc, char** argv) {
     DesktopHotkey hotkeys(messenger, &executor);
     SpeechClient speechClient(messenger, &executor);
     auto window = std::make_unique<MainWindow>(state, HomeLinks{&hotkeys, &speechClient});
-    if (!agent && backend->agentMissingReason() == QStringLiteral("x11")) window->home()->setNoX11Session(true);
+    if (agent) {
+        if (const AgentRoute route = agent->route(); route.byCommand || route.byPortal) {
+            // XDG_CURRENT_DESKTOP lists the desktop's names, most specific first ("KDE", "GNOME", "sway").
+            const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").section(QLatin1Char(':'), 0, 0);
+            window->home()->shortcuts()->setRoute(route.byPortal ? ShortcutRoute::portal : ShortcutRoute::command,
+                                                  desktop, route.clipboardOnly);
+        }
+    } else if (backend->agentMissingReason() == QStringLiteral("x11"))
+        window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;
     // closing it then ends the program instead.
     window->setHideOnClose(tray.available());
 
-    backend->attachMainWindow(window.get(), [&window] { window->showAndActivate(); });
+    // A shortcut's command (`quillara --shortcut N`, here or in a later start); without an agent
+    // the user hears that nothing can happen.
+    auto runShortcut = [&agent](int id) {
+        writeLog(QStringLiteral("shortcut %1 by command").arg(id));
+        if (agent)
+            agent->runShortcut(id);
+        else
+            QApplication::beep();
+    };
+    backend->attachMainWindow(window.get(), [&window] { window->showAndActivate(); }, runShortcut);
     QObject::connect(&tray, &Tray::openRequested, window.get(), &MainWindow::showAndActivate);
     QObject::connect(&tray, &Tray::quitRequested, window.get(), [&window] {
         window->setQuitting(true);
@@ -139,7 +176,17 @@ int run(int argc, char** argv) {
     // Lay out and draw the window once before it is shown, so it appears complete.
     window->ensurePolished();
     window->grab();
-    window->showAndActivate();
+    if (shortcut && tray.available()) {
+        // Started by a shortcut's command: the window would take the focus from the application
+        // the shortcut works on; it stays in the notification area.
+        writeLog(QStringLiteral("start: for shortcut %1, window in the notification area").arg(shortcut));
+    } else {
+        window->showAndActivate();
+    }
+    if (shortcut) {
+        // Once the event loop runs (the agent's first timers and the window's first frame).
+        QTimer::singleShot(0, window.get(), [runShortcut, shortcut] { runShortcut(shortcut); });
+    }
     applyDebugState(*window, state);
     // A data folder that cannot be written leaves the history off; the user hears it once at start
     // (the History page keeps saying it).

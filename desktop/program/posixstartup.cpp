@@ -23,10 +23,27 @@ std::optional<int> PosixStartup::checkAnyDisplay() {
     return std::nullopt;
 }
 
+QString PosixStartup::instanceName() const {
+    return qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara"));
+}
+
+std::optional<int> PosixStartup::handShortcut(int shortcut) {
+    m_shortcut = shortcut;
+    if (shortcut && SingleInstance::handShortcut(instanceName(), shortcut)) {
+        writeLog(QStringLiteral("second start: handed shortcut %1 to the running copy").arg(shortcut));
+        return 0;
+    }
+    return std::nullopt;
+}
+
 std::optional<int> PosixStartup::claimSingleInstance() {
-    m_single = std::make_unique<SingleInstance>(
-        qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara")));
+    m_single = std::make_unique<SingleInstance>(instanceName());
+    m_single->setShortcutRequest(m_shortcut);
     if (m_single->claim() == SingleInstance::Claim::running) {
+        if (m_shortcut) {
+            writeLog(QStringLiteral("second start: handed shortcut %1 to the running copy").arg(m_shortcut));
+            return 0;
+        }
         writeLog(QStringLiteral("second start: showed the running window"));
         std::fprintf(stderr, "quillara: already running; showed its window\n");
         return 0;
@@ -38,8 +55,11 @@ std::optional<int> PosixStartup::claimSingleInstance() {
     return std::nullopt;
 }
 
-void PosixStartup::attachMainWindow(QWidget* window, std::function<void()> show) {
-    if (m_single) QObject::connect(m_single.get(), &SingleInstance::showRequested, window, std::move(show));
+void PosixStartup::attachMainWindow(QWidget* window, std::function<void()> show,
+                                    std::function<void(int)> runShortcut) {
+    if (!m_single) return;
+    QObject::connect(m_single.get(), &SingleInstance::showRequested, window, std::move(show));
+    QObject::connect(m_single.get(), &SingleInstance::shortcutRequested, window, std::move(runShortcut));
 }
 
 QString userStateFolder() {

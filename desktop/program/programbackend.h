@@ -28,10 +28,11 @@ class ProgramBackend {
 public:
     virtual ~ProgramBackend() = default;
 
-    // Before the toolkit starts (which would abort on a display it cannot reach). Returns the exit
-    // code to end with at once (another copy runs: 0; no display: 1, after saying why on stderr);
-    // nothing to go on.
-    virtual std::optional<int> beforeToolkit() = 0;
+    // Before the toolkit starts (which would abort on a display it cannot reach). `shortcut` is
+    // the N of `--shortcut N` (0 without it): a running copy is handed it. Returns the exit code to
+    // end with at once (another copy runs: 0; no display: 1, after saying why on stderr); nothing
+    // to go on.
+    virtual std::optional<int> beforeToolkit(int shortcut) = 0;
     // Once the toolkit runs and before the main window is made; returns like beforeToolkit().
     virtual std::optional<int> afterToolkit() = 0;
     // The desktop agent on this backend, or nothing when the session cannot have one (it logs why
@@ -40,9 +41,11 @@ public:
     // Why makeAgent() gave nothing, for the accessibility panel: "x11" when the session has no X11
     // display (or this build has no desktop backend); empty otherwise.
     virtual QString agentMissingReason() const = 0;
-    // The main window exists (not yet shown): a second copy's show request calls `show`, and the
-    // title bar follows the system's theme where the OS draws it.
-    virtual void attachMainWindow(QWidget* window, std::function<void()> show) = 0;
+    // The main window exists (not yet shown): a second copy's show request calls `show`, its
+    // shortcut request `runShortcut`, and the title bar follows the system's theme where the OS
+    // draws it.
+    virtual void attachMainWindow(QWidget* window, std::function<void()> show,
+                                  std::function<void(int)> runShortcut) = 0;
 };
 
 // This build's backend.

@@ -9,7 +9,10 @@ namespace {
 
 class NoneBackend : public ProgramBackend {
 public:
-    std::optional<int> beforeToolkit() override { return PosixStartup::checkAnyDisplay(); }
+    std::optional<int> beforeToolkit(int shortcut) override {
+        if (auto code = m_posix.handShortcut(shortcut)) return code;
+        return PosixStartup::checkAnyDisplay();
+    }
     std::optional<int> afterToolkit() override { return m_posix.claimSingleInstance(); }
     std::unique_ptr<PlatformAgent> makeAgent(const PlatformAgentContext& context) override {
         if (context.log)
@@ -17,8 +20,9 @@ public:
         return nullptr;
     }
     QString agentMissingReason() const override { return QStringLiteral("x11"); }
-    void attachMainWindow(QWidget* window, std::function<void()> show) override {
-        m_posix.attachMainWindow(window, std::move(show));
+    void attachMainWindow(QWidget* window, std::function<void()> show,
+                          std::function<void(int)> runShortcut) override {
+        m_posix.attachMainWindow(window, std::move(show), std::move(runShortcut));
     }
 
 private:

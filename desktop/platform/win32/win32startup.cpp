@@ -23,6 +23,7 @@ public:
     void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
         m_agent.handleDesktopCall(call, std::move(respond));
     }
+    void runShortcut(int id) override { m_agent.handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0); }
 
 private:
     std::unique_ptr<desktop::Win32Platform> m_platform;
@@ -31,7 +32,8 @@ private:
 
 class Win32Backend : public ProgramBackend {
 public:
-    std::optional<int> beforeToolkit() override {
+    // A `--shortcut N` start that finds a running copy only brings its window forward.
+    std::optional<int> beforeToolkit(int /*shortcut*/) override {
         if (!m_mutex.claim()) {
             // The running copy may still be starting (no window yet) or hang.
             writeLog(m_mutex.shownRunning()
@@ -59,7 +61,7 @@ public:
 
     QString agentMissingReason() const override { return {}; }
 
-    void attachMainWindow(QWidget* window, std::function<void()> show) override {
+    void attachMainWindow(QWidget* window, std::function<void()> show, std::function<void(int)>) override {
         m_events = std::make_unique<desktop::win32::ProgramEvents>(window, std::move(show));
         qApp->installNativeEventFilter(m_events.get());
         // The filter goes with the window it serves.

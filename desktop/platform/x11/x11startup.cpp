@@ -1,29 +1,29 @@
-// The program's start-up on Linux with the X11 backend: the desktop agent on X11 when the session
-// has an X display (an X11 session, or XWayland for X11 applications), no agent otherwise; the
-// display checked before the toolkit starts; one copy per session through the shared Linux
-// start-up (posixstartup.h).
+// The program's start-up on Linux with the X11 and Wayland backends: the session chooses the side
+// (a Wayland session gets the agent on the Wayland backend, an X11 session the one on X11; no agent
+// without either); the display checked before the toolkit starts; one copy per session and
+// `--shortcut N` through the shared Linux start-up (posixstartup.h).
 #include <QString>
 
 #include <cstdio>
 
 #include "app/prefs.h"
 #include "desktop/core/desktopagent.h"
+#include "desktop/platform/wayland/desktopside.h"
 #include "desktop/platform/x11/x11platform.h"
+#include "desktop/program/platformagent_wayland.h"
 #include "desktop/program/posixstartup.h"
+#include "desktop/program/prefsservices.h"
 #include "desktop/program/programbackend.h"
 
 namespace quillara {
 
 namespace {
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 class X11Agent : public PlatformAgent {
 public:
     explicit X11Agent(const PlatformAgentContext& context)
-        : m_log(context.log), m_platform(std::make_unique<desktop::x11::X11Platform>(services())) {}
+        : m_platform(std::make_unique<desktop::x11::X11Platform>(
+              prefsServices<desktop::x11::X11Services>(m_prefs, context.log))) {}
 
     bool start(const PlatformAgentContext& context) {
         if (!m_platform->open()) return false;
@@ -42,29 +42,9 @@ public:
         m_agent->handleDesktopCall(call, std::move(respond));
     }
 
-private:
-    // The shortcuts are stored in the program's preferences; the log is the program's.
-    desktop::x11::X11Services services() {
-        desktop::x11::X11Services s;
-        s.readSetting = [this](std::string_view name) -> std::optional<uint32_t> {
-            const auto value = m_prefs.value(fromUtf8(name));
-            if (!value) return std::nullopt;
-            bool ok = false;
-            const uint v = value->toUInt(&ok);
-            if (!ok) return std::nullopt;
-            return v;
-        };
-        s.writeSetting = [this](std::string_view name, uint32_t value) {
-            m_prefs.write(fromUtf8(name), value);
-        };
-        s.deleteSetting = [this](std::string_view name) { m_prefs.remove(fromUtf8(name)); };
-        s.log = [this](std::string_view line) {
-            if (m_log) m_log(fromUtf8(line));
-        };
-        return s;
-    }
+    void runShortcut(int id) override { m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0); }
 
-    std::function<void(const QString&)> m_log;
+private:
     Prefs m_prefs;
     std::unique_ptr<desktop::x11::X11Platform> m_platform;
     std::unique_ptr<desktop::DesktopAgent> m_agent;
@@ -72,7 +52,8 @@ private:
 
 class X11Backend : public ProgramBackend {
 public:
-    std::optional<int> beforeToolkit() override {
+    std::optional<int> beforeToolkit(int shortcut) override {
+        if (auto code = m_posix.handShortcut(shortcut)) return code;
         if (auto code = PosixStartup::checkAnyDisplay()) return code;
         // Only where the toolkit will use X11 (its xcb platform, chosen, or the default without
         // Wayland): a display that is named but cannot be reached would make it abort. The probe's
@@ -97,6 +78,10 @@ public:
     }
 
     std::unique_ptr<PlatformAgent> makeAgent(const PlatformAgentContext& context) override {
+        // The session chooses the side (desktop/platform/wayland/desktopside.h).
+        const desktop::SideChoice choice = desktop::chooseDesktopSide(desktop::sessionVariables());
+        if (context.log && !choice.note.empty()) context.log(QString::fromStdString("desktop agent: " + choice.note));
+        if (choice.side == desktop::DesktopSide::wayland) return makeWaylandAgent(context);
         auto agent = std::make_unique<X11Agent>(context);
         if (!agent->start(context)) {
             if (context.log)
@@ -111,8 +96,9 @@ public:
         return qEnvironmentVariableIsEmpty("DISPLAY") ? QStringLiteral("x11") : QString();
     }
 
-    void attachMainWindow(QWidget* window, std::function<void()> show) override {
-        m_posix.attachMainWindow(window, std::move(show));
+    void attachMainWindow(QWidget* window, std::function<void()> show,
+                          std::function<void(int)> runShortcut) override {
+        m_posix.attachMainWindow(window, std::move(show), std::move(runShortcut));
     }
 
 private:
