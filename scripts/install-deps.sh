@@ -38,7 +38,7 @@ linux_packages=(
   libgl-dev libxkbcommon-dev
   libtesseract-dev libleptonica-dev tesseract-ocr-kor tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-eng
   libgtest-dev libgmock-dev libbenchmark-dev nodejs
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format ccache
   libx11-dev libxtst-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   xvfb xdotool xauth x11-utils
   libxrandr-dev libxext-dev libatspi2.0-dev at-spi2-core dbus dbus-x11 openbox xclip zenity xcompmgr
