@@ -4,13 +4,15 @@
 
 #include "cputhreads.h"
 #include "modelcheck.h"
+#include "system.h"
 
 #include <ggml-backend.h>
 #include <llama.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +23,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 // llama_batch_init, llama_batch_free and llama_decode are marked deprecated in this llama.cpp in
 // favour of its extended batch API; they remain the plain, fully supported path for token batches
@@ -48,29 +38,6 @@ std::mutex g_lock;
 llama_model* g_model = nullptr;
 llama_context* g_context = nullptr;
 bool g_backendsInitialised = false;
-
-// Where the device report goes: %LOCALAPPDATA%\Quillara\engine.log. Linux has no LOCALAPPDATA, so
-// there the report falls back to the XDG state folder ($XDG_STATE_HOME, default ~/.local/state).
-// Returns an empty path when neither is known (no report). An empty variable counts as unset.
-std::filesystem::path reportFolder() {
-#ifdef _WIN32
-    // The wide form, so that a user name outside the ANSI code page still gives the right folder.
-    if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA"); local != nullptr && *local != L'\0') {
-        return std::filesystem::path(local) / L"Quillara";
-    }
-#else
-    if (const char* local = std::getenv("LOCALAPPDATA"); local != nullptr && *local != '\0') {
-        return std::filesystem::path(local) / "Quillara";
-    }
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state != '\0') {
-        return std::filesystem::path(state) / "Quillara";
-    }
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return std::filesystem::path(home) / ".local" / "state" / "Quillara";
-    }
-#endif
-    return {};
-}
 
 // llama.cpp's and ggml's diagnostics go to the program's log file (Quillara.log beside the device
 // report), never to the terminal: warnings and errors, or everything when the environment variable
@@ -92,22 +59,15 @@ EngineLog& engineLog() {
 }
 
 void appendLogLine(const std::string& text) {
-    const std::filesystem::path folder = reportFolder();
+    const std::filesystem::path folder = lexcore::reportFolder();
     if (folder.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file = folder / "Quillara.log";
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (!ec && size > kLogLimit) std::filesystem::remove(file, ec);
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-    FILE* f = _wfopen(file.c_str(), L"ab");
-#else
-    localtime_r(&now, &local);
-    FILE* f = std::fopen(file.c_str(), "ab");
-#endif
+    const std::tm local = lexcore::localTime(std::time(nullptr));
+    FILE* f = lexcore::openFile(file, "ab");
     if (f == nullptr) return;
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
@@ -158,37 +118,12 @@ void routeEngineLog() {
     (void)routed;
 }
 
-// The folder this library was loaded from, where ggml's backend modules ship; empty when it cannot
-// be told.
-std::filesystem::path ownFolder() {
-    static const char anchor = 0;
-#ifdef _WIN32
-    HMODULE self = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&anchor), &self)) {
-        return {};
-    }
-    std::wstring name(32768, L'\0');
-    const DWORD n = GetModuleFileNameW(self, name.data(), static_cast<DWORD>(name.size()));
-    if (n == 0 || n >= name.size()) return {};
-    name.resize(n);
-    return std::filesystem::path(name).parent_path();
-#else
-    Dl_info info{};
-    if (dladdr(&anchor, &info) == 0 || info.dli_fname == nullptr) return {};
-    std::error_code ec;
-    const std::filesystem::path file = std::filesystem::canonical(info.dli_fname, ec);
-    if (ec) return {};
-    return file.parent_path();
-#endif
-}
-
 // Registers ggml's backend modules (CPU variants, GPU backends) from this library's own folder.
 // ggml_backend_load_all() would also load any libggml-*.so (ggml-*.dll) found in the current
 // working directory, so that a file left in whatever folder the program was started from would
 // run inside it.
 void loadBackends() {
-    const std::filesystem::path folder = ownFolder();
+    const std::filesystem::path folder = lexcore::libraryFolder();
     if (folder.empty()) {
         ggml_backend_load_all();
         return;
@@ -213,16 +148,12 @@ std::filesystem::path utf8Path(const char* path) {
 // Lists every backend device llama.cpp registered, then the layer count of this load, truncating
 // any earlier report. Any failure just skips the report.
 void writeDeviceReport(int32_t n_gpu_layers) {
-    const std::filesystem::path folder = reportFolder();
+    const std::filesystem::path folder = lexcore::reportFolder();
     if (folder.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const std::filesystem::path file = folder / "engine.log";
-#ifdef _WIN32
-    FILE* f = _wfopen(file.c_str(), L"w");
-#else
-    FILE* f = std::fopen(file.c_str(), "w");
-#endif
+    FILE* f = lexcore::openFile(file, "w");
     if (f == nullptr) return;
     for (size_t i = 0; i < ggml_backend_dev_count(); ++i) {
         ggml_backend_dev_t dev = ggml_backend_dev_get(i);
@@ -394,6 +325,11 @@ bool tokenize(const llama_vocab* vocab, const char* prompt, std::vector<llama_to
 // rows a decode holds, so a prompt's cells and logits come out the same bit for bit whether its
 // head was computed now or was still there from an earlier request, as long as reuse ends at one of
 // those boundaries and the earlier prompt was fed with the same boundaries up to it.
+//
+// The two inner cuts are moved back so that every decode before the last holds a multiple of four
+// tokens: the repacked matrix kernels take a decode's rows in fours and compute each row left over
+// on its own (one more pass over that decode's share of the weights). Aligned, the decodes of a
+// first request leave over exactly the rows that one decode of the whole prompt leaves over.
 
 // What one sequence's cells hold from the prompt it was last fed (its generated tokens follow).
 struct Fed {
@@ -411,9 +347,14 @@ struct Head {
 // Bounds of the head store: entries and cells (a cell is one token of every layer's keys and
 // values, tens of KiB on the translation model).
 constexpr size_t kMaxHeads = 16;
+// Rows the repacked matrix kernels take together (see above); nBatch is a multiple of it.
+constexpr int32_t kRowGroup = 4;
 constexpr size_t kMaxHeadCells = 1024;
 
 int32_t g_cacheMode = LXC_CACHE_ON;
+// Figures of the generation call running now (g_call) and of the last one that ended (g_last).
+lxc_stats g_call{};
+lxc_stats g_last{};
 llama_token g_tagToken = LLAMA_TOKEN_NULL;
 llama_token g_msgToken = LLAMA_TOKEN_NULL;
 std::vector<Fed> g_fed;
@@ -435,7 +376,9 @@ bool runningCallCancelled() {
 }
 
 // llama.cpp's abort check, asked between graph nodes: stops a long prompt decode too.
-bool abortRunning(void*) { return runningCallCancelled(); }
+bool abortRunning(void*) {
+    return runningCallCancelled();
+}
 
 // Marks the call's ticket as running for its lifetime.
 class Running {
@@ -474,16 +417,19 @@ std::vector<int32_t> feedBounds(const std::vector<llama_token>& prompt, int32_t 
         if (prompt[i] == g_msgToken) msgs.push_back(i);
     }
     if (msgs.size() >= 2) cuts.push_back(msgs[msgs.size() - 2] + 1);
-    cuts.push_back(n);
     std::sort(cuts.begin(), cuts.end());
     std::vector<int32_t> bounds;
     int32_t from = 0;
-    for (int32_t cut : cuts) {
-        if (cut <= from) continue;
+    auto cutAt = [&](int32_t cut) {
         while (cut - from > nBatch) bounds.push_back(from += nBatch);
         bounds.push_back(cut);
         from = cut;
+    };
+    for (int32_t cut : cuts) {
+        const int32_t aligned = from + (cut - from) / kRowGroup * kRowGroup;
+        if (aligned > from && aligned < n) cutAt(aligned);
     }
+    cutAt(n);
     return bounds;
 }
 
@@ -535,7 +481,8 @@ void saveHead(llama_seq_id seq) {
 
 // Prepares sequence `seq` for `prompt`: keeps or restores the longest reusable head (with the cache
 // on) and drops everything after it. Returns the head's length, where feeding goes on.
-int32_t reuseHead(llama_seq_id seq, const std::vector<llama_token>& prompt, const std::vector<int32_t>& bounds) {
+int32_t reuseHead(llama_seq_id seq, const std::vector<llama_token>& prompt,
+                  const std::vector<int32_t>& bounds) {
     llama_memory_t mem = llama_get_memory(g_context);
     Fed& fed = g_fed[static_cast<size_t>(seq)];
     if (g_cacheMode != LXC_CACHE_ON) {
@@ -568,8 +515,8 @@ int32_t reuseHead(llama_seq_id seq, const std::vector<llama_token>& prompt, cons
     if (own > 0 && llama_memory_seq_rm(mem, seq, own, -1) && llama_memory_seq_pos_min(mem, seq) == 0 &&
         llama_memory_seq_pos_max(mem, seq) == own - 1) {
         fed.tokens.resize(static_cast<size_t>(own));
-        fed.bounds.resize(static_cast<size_t>(
-            std::find(fed.bounds.begin(), fed.bounds.end(), own) - fed.bounds.begin() + 1));
+        fed.bounds.resize(static_cast<size_t>(std::find(fed.bounds.begin(), fed.bounds.end(), own) -
+                                              fed.bounds.begin() + 1));
         return own;
     }
     clearSequence(seq);
@@ -591,6 +538,7 @@ bool feed(Batch& batch, llama_seq_id seq, const std::vector<llama_token>& prompt
             if (k + 1 == n) row = r;
         }
         const int32_t status = llama_decode(g_context, batch.get());
+        ++g_call.prompt_decodes;
         batch.clear();
         if (status != 0) {
             clearSequence(seq);
@@ -617,6 +565,7 @@ bool feedWhole(Batch& batch, std::vector<Sequence>& seqs) {
             const int32_t row = batch.add(s.prompt[k], static_cast<llama_pos>(k), i, last);
             if (last) s.row = row;
             if (batch.full() || (last && i + 1 == count)) {
+                ++g_call.prompt_decodes;
                 if (llama_decode(g_context, batch.get()) != 0) return false;
                 for (Sequence& t : seqs) {
                     if (t.row < 0) continue;
@@ -636,7 +585,8 @@ bool feedWhole(Batch& batch, std::vector<Sequence>& seqs) {
 size_t completeUtf8(const std::string& text) {
     size_t end = text.size();
     size_t back = 0;
-    while (back < 4 && back < end && (static_cast<unsigned char>(text[end - 1 - back]) & 0xC0) == 0x80) ++back;
+    while (back < 4 && back < end && (static_cast<unsigned char>(text[end - 1 - back]) & 0xC0) == 0x80)
+        ++back;
     if (back == end) return end;
     const unsigned char lead = static_cast<unsigned char>(text[end - 1 - back]);
     const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -644,6 +594,25 @@ size_t completeUtf8(const std::string& text) {
 }
 
 enum class Outcome { Done, Stopped, Failed };
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// Writes the milliseconds from its creation to its end into `ms`, however the scope is left.
+class Timer {
+public:
+    explicit Timer(double& ms) : m_ms(ms), m_from(Clock::now()) {}
+    ~Timer() { m_ms = msSince(m_from); }
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+private:
+    double& m_ms;
+    Clock::time_point m_from;
+};
 
 // The routine behind every generation function. Fills `results` with one text per prompt.
 // `onText`, when given, hears each sequence's text after every step that made it grow. Called with
@@ -656,6 +625,16 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
     const int32_t n_vocab = llama_vocab_n_tokens(vocab);
     const int32_t nBatch = static_cast<int32_t>(llama_n_batch(g_context));
 
+    const Clock::time_point started = Clock::now();
+    g_call = lxc_stats{};
+    // The figures of a call that fed its prompts, whether it ended or was stopped later.
+    struct Publish {
+        bool armed = false;
+        ~Publish() {
+            if (armed) g_last = g_call;
+        }
+    } publish;
+
     std::vector<Sequence> seqs(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         Sequence& s = seqs[static_cast<size_t>(i)];
@@ -664,6 +643,7 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
         if (static_cast<int64_t>(s.prompt.size()) + maxTokens[i] > LXC_SEQ_BUDGET) return Outcome::Failed;
         s.maxTokens = maxTokens[i];
         s.nextPos = static_cast<llama_pos>(s.prompt.size());
+        g_call.prompt_tokens += static_cast<int32_t>(s.prompt.size());
     }
 
     Batch batch(std::max<int32_t>(nBatch, 8));
@@ -679,6 +659,7 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
             Sequence& s = seqs[static_cast<size_t>(i)];
             const std::vector<int32_t> bounds = feedBounds(s.prompt, nBatch);
             const int32_t from = reuseHead(i, s.prompt, bounds);
+            g_call.reused_tokens += from;
             if (running.cancelled()) return Outcome::Stopped;
             if (!feed(batch, i, s.prompt, bounds, from, s.row)) return failed();
             const float* logits = llama_get_logits_ith(g_context, s.row);
@@ -688,10 +669,15 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
         }
     }
 
+    g_call.prompt_ms = msSince(started);
+    publish.armed = true;
+    const Timer generateTimer(g_call.generate_ms);
+
     // Generation: every active prompt advances by one token per decode call.
     char piece[kPieceBuffer];
     for (;;) {
         if (running.cancelled()) return Outcome::Stopped;
+        bool continues = false;  // some prompt of this step needs the logits of its token
         for (int32_t i = 0; i < count; ++i) {
             Sequence& s = seqs[static_cast<size_t>(i)];
             if (!s.active) continue;
@@ -710,16 +696,22 @@ Outcome generate(const char* const* prompts, const int32_t* maxTokens, int32_t c
                 }
             }
             ++s.emitted;
+            ++g_call.generated_tokens;
+            if (s.emitted < s.maxTokens) continues = true;
             s.row = batch.add(t, s.nextPos++, i, true);
         }
         if (batch.size() == 0) break;
+        // When every token of the step is the last its prompt may have, nothing would read the
+        // step's logits: the decode is skipped (the generated tokens' cells are never reused).
+        if (!continues) break;
+        ++g_call.generate_decodes;
         if (llama_decode(g_context, batch.get()) != 0) {
             // The generated tokens of a stopped step may be half in the cells: drop them all, the
             // prompt heads of the sequences before them stay valid.
             for (int32_t i = 0; i < count; ++i) {
                 Fed& fed = g_fed[static_cast<size_t>(i)];
-                if (fed.tokens.empty() ||
-                    !llama_memory_seq_rm(llama_get_memory(g_context), i, static_cast<llama_pos>(fed.tokens.size()), -1))
+                if (fed.tokens.empty() || !llama_memory_seq_rm(llama_get_memory(g_context), i,
+                                                               static_cast<llama_pos>(fed.tokens.size()), -1))
                     clearSequence(i);
             }
             return failed();
@@ -907,6 +899,13 @@ LXC_API int32_t lxc_set_cache(int32_t mode) {
     std::lock_guard<std::mutex> hold(g_lock);
     if (mode != LXC_CACHE_ON && mode != LXC_CACHE_OFF && mode != LXC_FEED_WHOLE) return LXC_ERR_ARGUMENT;
     g_cacheMode = mode;
+    return LXC_OK;
+}
+
+LXC_API int32_t lxc_last_stats(lxc_stats* out) {
+    if (out == nullptr) return LXC_ERR_ARGUMENT;
+    std::lock_guard<std::mutex> hold(g_lock);
+    *out = g_last;
     return LXC_OK;
 }
 

@@ -32,9 +32,11 @@ double seconds(F f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Sleeps between events: a polling loop would keep a core busy and pre-empt a compute thread of the
+// library on a machine with no core to spare.
 template <typename F>
 void waitFor(F done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace

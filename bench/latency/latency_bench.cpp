@@ -13,12 +13,14 @@
 //   off@4  - the new cut points, the prompt cache off, 4 threads
 //   on@4   - the prompt cache on, 4 threads
 //   on@N   - the prompt cache on, the automatic thread count (or --threads)
-// then the ratios against today, load times (start to ready, start to the first translation) and
-// the process's memory. A benchmark, not a test: it asserts nothing. The pair is ko/ja, so ko→en is
-// a direction whose opening is not computed ahead (a miss). --first-only stops every request at its
-// first visible text (through the cancel a new text in the window makes), for the prompt side
-// alone: on the synthetic model the generated text runs to the token limit or stops at random, so
-// finished times also differ by how much each feeding happens to generate.
+// then the ratios against today, the prompt time alone (the library's own figure for each request:
+// from its call to the first token, with the tokens the cache gave and the decodes that computed
+// the rest; a miss shows as the extra over today's prompt, against today's whole request), load times (start
+// to ready, start to the first translation) and the process's memory. A benchmark, not a test: it asserts
+// nothing. The pair is ko/ja, so ko→en is a direction whose opening is not computed ahead (a miss).
+// --first-only stops every request at its first visible text (through the cancel a new text in the window
+// makes), for the prompt side alone: on the synthetic model the generated text runs to the token limit or
+// stops at random, so finished times also differ by how much each feeding happens to generate.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -75,15 +77,19 @@ struct Setup {
 
 struct Timing {
     double first = 0, done = 0;  // ms
+    lxc_stats lib{};             // the library's figures of the request's generation call
 };
 
 double ms(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+// Runs the event loop until `done`, sleeping between events: a loop that polled would keep a core
+// busy, and on a machine (or a taskset) with no core to spare it would pre-empt one of the
+// library's compute threads, which stalls every step (all threads wait for the slowest).
 template <typename F>
 void waitFor(F done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // Resident and peak resident memory of this process, MiB.
@@ -125,6 +131,7 @@ Timing translate(TranslationBridge& bridge, const Line& line) {
             }
         });
     waitFor([&] { return done; });
+    lxc_last_stats(&timing.lib);
     return timing;
 }
 
@@ -169,8 +176,10 @@ Result measure(const std::string& model, const Setup& s, int reps, std::size_t c
         for (std::size_t i = 0; i < table.size(); ++i) {
             const Timing one = translate(bridge, table[i]);
             if (i == 0 && (rep == 0 || ms(t) < result.firstTranslation)) result.firstTranslation = ms(t);
-            result.perLine[i].first = std::min(result.perLine[i].first, one.first);
-            result.perLine[i].done = std::min(result.perLine[i].done, one.done);
+            Timing& kept = result.perLine[i];
+            kept.first = std::min(kept.first, one.first);
+            kept.done = std::min(kept.done, one.done);
+            if (rep == 0 || one.lib.prompt_ms < kept.lib.prompt_ms) kept.lib = one.lib;
         }
         result.residentAfter = residentMiB();
     }
@@ -237,6 +246,30 @@ int main(int argc, char** argv) {
         std::printf(" |   %5.2f  %5.2f         |  %5.2f\n", results[2].perLine[i].first / today.first,
                     results[2].perLine[i].done / today.done, results[3].perLine[i].done / today.done);
     }
+    // The prompt alone: the library's time from the call to the first token of the prompt (the
+    // engine's work before and the generation after left out), with what the cache gave.
+    std::printf("\nprompt time, ms (library's figure; tokens computed + taken from the cache, decodes)\n");
+    std::printf("%-6s %-5s %4s %-5s", "dir", "kind", "chars", "names");
+    for (const Setup& s : setups) std::printf(" %20s", s.name);
+    std::printf(" | on@4/today | on@4 - today, of today's request\n");
+    lastDir = "";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const bool cold = std::string(table[i].dir) != lastDir;
+        lastDir = table[i].dir;
+        std::printf("%-6s %-5s %4zu %-5s", table[i].dir, cold ? "cold" : "warm", table[i].text.size(),
+                    table[i].names ? "yes" : "no");
+        for (const Result& r : results) {
+            const lxc_stats& l = r.perLine[i].lib;
+            std::printf("  %5.0f %3d+%3d %2d", l.prompt_ms, l.prompt_tokens - l.reused_tokens,
+                        l.reused_tokens, l.prompt_decodes);
+        }
+        const Timing& today = results[0].perLine[i];
+        const double extra = results[2].perLine[i].lib.prompt_ms - today.lib.prompt_ms;
+        std::printf(" |   %5.2f    | %+6.0f ms = %+5.1f %% of %.0f ms\n",
+                    results[2].perLine[i].lib.prompt_ms / today.lib.prompt_ms, extra,
+                    100.0 * extra / today.done, today.done);
+    }
+
     std::printf("\nload, ms: start to ready (model + openings) / start to the first translation\n");
     for (std::size_t k = 0; k < results.size(); ++k)
         std::printf("  %-8s %6.0f / %6.0f\n", setups[k].name, results[k].ready, results[k].firstTranslation);

@@ -5,19 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "programbackend.h"
+
 namespace quillara {
 
 QString logFile() {
-#ifdef Q_OS_WIN
-    const QString base = qEnvironmentVariable("LOCALAPPDATA");
-#else
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty()) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (home.isEmpty()) return {};
-        base = home + QStringLiteral("/.local/state");
-    }
-#endif
+    const QString base = userStateFolder();
     if (base.isEmpty()) return {};
     return QDir(base).filePath(QStringLiteral("Quillara/Quillara.log"));
 }

@@ -28,11 +28,8 @@
 #include "log.h"
 #include "mainwindow.h"
 #include "platformagent.h"
-#include "singleinstance.h"
+#include "programbackend.h"
 #include "tray.h"
-#ifdef Q_OS_WIN
-#include "desktop/platform/win32/win32program.h"
-#endif
 
 using namespace quillara;
 
@@ -78,66 +75,19 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "quillara: --shortcut takes 1 (replace the typed text) or 2 (translate the selection)\n");
         return 2;
     }
-#ifndef Q_OS_WIN
-    // A shortcut's command goes straight to the running copy: the key press should show its result
-    // without waiting for this process to start the toolkit.
-    const QString instance = qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara"));
-    if (shortcut && SingleInstance::handShortcut(instance, shortcut)) {
-        writeLog(QStringLiteral("second start: handed shortcut %1 to the running copy").arg(shortcut));
-        return 0;
-    }
-#endif
-#ifdef Q_OS_LINUX
-    // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "quillara: no display to show the window on\n");
-        return 1;
-    }
-#endif
-    // A display that is named but cannot be reached would make the toolkit abort.
-    DisplayCheck display = checkDisplay();
-    if (!display.problem.isEmpty()) {
-        std::fprintf(stderr, "quillara: %s\n", qPrintable(display.problem));
-        return 1;
-    }
-#ifdef Q_OS_WIN
-    // One copy per session: a second start asks the first to come forward and ends with 0.
-    desktop::win32::SingleInstanceMutex mutex;
-    if (!mutex.claim()) {
-        // The running copy may still be starting (no window yet) or hang.
-        writeLog(mutex.shownRunning() ? QStringLiteral("second start: showed the running window")
-                                      : QStringLiteral("second start: another copy runs, but its window was not found"));
-        return 0;
-    }
-    desktop::win32::attachParentConsole();
-    desktop::win32::ComApartment com;
-#endif
+    // The display, one copy per session (a second start asks the first to come forward, or hands
+    // it the shortcut, and ends with 0), the console and COM: this build's backend, which outlives
+    // the toolkit.
+    const std::unique_ptr<ProgramBackend> backend = makeProgramBackend();
+    if (auto code = backend->beforeToolkit(shortcut)) return *code;
     QApplication app(argc, argv);
-    display.hold.reset();  // the toolkit has its own connection now
     QApplication::setApplicationName(QStringLiteral("Quillara"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLARA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     // The toolkit's own strings stay in US English whatever the UI language.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-#ifndef Q_OS_WIN
-    SingleInstance single(instance);
-    single.setShortcutRequest(shortcut);
-    if (single.claim() == SingleInstance::Claim::running) {
-        if (shortcut) {
-            writeLog(QStringLiteral("second start: handed shortcut %1 to the running copy").arg(shortcut));
-            return 0;
-        }
-        writeLog(QStringLiteral("second start: showed the running window"));
-        std::fprintf(stderr, "quillara: already running; showed its window\n");
-        return 0;
-    }
-    if (!single.note().isEmpty()) {
-        writeLog(QStringLiteral("start: ") + single.note());
-        std::fprintf(stderr, "quillara: %s\n", qPrintable(single.note()));
-    }
-#endif
+    if (auto code = backend->afterToolkit()) return *code;
     writeLog(QStringLiteral("start"));
     theme::apply(app);
 
@@ -162,27 +112,22 @@ int run(int argc, char** argv) {
 
     Tray tray;
     auto onLang = [&tray](const std::string& lang) { tray.setLang(QString::fromStdString(lang)); };
-    messenger.setHandler(channels::kDesktopChannel, desktopHandler(nullptr, onLang), &executor);
+    // The agent is there before the window, so the home screen's first calls ("setLang",
+    // "axTrusted", the shortcuts) reach it.
+    std::unique_ptr<PlatformAgent> agent = debugAgent();
+    if (!agent) agent = backend->makeAgent({&messenger, &executor, [](const QString& line) { writeLog(line); }});
+    messenger.setHandler(channels::kDesktopChannel, desktopHandler(agent.get(), onLang), &executor);
     DesktopHotkey hotkeys(messenger, &executor);
     SpeechClient speechClient(messenger, &executor);
     auto window = std::make_unique<MainWindow>(state, HomeLinks{&hotkeys, &speechClient});
-    std::unique_ptr<PlatformAgent> agent = debugAgent();
-    if (!agent)
-        agent = makePlatformAgent({&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
     if (agent) {
-        messenger.setHandler(channels::kDesktopChannel, desktopHandler(agent.get(), onLang), &executor);
-        // The home screen sent the UI language while only the program's own handler was there; the
-        // agent, built after the window, hears it again for its buttons and bubble.
-        hotkeys.setLang(state.myLang().code().toStdU16String());
-        // Likewise the first "axTrusted" was answered without an agent; ask again.
-        window->home()->refresh();
         if (const AgentRoute route = agent->route(); route.byCommand || route.byPortal) {
             // XDG_CURRENT_DESKTOP lists the desktop's names, most specific first ("KDE", "GNOME", "sway").
             const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").section(QLatin1Char(':'), 0, 0);
             window->home()->shortcuts()->setRoute(route.byPortal ? ShortcutRoute::portal : ShortcutRoute::command,
                                                   desktop, route.clipboardOnly);
         }
-    } else if (platformAgentMissingReason() == QStringLiteral("x11"))
+    } else if (backend->agentMissingReason() == QStringLiteral("x11"))
         window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;
     // closing it then ends the program instead.
@@ -197,10 +142,7 @@ int run(int argc, char** argv) {
         else
             QApplication::beep();
     };
-#ifndef Q_OS_WIN
-    QObject::connect(&single, &SingleInstance::showRequested, window.get(), &MainWindow::showAndActivate);
-    QObject::connect(&single, &SingleInstance::shortcutRequested, window.get(), runShortcut);
-#endif
+    backend->attachMainWindow(window.get(), [&window] { window->showAndActivate(); }, runShortcut);
     QObject::connect(&tray, &Tray::openRequested, window.get(), &MainWindow::showAndActivate);
     QObject::connect(&tray, &Tray::quitRequested, window.get(), [&window] {
         window->setQuitting(true);
@@ -225,11 +167,6 @@ int run(int argc, char** argv) {
         writeLog(line);
     });
 
-#ifdef Q_OS_WIN
-    desktop::win32::ProgramEvents programEvents(window.get(), [&window] { window->showAndActivate(); });
-    app.installNativeEventFilter(&programEvents);
-    desktop::win32::applyTitleBarTheme(window.get());
-#endif
     // The permission answer comes back through the channel; waiting briefly for it keeps the first
     // frame from showing the accessibility warning that the answer would take away again.
     QElapsedTimer waited;
@@ -260,7 +197,7 @@ int run(int argc, char** argv) {
     // Preference writes queued in the last moments (the window's place on Quit) still reach the file.
     QCoreApplication::processEvents();
     messenger.setHandler(channels::kDesktopChannel, {}, &executor);
-    // The agent goes before the window, as it came after it.
+    // The agent goes first: its tear-down (hooks, key grabs, overlays) needs nothing of the window.
     agent.reset();
     window.reset();
     writeLog(QStringLiteral("quit"));

@@ -1,7 +1,7 @@
-// The seam where the desktop agent (global shortcuts, capture, tap flow, overlays) joins the
-// program. `makePlatformAgent` builds the agent for the session's platform, or nothing when there
-// is none for it yet or it cannot start (no display); the program then serves the main window
-// alone and answers the shortcut calls "not implemented".
+// The desktop agent (global shortcuts, capture, tap flow, overlays) as the program sees it: one
+// object that answers the `vesk/desktop` calls. This build's backend makes it
+// (ProgramBackend::makeAgent, programbackend.h), or gives none when the session cannot have one;
+// the program then serves the main window alone and answers the shortcut calls "not implemented".
 #pragma once
 
 #include <QString>
@@ -10,8 +10,6 @@
 #include <memory>
 
 #include "channels/channels.h"
-
-class QWidget;
 
 namespace quillara {
 
@@ -38,25 +36,7 @@ public:
 struct PlatformAgentContext {
     channels::Messenger* messenger = nullptr;  // for the agent's `vesk/translate` caller
     channels::Executor* executor = nullptr;    // the UI thread
-    QWidget* mainWindow = nullptr;
     std::function<void(const QString&)> log;   // writeLog
 };
-
-std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& context);
-
-// The session's display, checked before the toolkit starts (which would abort on one it cannot
-// reach). `problem` says why it cannot be opened ("cannot open display :99"); empty when it can or
-// when this platform cannot tell. `hold` keeps the checking connection open until it is dropped,
-// once the toolkit has connected: an X server whose only client leaves resets itself, and a
-// connection made during the reset fails.
-struct DisplayCheck {
-    QString problem;
-    std::shared_ptr<void> hold;
-};
-DisplayCheck checkDisplay();
-
-// Why makePlatformAgent gave no agent, for the accessibility panel: "x11" when the session has
-// no X11 display; empty otherwise.
-QString platformAgentMissingReason();
 
 }  // namespace quillara

@@ -10,7 +10,8 @@
 //
 // Prompt cache: every prompt is fed to its own sequence in decodes that end at points given by its
 // own tokens only (before its third <|plamo:tag|> marker, the end of the prompt format's constant
-// opening; after its second-to-last <|plamo:msg|> marker, the start of the text; at its end; and
+// opening; after its second-to-last <|plamo:msg|> marker, the start of the text; each of these two
+// moved back so that every decode before the last holds a multiple of four tokens; at its end; and
 // never more than LXC_N_BATCH tokens in one). The library keeps the heads of recent prompts (what
 // a prompt's first decodes computed, up to 16 heads and 1024 tokens, least recently used dropped
 // first) and each sequence keeps the cells of its last prompt; a new prompt starts from the
@@ -48,21 +49,22 @@ extern "C" {
 #define LXC_ERR_CONTEXT (-2)  // the model loaded but no context could be created; model freed
 
 // Status codes of the other functions.
-#define LXC_STOPPED 1           // the caller stopped the generation (callback or lxc_cancel)
-#define LXC_ERR_GENERATE (-3)   // not loaded, a bad argument, or a decode or allocation failure
-#define LXC_ERR_ARGUMENT (-4)   // an argument outside its documented values
+#define LXC_STOPPED 1          // the caller stopped the generation (callback or lxc_cancel)
+#define LXC_ERR_GENERATE (-3)  // not loaded, a bad argument, or a decode or allocation failure
+#define LXC_ERR_ARGUMENT (-4)  // an argument outside its documented values
 
 // Modes of lxc_set_cache.
-#define LXC_CACHE_OFF 0   // the same decodes as with the cache, every head computed again
-#define LXC_CACHE_ON 1    // the default: heads reused as described above
-#define LXC_FEED_WHOLE 2  // earlier versions' feeding: all memory cleared, the prompts in one stream
-                          // of decodes of up to LXC_N_BATCH tokens; results differ from the modes
-                          // above at near-tied tokens; kept to measure against
+#define LXC_CACHE_OFF 0  // the same decodes as with the cache, every head computed again
+#define LXC_CACHE_ON 1   // the default: heads reused as described above
+#define LXC_FEED_WHOLE \
+    2  // earlier versions' feeding: all memory cleared, the prompts in one stream
+       // of decodes of up to LXC_N_BATCH tokens; results differ from the modes
+       // above at near-tied tokens; kept to measure against
 
 // Loads the GGUF model at `model_path` (UTF-8) and creates the inference context, using
-// `n_threads` CPU threads (0 or less: lxc_auto_threads()) and offloading `n_gpu_layers` layers (0 = CPU only, no GPU device used).
-// Returns LXC_OK, LXC_ERR_MODEL or LXC_ERR_CONTEXT. When a model is loaded already, returns LXC_OK
-// at once without looking at the arguments (call lxc_unload first to switch models). A failed
+// `n_threads` CPU threads (0 or less: lxc_auto_threads()) and offloading `n_gpu_layers` layers (0 = CPU only,
+// no GPU device used). Returns LXC_OK, LXC_ERR_MODEL or LXC_ERR_CONTEXT. When a model is loaded already,
+// returns LXC_OK at once without looking at the arguments (call lxc_unload first to switch models). A failed
 // load leaves the library unloaded.
 // The first call with a path in a process also registers llama.cpp's backends and writes the
 // device report "engine.log" (one line per backend device, then "n_gpu_layers N") under
@@ -77,6 +79,23 @@ LXC_API int32_t lxc_load(const char* model_path, int32_t n_threads, int32_t n_gp
 // environment variable QUILLARA_THREADS, when it holds a number from 1 to 256, replaces that rule
 // (for machines shared with other work). Takes no lock.
 LXC_API int32_t lxc_auto_threads(void);
+
+// Figures of a generation call (lxc_generate, lxc_generate_batch, lxc_generate_stream), for
+// benchmarks and diagnostics.
+typedef struct lxc_stats {
+    int32_t prompt_tokens;     // tokens of the call's prompts
+    int32_t reused_tokens;     // of them, taken from the prompt cache instead of computed
+    int32_t prompt_decodes;    // decode calls that computed the rest
+    int32_t generated_tokens;  // tokens generated, all prompts together
+    int32_t generate_decodes;  // decode calls of the generation steps
+    double prompt_ms;          // from the start of the call until every prompt had its first token
+    double generate_ms;        // from there until the call ended
+} lxc_stats;
+
+// Copies into `out` the figures of the last generation call that got as far as its first tokens
+// (one that was stopped afterwards counts; all zero before the first). Returns LXC_OK, or
+// LXC_ERR_ARGUMENT when `out` is NULL. Takes the lock.
+LXC_API int32_t lxc_last_stats(lxc_stats* out);
 
 // Sets the threads of the loaded context (0 or less: lxc_auto_threads()). Returns the count now in
 // use, or 0 when nothing is loaded. Takes the lock.

@@ -11,8 +11,8 @@ foreach(line ${lines})
   list(APPEND symbols ${name})
 endforeach()
 list(SORT symbols)
-set(expected lxc_auto_threads lxc_cancel lxc_free lxc_generate lxc_generate_batch lxc_generate_stream lxc_load
-  lxc_set_cache lxc_set_threads lxc_unload lxc_warm)
+set(expected lxc_auto_threads lxc_cancel lxc_free lxc_generate lxc_generate_batch lxc_generate_stream
+  lxc_last_stats lxc_load lxc_set_cache lxc_set_threads lxc_unload lxc_warm)
 if(NOT symbols STREQUAL expected)
   message(FATAL_ERROR "exports of ${LIB}:\n  ${symbols}\nexpected:\n  ${expected}")
 endif()

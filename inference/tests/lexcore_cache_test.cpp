@@ -122,6 +122,57 @@ TEST_F(LexcoreCache, ResultsNeverDependOnWhatWasCachedOrOnTheCacheSetting) {
     EXPECT_EQ(single.get(), cold[0]);
 }
 
+// The figures of each call: what the cache gave, how many decodes fed the rest (the inner cuts on
+// multiples of four tokens), and no decode for a step whose logits nothing reads.
+TEST_F(LexcoreCache, FiguresTellWhatEachCallReusedAndDecoded) {
+    lxc_stats stats{};
+    EXPECT_EQ(lxc_last_stats(nullptr), LXC_ERR_ARGUMENT);
+    ASSERT_EQ(lxc_last_stats(&stats), LXC_OK);
+    EXPECT_EQ(stats.prompt_tokens, 0) << "nothing ran since the load";
+
+    struct Case {
+        const char* what;
+        int32_t mode;
+        bool warmFirst;
+        int32_t limit;
+        int32_t decodes;  // prompt decodes; -1: not checked
+        bool reuses;
+    };
+    const Case cases[] = {
+        {"cache off: opening, header, text", LXC_CACHE_OFF, false, 6, 3, false},
+        {"earlier versions' feeding: one decode", LXC_FEED_WHOLE, false, 6, 1, false},
+        {"cache on, first request of the direction", LXC_CACHE_ON, false, 1, 3, false},
+        {"cache on, opening warmed: the text alone", LXC_CACHE_ON, true, 1, 1, true},
+        {"cache on, follow-up with a glossary", LXC_CACHE_ON, false, 6, -1, true},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        ASSERT_EQ(lxc_set_cache(c.mode), LXC_OK);
+        if (c.warmFirst) {
+            ASSERT_EQ(lxc_warm(prompt("", "ko", "ja").c_str()), LXC_OK);
+        }
+        const std::string text = std::string("오늘 뭐 해 ") + std::to_string(i++);
+        const std::string out = run({prompt(text, "ko", "ja", c.decodes < 0 ? "오늘" : "")}, c.limit);
+        ASSERT_NE(out, "<null>") << c.what;
+        ASSERT_EQ(lxc_last_stats(&stats), LXC_OK);
+        EXPECT_GT(stats.prompt_tokens, 20) << c.what;
+        if (c.decodes >= 0) {
+            EXPECT_EQ(stats.prompt_decodes, c.decodes) << c.what;
+        }
+        EXPECT_EQ(stats.reused_tokens > 0, c.reuses) << c.what;
+        EXPECT_EQ(stats.reused_tokens % 4, 0) << c.what;
+        EXPECT_LT(stats.reused_tokens, stats.prompt_tokens) << c.what;
+        EXPECT_GE(stats.generated_tokens, 1) << c.what;
+        EXPECT_LE(stats.generated_tokens, c.limit) << c.what;
+        // Every generated token but one that reached the limit was decoded for the next step.
+        EXPECT_EQ(stats.generate_decodes,
+                  stats.generated_tokens - (stats.generated_tokens == c.limit ? 1 : 0))
+            << c.what;
+        EXPECT_GT(stats.prompt_ms, 0.0) << c.what;
+        EXPECT_GE(stats.generate_ms, 0.0) << c.what;
+    }
+}
+
 TEST_F(LexcoreCache, WarmAndSetCacheCheckTheirArguments) {
     EXPECT_EQ(lxc_set_cache(3), LXC_ERR_ARGUMENT);
     EXPECT_EQ(lxc_set_cache(-1), LXC_ERR_ARGUMENT);

@@ -4,14 +4,17 @@
 
 #include <cstdint>
 
+#include "channels/shortcuts.h"
+
 namespace quillara::desktop {
 
-// Modifier bits of a shortcut, as the system's hotkey registration counts them.
+// Modifier bits of a shortcut, as the system's hotkey registration counts them: the bits of the
+// shortcuts the channel carries, and one more for the registration.
 enum ModifierBits : int32_t {
-    kModAlt = 1,
-    kModCtrl = 2,
-    kModShift = 4,
-    kModWin = 8,
+    kModAlt = channels::kHotkeyAlt,
+    kModCtrl = channels::kHotkeyCtrl,
+    kModShift = channels::kHotkeyShift,
+    kModWin = channels::kHotkeyWin,
     kModNoRepeat = 0x4000,  // registration only: a held combination does not repeat
 };
 

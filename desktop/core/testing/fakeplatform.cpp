@@ -301,7 +301,7 @@ const FakePlatform::OverlayState* FakePlatform::overlay(const std::string& role)
     return nullptr;
 }
 
-// ---- Platform: delivery, timers, hotkeys, hooks ------------------------------------------------
+// ---- MessageLoop ------------------------------------------------------------------------------
 
 void FakePlatform::setMessageSink(MessageSink* sink) {
     m_sink = sink;
@@ -320,6 +320,8 @@ void FakePlatform::killTimer(uint32_t id) {
     m_timers.erase(id);
 }
 
+// ---- SystemHotkeys ----------------------------------------------------------------------------
+
 HotkeyResult FakePlatform::registerHotkey(int32_t id, int32_t modifiers, int32_t key) {
     const int32_t mods = modifiers & ~kModNoRepeat;
     const std::string name = hotkeyText({key, mods});
@@ -335,6 +337,8 @@ HotkeyResult FakePlatform::registerHotkey(int32_t id, int32_t modifiers, int32_t
 void FakePlatform::unregisterHotkey(int32_t id) {
     if (m_hotkeys.erase(id)) note("hotkey", "unregister " + std::to_string(id));
 }
+
+// ---- InputHooks -------------------------------------------------------------------------------
 
 bool FakePlatform::installRecordHook() {
     m_recordHook = true;
@@ -359,11 +363,13 @@ void FakePlatform::stopHookThread() {
     m_hooksMouse = m_hooksKeyboard = false;
 }
 
-// ---- Platform: keys, pointer, windows, monitors -----------------------------------------------
+// ---- Input: key state (pointer and double-click metrics inline in the header) -----------------
 
 bool FakePlatform::keyDown(int32_t key) {
     return keysHeld.count(key) != 0;
 }
+
+// ---- DesktopWindows ---------------------------------------------------------------------------
 
 WindowId FakePlatform::windowAt(Point p) {
     if (const OverlayHandle o = overlayAtPoint(p)) return o;
@@ -407,7 +413,12 @@ std::optional<Rect> FakePlatform::workArea(Point p) {
     return monitorAt(p).work;
 }
 
-// ---- Platform: synthetic input ----------------------------------------------------------------
+std::optional<Rect> FakePlatform::windowClientRect(WindowId window) {
+    if (window == kAppWindow) return appClient;
+    return std::nullopt;
+}
+
+// ---- Input: synthetic events ------------------------------------------------------------------
 
 size_t FakePlatform::sendKeys(std::span<const KeyInput> keys) {
     if (keys.size() == 4 && keys[0].key == 0x11 && !keys[0].up && !keys[1].up && keys[2].up &&
@@ -460,7 +471,7 @@ size_t FakePlatform::sendMouse(std::span<const MouseInput> buttons) {
     return buttons.size();
 }
 
-// ---- Platform: clipboard ----------------------------------------------------------------------
+// ---- Clipboard --------------------------------------------------------------------------------
 
 bool FakePlatform::openClipboard() {
     if (clipboardLockedTries > 0) {
@@ -554,7 +565,7 @@ bool FakePlatform::setClipboardData(const ClipboardFormat& format, const std::st
     return true;
 }
 
-// ---- Platform: accessibility, settings --------------------------------------------------------
+// ---- Accessibility ----------------------------------------------------------------------------
 
 bool FakePlatform::createAccessibility() {
     m_accessibility = accessibilityWorks;
@@ -570,6 +581,8 @@ std::shared_ptr<AccessibleElement> FakePlatform::focusedElement() {
     if (!m_accessibility || !focused) return nullptr;
     return std::make_shared<FakeAccessible>(focused);
 }
+
+// ---- SettingsStore ----------------------------------------------------------------------------
 
 std::optional<uint32_t> FakePlatform::readSetting(std::string_view name) {
     auto it = settings.find(std::string(name));
@@ -587,7 +600,7 @@ void FakePlatform::deleteSetting(std::string_view name) {
     note("setting", "delete " + std::string(name));
 }
 
-// ---- Platform: overlays -----------------------------------------------------------------------
+// ---- OverlayWindows ---------------------------------------------------------------------------
 
 OverlayHandle FakePlatform::createOverlay(OverlayKind kind, std::string_view role, OverlaySink* sink) {
     const OverlayHandle id = m_nextOverlay++;
@@ -708,11 +721,6 @@ void FakePlatform::killOverlayTimer(OverlayHandle overlay) {
         it->second.timerPeriod.reset();
         it->second.timerDue.reset();
     }
-}
-
-std::optional<Rect> FakePlatform::windowClientRect(WindowId window) {
-    if (window == kAppWindow) return appClient;
-    return std::nullopt;
 }
 
 }  // namespace quillara::desktop::testing

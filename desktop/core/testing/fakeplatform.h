@@ -148,32 +148,39 @@ public:
     };
     const OverlayState* overlay(const std::string& role) const;
 
-    // ---- Platform ----
+    // ---- Platform, concern by concern ----
+    // MessageLoop.
     void setMessageSink(MessageSink* sink) override;
     uint32_t messageTime() override;
     void sleepMs(uint32_t ms) override;
     void startTimer(uint32_t id, uint32_t periodMs) override;
     void killTimer(uint32_t id) override;
+    // SystemHotkeys.
     HotkeyResult registerHotkey(int32_t id, int32_t modifiers, int32_t key) override;
     void unregisterHotkey(int32_t id) override;
+    // InputHooks.
     bool installRecordHook() override;
     void removeRecordHook() override;
     HookStart startHookThread() override;
     void stopHookThread() override;
+    // Input.
     bool keyDown(int32_t key) override;
     Point pointer() override { return m_pointer; }
-    WindowId windowAt(Point p) override;
-    WindowId foregroundWindow() override;
-    bool belongsToThisProgram(WindowId window) override;
-    bool cursorIsTextCursor() override { return textCursor; }
-    std::optional<Rect> caretRect() override { return caret; }
-    double dpiScale(Point p) override;
-    std::optional<Rect> workArea(Point p) override;
     uint32_t doubleClickTime() override { return doubleClickMs; }
     Size doubleClickSize() override { return doubleClickRect; }
     size_t sendKeys(std::span<const KeyInput> keys) override;
     void setPointer(Point p) override;
     size_t sendMouse(std::span<const MouseInput> buttons) override;
+    // DesktopWindows.
+    WindowId windowAt(Point p) override;
+    WindowId foregroundWindow() override;
+    bool belongsToThisProgram(WindowId window) override;
+    std::optional<Rect> windowClientRect(WindowId window) override;
+    bool cursorIsTextCursor() override { return textCursor; }
+    std::optional<Rect> caretRect() override { return caret; }
+    double dpiScale(Point p) override;
+    std::optional<Rect> workArea(Point p) override;
+    // Clipboard.
     bool openClipboard() override;
     void closeClipboard() override;
     uint32_t clipboardSequence() override { return m_sequence; }
@@ -185,15 +192,12 @@ public:
     std::optional<size_t> clipboardDataSize(const ClipboardFormat& format) override;
     std::optional<std::string> clipboardData(const ClipboardFormat& format) override;
     bool setClipboardData(const ClipboardFormat& format, const std::string& bytes) override;
+    // Accessibility.
     bool createAccessibility() override;
     void releaseAccessibility() override { m_accessibility = false; }
     std::shared_ptr<AccessibleElement> elementAt(Point p) override;
     std::shared_ptr<AccessibleElement> focusedElement() override;
-    void beep() override { note("beep", ""); }
-    void log(std::string_view line) override { note("log", std::string(line)); }
-    std::optional<uint32_t> readSetting(std::string_view name) override;
-    void writeSetting(std::string_view name, uint32_t value) override;
-    void deleteSetting(std::string_view name) override;
+    // OverlayWindows.
     OverlayHandle createOverlay(OverlayKind kind, std::string_view role, OverlaySink* sink) override;
     void destroyOverlay(OverlayHandle overlay) override;
     Size textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) override;
@@ -204,7 +208,13 @@ public:
     void trackMouseLeave(OverlayHandle overlay) override;
     void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
     void killOverlayTimer(OverlayHandle overlay) override;
-    std::optional<Rect> windowClientRect(WindowId window) override;
+    // SettingsStore.
+    std::optional<uint32_t> readSetting(std::string_view name) override;
+    void writeSetting(std::string_view name, uint32_t value) override;
+    void deleteSetting(std::string_view name) override;
+    // Feedback.
+    void beep() override { note("beep", ""); }
+    void log(std::string_view line) override { note("log", std::string(line)); }
 
     // Text metrics of the fake fonts: every code unit is 7 px wide in the label font (CJK 13 px),
     // 6 px in the hint font (CJK 11), 8 px in the bubble font (CJK 15), times the scale; lines

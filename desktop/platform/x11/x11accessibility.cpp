@@ -192,26 +192,25 @@ AtspiAccessible* findFocused(AtspiAccessible* a, int& budget) {
 
 }  // namespace
 
-std::unique_ptr<AtspiClient> AtspiClient::create(X11Platform& platform) {
+bool X11Accessibility::createAccessibility() {
     // Without a session bus there is no accessibility bus either; libatspi would only complain.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
-        return nullptr;
-    if (atspi_init() > 1) return nullptr;  // 0: started, 1: already running
+        return false;
+    if (atspi_init() > 1) return false;  // 0: started, 1: already running
     atspi_set_timeout(kCallTimeoutMs, kCallTimeoutMs);
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
-    if (!desktop) return nullptr;
+    if (!desktop) return false;
     GError* error = nullptr;
     atspi_accessible_get_child_count(desktop.get(), &error);
     if (error) {
         g_clear_error(&error);
-        return nullptr;  // the registry does not answer: no accessibility bus
+        return false;  // the registry does not answer: no accessibility bus
     }
-    return std::unique_ptr<AtspiClient>(new AtspiClient(platform));
+    m_connected = true;
+    return true;
 }
 
-AtspiClient::~AtspiClient() = default;
-
-void* AtspiClient::applicationOf(long pid) {
+void* X11Accessibility::applicationOf(long pid) {
     if (pid <= 0) return nullptr;
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop) return nullptr;
@@ -230,7 +229,8 @@ void* AtspiClient::applicationOf(long pid) {
     return nullptr;
 }
 
-std::shared_ptr<AccessibleElement> AtspiClient::elementAt(Point p) {
+std::shared_ptr<AccessibleElement> X11Accessibility::elementAt(Point p) {
+    if (!m_connected) return nullptr;
     Ref<AtspiAccessible> app(static_cast<AtspiAccessible*>(applicationOf(m_platform.windowPid(m_platform.windowAt(p)))));
     if (!app) return nullptr;
     GError* error = nullptr;
@@ -267,7 +267,8 @@ std::shared_ptr<AccessibleElement> AtspiClient::elementAt(Point p) {
     return nullptr;
 }
 
-std::shared_ptr<AccessibleElement> AtspiClient::focusedElement() {
+std::shared_ptr<AccessibleElement> X11Accessibility::focusedElement() {
+    if (!m_connected) return nullptr;
     Ref<AtspiAccessible> app(static_cast<AtspiAccessible*>(applicationOf(m_platform.windowPid(m_platform.foregroundWindow()))));
     if (!app) return nullptr;
     int budget = kMaxNodes;
@@ -275,7 +276,7 @@ std::shared_ptr<AccessibleElement> AtspiClient::focusedElement() {
     return nullptr;
 }
 
-std::optional<Rect> AtspiClient::caretRect() {
+std::optional<Rect> X11Accessibility::caretRect() {
     const auto focused = std::static_pointer_cast<AtspiElement>(focusedElement());
     if (!focused) return std::nullopt;
     Ref<AtspiText> text(atspi_accessible_get_text_iface(focused->raw()));

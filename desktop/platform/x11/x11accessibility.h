@@ -5,30 +5,34 @@
 #include <memory>
 #include <optional>
 
-#include "desktop/core/platform.h"
+#include "desktop/core/platform/accessibility.h"
 
 namespace quillara::desktop::x11 {
 
 class X11Platform;
 
-class AtspiClient {
+class X11Accessibility final : public Accessibility {
 public:
-    // Connects to the accessibility bus; nullptr when there is none (no bus, AT-SPI not running).
-    static std::unique_ptr<AtspiClient> create(X11Platform& platform);
-    ~AtspiClient();
-    AtspiClient(const AtspiClient&) = delete;
-    AtspiClient& operator=(const AtspiClient&) = delete;
+    explicit X11Accessibility(X11Platform& platform) : m_platform(platform) {}
+    X11Accessibility(const X11Accessibility&) = delete;
+    X11Accessibility& operator=(const X11Accessibility&) = delete;
 
-    std::shared_ptr<AccessibleElement> elementAt(Point p);
-    std::shared_ptr<AccessibleElement> focusedElement();
-    // The caret of the focused element as a rectangle on the screen; nothing when it has none.
+    // Accessibility. createAccessibility() connects to the accessibility bus; false when there is
+    // none (no bus, AT-SPI not running). Until then, and after releaseAccessibility(), every query
+    // finds nothing.
+    bool createAccessibility() override;
+    void releaseAccessibility() override { m_connected = false; }
+    std::shared_ptr<AccessibleElement> elementAt(Point p) override;
+    std::shared_ptr<AccessibleElement> focusedElement() override;
+    // The caret of the focused element as a rectangle on the screen; nothing when it has none
+    // (DesktopWindows::caretRect on X11).
     std::optional<Rect> caretRect();
 
 private:
-    explicit AtspiClient(X11Platform& platform) : m_platform(platform) {}
     void* applicationOf(long pid);  // AtspiAccessible*, a new reference
 
     X11Platform& m_platform;
+    bool m_connected = false;
 };
 
 }  // namespace quillara::desktop::x11

@@ -98,12 +98,12 @@ void X11Clipboard::drain() {
     }
 }
 
-uint32_t X11Clipboard::sequence() {
+uint32_t X11Clipboard::clipboardSequence() {
     drain();
     return m_sequence;
 }
 
-void X11Clipboard::open() {
+bool X11Clipboard::openClipboard() {
     m_open = true;
     m_writing = false;
     m_gaveUp = false;
@@ -111,9 +111,10 @@ void X11Clipboard::open() {
     m_pending.clear();
     drain();
     m_selfOwned = m_ownsSelection && XGetSelectionOwner(m_dpy, atom("CLIPBOARD")) == m_window;
+    return true;
 }
 
-void X11Clipboard::close() {
+void X11Clipboard::closeClipboard() {
     if (m_open && m_writing) {
         m_owned = std::move(m_pending);
         XSetSelectionOwner(m_dpy, atom("CLIPBOARD"), m_window, CurrentTime);
@@ -211,7 +212,7 @@ std::optional<X11Clipboard::Item> X11Clipboard::convert(unsigned long target) {
     return result;
 }
 
-std::vector<ClipboardFormat> X11Clipboard::formats() {
+std::vector<ClipboardFormat> X11Clipboard::clipboardFormats() {
     std::vector<ClipboardFormat> out;
     std::vector<unsigned long> targets;
     if (m_selfOwned) {
@@ -235,13 +236,19 @@ std::vector<ClipboardFormat> X11Clipboard::formats() {
     return out;
 }
 
-std::optional<std::string> X11Clipboard::data(const ClipboardFormat& format) {
+std::optional<std::string> X11Clipboard::clipboardData(const ClipboardFormat& format) {
     const unsigned long target = format.id ? format.id : atom(format.name.c_str());
     if (auto item = convert(target)) return item->bytes;
     return std::nullopt;
 }
 
-std::optional<std::u16string> X11Clipboard::text() {
+// The size is had by reading the data (cached for the session, so the read that follows is free).
+std::optional<size_t> X11Clipboard::clipboardDataSize(const ClipboardFormat& format) {
+    if (auto data = clipboardData(format)) return data->size();
+    return std::nullopt;
+}
+
+std::optional<std::u16string> X11Clipboard::clipboardText() {
     std::optional<Item> item = convert(atom("UTF8_STRING"));
     if (!item) item = convert(atom("text/plain;charset=utf-8"));
     bool latin1 = false;
@@ -258,9 +265,10 @@ std::optional<std::u16string> X11Clipboard::text() {
     return out;
 }
 
-void X11Clipboard::empty() {
+bool X11Clipboard::emptyClipboard() {
     m_writing = true;
     m_pending.clear();
+    return true;
 }
 
 void X11Clipboard::put(Item item) {
@@ -269,27 +277,30 @@ void X11Clipboard::put(Item item) {
     m_pending.push_back(std::move(item));
 }
 
-void X11Clipboard::setText(const std::u16string& text) {
+bool X11Clipboard::setClipboardText(const std::u16string& text) {
     const std::string utf8 = toUtf8(text).value_or(std::string());
     for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "TEXT"})
         put({atom(target), atom("UTF8_STRING"), 8, utf8});
     put({atom("text/plain"), atom("text/plain"), 8, utf8});
+    return true;
 }
 
-void X11Clipboard::setExclusionMarker() {
+bool X11Clipboard::setClipboardExclusionMarker() {
     // Clipboard managers on X11 skip content marked as a password manager's secret; the 4-byte 0
     // under the Windows format name keeps the content the same as what the other backend writes.
     put({atom("x-kde-passwordManagerHint"), atom("x-kde-passwordManagerHint"), 8, "secret"});
     put({atom("ExcludeClipboardContentFromMonitorProcessing"), atom("ExcludeClipboardContentFromMonitorProcessing"), 8,
          std::string(4, '\0')});
+    return true;
 }
 
-void X11Clipboard::setData(const ClipboardFormat& format, const std::string& bytes) {
+bool X11Clipboard::setClipboardData(const ClipboardFormat& format, const std::string& bytes) {
     const unsigned long target = format.id ? format.id : atom(format.name.c_str());
     const auto known = m_types.find(target);
     Item item{target, target, 8, bytes};
     if (known != m_types.end()) std::tie(item.type, item.format) = known->second;
     put(std::move(item));
+    return true;
 }
 
 void X11Clipboard::serve(const XEvent& event) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/core/platform.h"
+#include "desktop/core/platform/clipboard.h"
 
 typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;
@@ -22,7 +22,7 @@ namespace quillara::desktop::x11 {
 
 class X11Platform;
 
-class X11Clipboard {
+class X11Clipboard final : public Clipboard {
 public:
     static constexpr int kAnswerWaitMs = 250;
 
@@ -34,16 +34,19 @@ public:
     // Takes the selection events of the UI connection; true when the event was the clipboard's.
     bool handleEvent(const XEvent& event);
 
-    void open();
-    void close();
-    uint32_t sequence();
-    std::optional<std::u16string> text();
-    void empty();
-    void setText(const std::u16string& text);
-    void setExclusionMarker();
-    std::vector<ClipboardFormat> formats();
-    std::optional<std::string> data(const ClipboardFormat& format);
-    void setData(const ClipboardFormat& format, const std::string& bytes);
+    // Clipboard. Opening always works (X has no clipboard lock); the writes are kept until
+    // closeClipboard() takes the selection, so they do not fail either.
+    bool openClipboard() override;
+    void closeClipboard() override;
+    uint32_t clipboardSequence() override;
+    std::optional<std::u16string> clipboardText() override;
+    bool emptyClipboard() override;
+    bool setClipboardText(const std::u16string& text) override;
+    bool setClipboardExclusionMarker() override;
+    std::vector<ClipboardFormat> clipboardFormats() override;
+    std::optional<size_t> clipboardDataSize(const ClipboardFormat& format) override;
+    std::optional<std::string> clipboardData(const ClipboardFormat& format) override;
+    bool setClipboardData(const ClipboardFormat& format, const std::string& bytes) override;
     bool owned() const { return m_ownsSelection; }
 
 private:
@@ -66,14 +69,14 @@ private:
     unsigned long m_window = 0;
     int m_fixesEvent = 0;
     uint32_t m_sequence = 0;
-    std::vector<Item> m_owned;     // what we answer while we own the selection
+    std::vector<Item> m_owned;  // what we answer while we own the selection
     bool m_ownsSelection = false;
     unsigned long m_ownTime = 0;
     bool m_open = false;
     bool m_writing = false;
-    bool m_selfOwned = false;      // this session reads our own content
-    bool m_gaveUp = false;         // this session's owner did not answer
-    std::vector<Item> m_pending;   // the content being written in this session
+    bool m_selfOwned = false;     // this session reads our own content
+    bool m_gaveUp = false;        // this session's owner did not answer
+    std::vector<Item> m_pending;  // the content being written in this session
     std::map<unsigned long, std::optional<Item>> m_cache;
     std::map<unsigned long, std::pair<unsigned long, int>> m_types;  // target -> (type, format) as read
 };

@@ -42,11 +42,11 @@ X11Overlays::X11Overlays(Display* dpy, X11Platform& platform) : m_dpy(dpy), m_pl
 }
 
 X11Overlays::~X11Overlays() {
-    while (!m_windows.empty()) destroy(m_windows.begin()->first);
+    while (!m_windows.empty()) destroyOverlay(m_windows.begin()->first);
     if (m_depth == 32) XFreeColormap(m_dpy, m_colormap);
 }
 
-OverlayHandle X11Overlays::create(OverlayKind, std::string_view role, OverlaySink* sink) {
+OverlayHandle X11Overlays::createOverlay(OverlayKind, std::string_view role, OverlaySink* sink) {
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     attrs.colormap = m_colormap;
@@ -90,7 +90,7 @@ OverlayHandle X11Overlays::create(OverlayKind, std::string_view role, OverlaySin
     return handle;
 }
 
-void X11Overlays::destroy(OverlayHandle overlay) {
+void X11Overlays::destroyOverlay(OverlayHandle overlay) {
     const auto it = m_windows.find(overlay);
     if (it == m_windows.end()) return;
     it->second->timer.reset();
@@ -138,7 +138,7 @@ void X11Overlays::paint(Window& w) {
     XDestroyImage(image);
 }
 
-bool X11Overlays::show(OverlayHandle overlay, Point position, const Bitmap& bitmap) {
+bool X11Overlays::showOverlay(OverlayHandle overlay, Point position, const Bitmap& bitmap) {
     const auto it = m_windows.find(overlay);
     if (it == m_windows.end() || bitmap.width < 1 || bitmap.height < 1) return false;
     Window& w = *it->second;
@@ -153,7 +153,7 @@ bool X11Overlays::show(OverlayHandle overlay, Point position, const Bitmap& bitm
     return true;
 }
 
-void X11Overlays::hide(OverlayHandle overlay) {
+void X11Overlays::hideOverlay(OverlayHandle overlay) {
     const auto it = m_windows.find(overlay);
     if (it == m_windows.end() || !it->second->mapped) return;
     XUnmapWindow(m_dpy, it->second->id);
@@ -166,11 +166,11 @@ void X11Overlays::trackMouseLeave(OverlayHandle overlay) {
     if (const auto it = m_windows.find(overlay); it != m_windows.end()) it->second->trackLeave = true;
 }
 
-void X11Overlays::startTimer(OverlayHandle overlay, uint32_t periodMs) {
+void X11Overlays::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) {
     if (const auto it = m_windows.find(overlay); it != m_windows.end()) it->second->timer->start(static_cast<int>(periodMs));
 }
 
-void X11Overlays::killTimer(OverlayHandle overlay) {
+void X11Overlays::killOverlayTimer(OverlayHandle overlay) {
     if (const auto it = m_windows.find(overlay); it != m_windows.end()) it->second->timer->stop();
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "desktop/core/platform.h"
+#include "desktop/core/platform/overlaywindows.h"
 
 class QTimer;
 typedef struct _XDisplay Display;
@@ -19,20 +19,24 @@ namespace quillara::desktop::x11 {
 
 class X11Platform;
 
-class X11Overlays {
+class X11Overlays final : public OverlayWindows {
 public:
     X11Overlays(Display* dpy, X11Platform& platform);
     ~X11Overlays();
     X11Overlays(const X11Overlays&) = delete;
     X11Overlays& operator=(const X11Overlays&) = delete;
 
-    OverlayHandle create(OverlayKind kind, std::string_view role, OverlaySink* sink);
-    void destroy(OverlayHandle overlay);
-    bool show(OverlayHandle overlay, Point position, const Bitmap& bitmap);
-    void hide(OverlayHandle overlay);
-    void trackMouseLeave(OverlayHandle overlay);
-    void startTimer(OverlayHandle overlay, uint32_t periodMs);
-    void killTimer(OverlayHandle overlay);
+    // OverlayWindows. The text is measured and drawn with Qt's text engine (x11text.cpp).
+    OverlayHandle createOverlay(OverlayKind kind, std::string_view role, OverlaySink* sink) override;
+    void destroyOverlay(OverlayHandle overlay) override;
+    Size textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) override;
+    void drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
+                  Rgb colour, TextLayout layout) override;
+    bool showOverlay(OverlayHandle overlay, Point position, const Bitmap& bitmap) override;
+    void hideOverlay(OverlayHandle overlay) override;
+    void trackMouseLeave(OverlayHandle overlay) override;
+    void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
+    void killOverlayTimer(OverlayHandle overlay) override;
     // Pointer, button and expose events of the overlay windows; true when the event was theirs.
     bool handleEvent(const XEvent& event);
 

@@ -60,12 +60,13 @@ private:
 
 X11Platform::X11Platform(X11Services services)
     : m_services(std::move(services)),
+      m_accessibility(std::make_unique<X11Accessibility>(*this)),
       m_deferred(std::make_unique<std::vector<XEvent>>()) {}
 
 X11Platform::~X11Platform() {
     stopHookThread();
     removeRecordHook();
-    m_atspi.reset();
+    m_accessibility.reset();
     m_overlays.reset();
     m_clipboard.reset();
     m_context.reset();  // timers and the notifier
@@ -265,71 +266,57 @@ void X11Platform::deleteSetting(std::string_view name) {
     if (m_services.deleteSetting) m_services.deleteSetting(name);
 }
 
-// ---- Clipboard (x11clipboard.cpp does the work) -----------------------------------------------------
+// ---- Clipboard: X11Clipboard (x11clipboard.cpp) --------------------------------------------------
 
-bool X11Platform::openClipboard() {
-    m_clipboard->open();
-    return true;
-}
-void X11Platform::closeClipboard() { m_clipboard->close(); }
-uint32_t X11Platform::clipboardSequence() { return m_clipboard->sequence(); }
-std::optional<std::u16string> X11Platform::clipboardText() { return m_clipboard->text(); }
-bool X11Platform::emptyClipboard() {
-    m_clipboard->empty();
-    return true;
-}
-bool X11Platform::setClipboardText(const std::u16string& text) {
-    m_clipboard->setText(text);
-    return true;
-}
-bool X11Platform::setClipboardExclusionMarker() {
-    m_clipboard->setExclusionMarker();
-    return true;
-}
-std::vector<ClipboardFormat> X11Platform::clipboardFormats() { return m_clipboard->formats(); }
+bool X11Platform::openClipboard() { return m_clipboard->openClipboard(); }
+void X11Platform::closeClipboard() { m_clipboard->closeClipboard(); }
+uint32_t X11Platform::clipboardSequence() { return m_clipboard->clipboardSequence(); }
+std::optional<std::u16string> X11Platform::clipboardText() { return m_clipboard->clipboardText(); }
+bool X11Platform::emptyClipboard() { return m_clipboard->emptyClipboard(); }
+bool X11Platform::setClipboardText(const std::u16string& text) { return m_clipboard->setClipboardText(text); }
+bool X11Platform::setClipboardExclusionMarker() { return m_clipboard->setClipboardExclusionMarker(); }
+std::vector<ClipboardFormat> X11Platform::clipboardFormats() { return m_clipboard->clipboardFormats(); }
 std::optional<size_t> X11Platform::clipboardDataSize(const ClipboardFormat& format) {
-    if (auto data = m_clipboard->data(format)) return data->size();
-    return std::nullopt;
+    return m_clipboard->clipboardDataSize(format);
 }
 std::optional<std::string> X11Platform::clipboardData(const ClipboardFormat& format) {
-    return m_clipboard->data(format);
+    return m_clipboard->clipboardData(format);
 }
 bool X11Platform::setClipboardData(const ClipboardFormat& format, const std::string& bytes) {
-    m_clipboard->setData(format, bytes);
-    return true;
+    return m_clipboard->setClipboardData(format, bytes);
 }
 
-// ---- Accessibility (x11accessibility.cpp) -----------------------------------------------------------
+// ---- Accessibility: X11Accessibility (x11accessibility.cpp) ----------------------------------------
 
-bool X11Platform::createAccessibility() {
-    m_atspi = AtspiClient::create(*this);
-    return m_atspi != nullptr;
-}
-void X11Platform::releaseAccessibility() { m_atspi.reset(); }
-std::shared_ptr<AccessibleElement> X11Platform::elementAt(Point p) {
-    return m_atspi ? m_atspi->elementAt(p) : nullptr;
-}
-std::shared_ptr<AccessibleElement> X11Platform::focusedElement() {
-    return m_atspi ? m_atspi->focusedElement() : nullptr;
-}
-std::optional<Rect> X11Platform::caretRect() { return m_atspi ? m_atspi->caretRect() : std::nullopt; }
+bool X11Platform::createAccessibility() { return m_accessibility->createAccessibility(); }
+void X11Platform::releaseAccessibility() { m_accessibility->releaseAccessibility(); }
+std::shared_ptr<AccessibleElement> X11Platform::elementAt(Point p) { return m_accessibility->elementAt(p); }
+std::shared_ptr<AccessibleElement> X11Platform::focusedElement() { return m_accessibility->focusedElement(); }
+std::optional<Rect> X11Platform::caretRect() { return m_accessibility->caretRect(); }
 
-// ---- Overlays (x11overlays.cpp) ---------------------------------------------------------------------
+// ---- OverlayWindows: X11Overlays (x11overlays.cpp, x11text.cpp) -----------------------------------
 
 OverlayHandle X11Platform::createOverlay(OverlayKind kind, std::string_view role, OverlaySink* sink) {
-    return m_overlays->create(kind, role, sink);
+    return m_overlays->createOverlay(kind, role, sink);
 }
 void X11Platform::destroyOverlay(OverlayHandle overlay) {
-    if (m_overlays) m_overlays->destroy(overlay);
+    if (m_overlays) m_overlays->destroyOverlay(overlay);
+}
+Size X11Platform::textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) {
+    return m_overlays->textExtent(font, scale, text, wrapWidth);
+}
+void X11Platform::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
+                           Rgb colour, TextLayout layout) {
+    m_overlays->drawText(bitmap, font, scale, text, rect, colour, layout);
 }
 bool X11Platform::showOverlay(OverlayHandle overlay, Point position, const Bitmap& bitmap) {
-    return m_overlays->show(overlay, position, bitmap);
+    return m_overlays->showOverlay(overlay, position, bitmap);
 }
-void X11Platform::hideOverlay(OverlayHandle overlay) { m_overlays->hide(overlay); }
+void X11Platform::hideOverlay(OverlayHandle overlay) { m_overlays->hideOverlay(overlay); }
 void X11Platform::trackMouseLeave(OverlayHandle overlay) { m_overlays->trackMouseLeave(overlay); }
 void X11Platform::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) {
-    m_overlays->startTimer(overlay, periodMs);
+    m_overlays->startOverlayTimer(overlay, periodMs);
 }
-void X11Platform::killOverlayTimer(OverlayHandle overlay) { m_overlays->killTimer(overlay); }
+void X11Platform::killOverlayTimer(OverlayHandle overlay) { m_overlays->killOverlayTimer(overlay); }
 
 }  // namespace quillara::desktop::x11

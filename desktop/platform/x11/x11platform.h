@@ -25,7 +25,7 @@ namespace quillara::desktop::x11 {
 class X11Clipboard;
 class X11HookThread;
 class X11Overlays;
-class AtspiClient;
+class X11Accessibility;
 
 // Where the two shortcuts are stored (the program's settings store) and where the log goes.
 struct X11Services {
@@ -50,32 +50,39 @@ public:
     static std::shared_ptr<void> openDisplayProbe();
     Display* display() const { return m_dpy; }
 
-    // Platform.
+    // Platform, concern by concern (the interfaces of desktop/core/platform/).
+    // MessageLoop (x11platform.cpp).
     void setMessageSink(MessageSink* sink) override;
     uint32_t messageTime() override;
     void sleepMs(uint32_t ms) override;
     void startTimer(uint32_t id, uint32_t periodMs) override;
     void killTimer(uint32_t id) override;
+    // SystemHotkeys (x11hotkeys.cpp).
     HotkeyResult registerHotkey(int32_t id, int32_t modifiers, int32_t key) override;
     void unregisterHotkey(int32_t id) override;
+    // InputHooks (x11platform.cpp; the hook thread in x11hookthread.cpp).
     bool installRecordHook() override;
     void removeRecordHook() override;
     HookStart startHookThread() override;
     void stopHookThread() override;
+    // Input (x11input.cpp, x11windows.cpp).
     bool keyDown(int32_t key) override;
     Point pointer() override;
-    WindowId windowAt(Point p) override;
-    WindowId foregroundWindow() override;
-    bool belongsToThisProgram(WindowId window) override;
-    bool cursorIsTextCursor() override;
-    std::optional<Rect> caretRect() override;
-    double dpiScale(Point p) override;
-    std::optional<Rect> workArea(Point p) override;
     uint32_t doubleClickTime() override;
     Size doubleClickSize() override;
     size_t sendKeys(std::span<const KeyInput> keys) override;
     void setPointer(Point p) override;
     size_t sendMouse(std::span<const MouseInput> buttons) override;
+    // DesktopWindows (x11windows.cpp; the caret through x11accessibility.cpp).
+    WindowId windowAt(Point p) override;
+    WindowId foregroundWindow() override;
+    bool belongsToThisProgram(WindowId window) override;
+    std::optional<Rect> windowClientRect(WindowId window) override;
+    bool cursorIsTextCursor() override;
+    std::optional<Rect> caretRect() override;
+    double dpiScale(Point p) override;
+    std::optional<Rect> workArea(Point p) override;
+    // Clipboard: forwarded to X11Clipboard (x11clipboard.cpp).
     bool openClipboard() override;
     void closeClipboard() override;
     uint32_t clipboardSequence() override;
@@ -87,15 +94,12 @@ public:
     std::optional<size_t> clipboardDataSize(const ClipboardFormat& format) override;
     std::optional<std::string> clipboardData(const ClipboardFormat& format) override;
     bool setClipboardData(const ClipboardFormat& format, const std::string& bytes) override;
+    // Accessibility: forwarded to X11Accessibility (x11accessibility.cpp).
     bool createAccessibility() override;
     void releaseAccessibility() override;
     std::shared_ptr<AccessibleElement> elementAt(Point p) override;
     std::shared_ptr<AccessibleElement> focusedElement() override;
-    void beep() override;
-    void log(std::string_view line) override;
-    std::optional<uint32_t> readSetting(std::string_view name) override;
-    void writeSetting(std::string_view name, uint32_t value) override;
-    void deleteSetting(std::string_view name) override;
+    // OverlayWindows: forwarded to X11Overlays (x11overlays.cpp, x11text.cpp).
     OverlayHandle createOverlay(OverlayKind kind, std::string_view role, OverlaySink* sink) override;
     void destroyOverlay(OverlayHandle overlay) override;
     Size textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) override;
@@ -106,7 +110,13 @@ public:
     void trackMouseLeave(OverlayHandle overlay) override;
     void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
     void killOverlayTimer(OverlayHandle overlay) override;
-    std::optional<Rect> windowClientRect(WindowId window) override;
+    // SettingsStore (x11platform.cpp, through X11Services).
+    std::optional<uint32_t> readSetting(std::string_view name) override;
+    void writeSetting(std::string_view name, uint32_t value) override;
+    void deleteSetting(std::string_view name) override;
+    // Feedback (x11platform.cpp).
+    void beep() override;
+    void log(std::string_view line) override;
 
     // Events read from the UI connection while a Platform call waits (a clipboard transfer) are
     // kept here and handled once that call has returned, so the agent is never re-entered.
@@ -153,7 +163,7 @@ private:
     std::unique_ptr<X11Clipboard> m_clipboard;
     std::unique_ptr<X11HookThread> m_hookThread;
     std::unique_ptr<X11Overlays> m_overlays;
-    std::unique_ptr<AtspiClient> m_atspi;
+    std::unique_ptr<X11Accessibility> m_accessibility;
     std::unique_ptr<std::vector<XEvent>> m_deferred;
     QObject* m_recordFilter = nullptr;
     // Monitors, Xft.dpi and the work area, read once and again after the server reports a change
