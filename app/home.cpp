@@ -36,7 +36,7 @@
 #include "app/translationpanel.h"
 #include "app/uitexts.h"
 #include "app/widgets.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

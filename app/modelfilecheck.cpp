@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "modelcheck.h"
+#include "inference/modelcheck.h"
 
 namespace quillara {
 

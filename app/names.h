@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "names/nameentries.h"
+#include "engine/names/nameentries.h"
 
 namespace quillara {
 

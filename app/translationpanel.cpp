@@ -23,7 +23,7 @@
 #include "app/theme.h"
 #include "app/uitexts.h"
 #include "app/widgets.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

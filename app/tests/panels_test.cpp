@@ -10,8 +10,8 @@
 #include "app/shortcutspanel.h"
 #include "app/widgets.h"
 #include "channels/qtexecutor.h"
-#include "modeltestserver.h"
-#include "servicerunner.h"
+#include "app/tests/modeltestserver.h"
+#include "tools/support-service/tests/servicerunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // own data folder. The full-size download is tried by hand (see modeltestserver_main.cpp); these
 // cases cover status, errors, Ctrl+C and the resume request.
 #include "app/plamomodel.h"
-#include "modeltestserver.h"
-#include "plamomodel_testing.h"
+#include "app/tests/modeltestserver.h"
+#include "app/tests/plamomodel_testing.h"
 
 #include <QDateTime>
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // must end with a verified file byte-identical to the source, and no state change may ever see a
 // model file in place that is not the verified one.
 #include "app/plamomodel.h"
-#include "modeltestserver.h"
-#include "plamomodel_testing.h"
+#include "app/tests/modeltestserver.h"
+#include "app/tests/plamomodel_testing.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 // the host's misbehaviours, cancel, digest sources and the address rules.
 #include "app/modelfilecheck.h"
 #include "app/plamomodel.h"
-#include "modeltestserver.h"
-#include "plamomodel_testing.h"
+#include "app/tests/modeltestserver.h"
+#include "app/tests/plamomodel_testing.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "bench/shippedtable.h"
-#include "plamo_ko/posteditor.h"
-#include "plamo_ko/detail/posteditor.h"
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_ko/detail/posteditor.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 namespace {
 

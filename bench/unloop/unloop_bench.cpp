@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "plamo/prompt.h"
-#include "plamo/detail/prompt.h"
-#include "text/regex.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo/detail/prompt.h"
+#include "engine/text/regex.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "names/nameentries.h"
+#include "engine/names/nameentries.h"
 
 #include <algorithm>
 
-#include "names/transliteration.h"
-#include "names/detail/transliteration.h"
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/names/transliteration.h"
+#include "engine/names/detail/transliteration.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

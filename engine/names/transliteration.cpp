@@ -1,12 +1,12 @@
-#include "names/transliteration.h"
-#include "names/detail/transliteration.h"
+#include "engine/names/transliteration.h"
+#include "engine/names/detail/transliteration.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "text/hangul.h"
-#include "text/regex.h"
+#include "engine/text/hangul.h"
+#include "engine/text/regex.h"
 
 namespace quillara {
 

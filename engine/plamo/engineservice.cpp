@@ -1,4 +1,4 @@
-#include "plamo/engineservice.h"
+#include "engine/plamo/engineservice.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "plamo/prompt.h"
-#include "plamo_ko/sourcenorm.h"
-#include "text/text.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo_ko/sourcenorm.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -29,10 +29,10 @@
 #include <utility>
 #include <vector>
 
-#include "plamo/lexcorebinding.h"
-#include "plamo/translationrun.h"
-#include "plamo_tables/plamoglossary.h"
-#include "plamo_tables/plamohints.h"
+#include "engine/plamo/lexcorebinding.h"
+#include "engine/plamo/translationrun.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/plamo_tables/plamohints.h"
 
 namespace quillara {
 

@@ -1,12 +1,12 @@
-#include "plamo/lexcorebinding.h"
+#include "engine/plamo/lexcorebinding.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstring>
 #include <stdexcept>
 
-#include "plamo/system.h"
-#include "text/text.h"
+#include "engine/plamo/system.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "plamo/translationrun.h"
+#include "engine/plamo/translationrun.h"
 
 namespace quillara {
 

@@ -1,11 +1,11 @@
-#include "plamo/prompt.h"
-#include "plamo/detail/prompt.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo/detail/prompt.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "plamo_tables/plamoentries.h"
-#include "text/regex.h"
+#include "engine/plamo_tables/plamoentries.h"
+#include "engine/text/regex.h"
 
 namespace quillara {
 

@@ -1,17 +1,17 @@
-#include "plamo/translationrun.h"
+#include "engine/plamo/translationrun.h"
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
 
-#include "plamo/plamofinish.h"
-#include "plamo/prompt.h"
-#include "plamo/system.h"
-#include "plamo_ko/sourcenorm.h"
-#include "plamo_ja/quickja.h"
-#include "plamo_ko/posteditor.h"
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo/plamofinish.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo/system.h"
+#include "engine/plamo_ko/sourcenorm.h"
+#include "engine/plamo_ja/quickja.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

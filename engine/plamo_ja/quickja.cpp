@@ -1,9 +1,9 @@
-#include "plamo_ja/quickja.h"
+#include "engine/plamo_ja/quickja.h"
 
 #include <algorithm>
 
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

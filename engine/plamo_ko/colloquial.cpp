@@ -1,10 +1,10 @@
-#include "plamo_ko/colloquial.h"
-#include "plamo_ko/detail/colloquial.h"
+#include "engine/plamo_ko/colloquial.h"
+#include "engine/plamo_ko/detail/colloquial.h"
 
 #include <string>
 
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -1,12 +1,12 @@
-#include "plamo_ko/kana.h"
-#include "plamo_ko/detail/kana.h"
+#include "engine/plamo_ko/kana.h"
+#include "engine/plamo_ko/detail/kana.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "text/hangul.h"
-#include "text/regex.h"
+#include "engine/text/hangul.h"
+#include "engine/text/regex.h"
 
 namespace quillara {
 

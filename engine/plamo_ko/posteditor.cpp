@@ -1,22 +1,22 @@
-#include "plamo_ko/posteditor.h"
-#include "plamo_ko/detail/posteditor.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_ko/detail/posteditor.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "plamo_ko/colloquial.h"
-#include "plamo_ko/detail/colloquial.h"
-#include "plamo_ko/kana.h"
-#include "plamo_ko/detail/kana.h"
-#include "plamo_ko/repairs.h"
-#include "plamo_ko/detail/repairs.h"
-#include "plamo_ko/speechlevel.h"
-#include "plamo_ko/detail/speechlevel.h"
-#include "plamo_tables/plamoglossary.h"
-#include "text/hangul.h"
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/plamo_ko/colloquial.h"
+#include "engine/plamo_ko/detail/colloquial.h"
+#include "engine/plamo_ko/kana.h"
+#include "engine/plamo_ko/detail/kana.h"
+#include "engine/plamo_ko/repairs.h"
+#include "engine/plamo_ko/detail/repairs.h"
+#include "engine/plamo_ko/speechlevel.h"
+#include "engine/plamo_ko/detail/speechlevel.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/hangul.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

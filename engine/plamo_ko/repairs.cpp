@@ -1,11 +1,11 @@
-#include "plamo_ko/repairs.h"
-#include "plamo_ko/detail/repairs.h"
+#include "engine/plamo_ko/repairs.h"
+#include "engine/plamo_ko/detail/repairs.h"
 
 #include <array>
 #include <utility>
 
-#include "text/hangul.h"
-#include "text/text.h"
+#include "engine/text/hangul.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -1,12 +1,12 @@
-#include "plamo_ko/sourcenorm.h"
+#include "engine/plamo_ko/sourcenorm.h"
 
 #include <algorithm>
 #include <mutex>
 #include <optional>
 
-#include "text/hangul.h"
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/text/hangul.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

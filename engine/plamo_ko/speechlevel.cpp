@@ -1,14 +1,14 @@
-#include "plamo_ko/speechlevel.h"
-#include "plamo_ko/detail/speechlevel.h"
+#include "engine/plamo_ko/speechlevel.h"
+#include "engine/plamo_ko/detail/speechlevel.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
 #include <utility>
 
-#include "text/hangul.h"
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/text/hangul.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

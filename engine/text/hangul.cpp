@@ -1,4 +1,4 @@
-#include "text/hangul.h"
+#include "engine/text/hangul.h"
 
 namespace quillara::text {
 

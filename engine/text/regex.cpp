@@ -1,4 +1,4 @@
-#include "text/regex.h"
+#include "engine/text/regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "text/regexprefilter.h"
-#include "text/regexrewrite.h"
-#include "text/text.h"
+#include "engine/text/regexprefilter.h"
+#include "engine/text/regexrewrite.h"
+#include "engine/text/text.h"
 
 namespace quillara::text {
 

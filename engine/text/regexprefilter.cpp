@@ -1,10 +1,10 @@
-#include "text/regexprefilter.h"
+#include "engine/text/regexprefilter.h"
 
 #include <string>
 
-#include "text/regex.h"
-#include "text/regexsyntax.h"
-#include "text/text.h"
+#include "engine/text/regex.h"
+#include "engine/text/regexsyntax.h"
+#include "engine/text/text.h"
 
 namespace quillara::text {
 

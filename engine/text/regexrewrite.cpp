@@ -1,10 +1,10 @@
-#include "text/regexrewrite.h"
+#include "engine/text/regexrewrite.h"
 
 #include <stdexcept>
 
-#include "text/regex.h"
-#include "text/regexsyntax.h"
-#include "text/text.h"
+#include "engine/text/regex.h"
+#include "engine/text/regexsyntax.h"
+#include "engine/text/text.h"
 
 namespace quillara::text {
 

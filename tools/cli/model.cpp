@@ -17,8 +17,8 @@
 
 #include "app/modelfilecheck.h"
 #include "app/plamomodel.h"
-#include "command.h"
-#include "console.h"
+#include "tools/cli/command.h"
+#include "tools/cli/console.h"
 
 namespace quillara::cli {
 

@@ -1,8 +1,8 @@
 // `quillara-cli step` functions of the name transliteration and the names list's entries.
-#include "names/nameentries.h"
-#include "names/transliteration.h"
-#include "names/detail/transliteration.h"
-#include "step.h"
+#include "engine/names/nameentries.h"
+#include "engine/names/transliteration.h"
+#include "engine/names/detail/transliteration.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {

@@ -2,10 +2,10 @@
 // source normalisation. Table-based functions take the table's file text and parse it on every call.
 #include <algorithm>
 
-#include "plamo_ko/sourcenorm.h"
-#include "plamo_ja/quickja.h"
-#include "plamo_tables/plamoglossary.h"
-#include "step.h"
+#include "engine/plamo_ko/sourcenorm.h"
+#include "engine/plamo_ja/quickja.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {

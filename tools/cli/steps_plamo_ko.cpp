@@ -1,11 +1,11 @@
 // `quillara-cli step` functions of the Korean post-editor and its casual wording. The glossary
 // argument is the glossary file's text, parsed on every call.
-#include "plamo_ko/colloquial.h"
-#include "plamo_ko/detail/colloquial.h"
-#include "plamo_ko/posteditor.h"
-#include "plamo_ko/detail/posteditor.h"
-#include "plamo_tables/plamoglossary.h"
-#include "step.h"
+#include "engine/plamo_ko/colloquial.h"
+#include "engine/plamo_ko/detail/colloquial.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_ko/detail/posteditor.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {

@@ -1,6 +1,6 @@
 // `quillara-cli step` functions of the prompt format and text pieces.
-#include "plamo/prompt.h"
-#include "step.h"
+#include "engine/plamo/prompt.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {

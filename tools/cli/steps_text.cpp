@@ -1,6 +1,6 @@
 // `quillara-cli step` functions of the Hangul syllable arithmetic.
-#include "step.h"
-#include "text/hangul.h"
+#include "tools/cli/step.h"
+#include "engine/text/hangul.h"
 
 namespace quillara::cli {
 namespace {

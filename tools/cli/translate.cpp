@@ -23,10 +23,10 @@
 #include "app/modelfilecheck.h"
 #include "app/plamomodel.h"
 #include "app/systemlang.h"
-#include "command.h"
-#include "console.h"
-#include "plamo/engineservice.h"
-#include "text/text.h"
+#include "tools/cli/command.h"
+#include "tools/cli/console.h"
+#include "engine/plamo/engineservice.h"
+#include "engine/text/text.h"
 
 namespace quillara::cli {
 

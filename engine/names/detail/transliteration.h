@@ -2,7 +2,7 @@
 // step runner and the benchmarks, and not part of what the rest of the program calls.
 #pragma once
 
-#include "names/transliteration.h"
+#include "engine/names/transliteration.h"
 
 namespace quillara::detail {
 

@@ -1,9 +1,9 @@
-#include "names/transliteration.h"
-#include "names/detail/transliteration.h"
+#include "engine/names/transliteration.h"
+#include "engine/names/detail/transliteration.h"
 
 #include <gtest/gtest.h>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

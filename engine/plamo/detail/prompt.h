@@ -2,7 +2,7 @@
 // step runner and the benchmarks, and not part of what the rest of the program calls.
 #pragma once
 
-#include "plamo/prompt.h"
+#include "engine/plamo/prompt.h"
 
 namespace quillara::detail {
 

@@ -1,9 +1,9 @@
-#include "plamo/prompt.h"
-#include "plamo/detail/prompt.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo/detail/prompt.h"
 
 #include <gtest/gtest.h>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

@@ -1,10 +1,10 @@
-#include "plamo_ja/quickja.h"
+#include "engine/plamo_ja/quickja.h"
 
 #include <gtest/gtest.h>
 
-#include "plamo_tables/plamoglossary.h"
-#include "text/tests/textcases.h"
-#include "text/text.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/tests/textcases.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

@@ -2,7 +2,7 @@
 // step runner and the benchmarks, and not part of what the rest of the program calls.
 #pragma once
 
-#include "plamo_ko/colloquial.h"
+#include "engine/plamo_ko/colloquial.h"
 
 namespace quillara::detail {
 

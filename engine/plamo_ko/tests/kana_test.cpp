@@ -1,10 +1,10 @@
-#include "plamo_ko/kana.h"
-#include "plamo_ko/detail/kana.h"
+#include "engine/plamo_ko/kana.h"
+#include "engine/plamo_ko/detail/kana.h"
 
 #include <gtest/gtest.h>
 
-#include "text/tests/textcases.h"
-#include "text/text.h"
+#include "engine/text/tests/textcases.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

@@ -1,10 +1,10 @@
-#include "plamo_ko/posteditor.h"
-#include "plamo_ko/detail/posteditor.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_ko/detail/posteditor.h"
 
 #include <gtest/gtest.h>
 
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <deque>
 
-#include "plamo/plamofinish.h"
-#include "plamo/translationrun.h"
-#include "plamo_ja/quickja.h"
-#include "plamo_ko/posteditor.h"
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo/plamofinish.h"
+#include "engine/plamo/translationrun.h"
+#include "engine/plamo_ja/quickja.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 using namespace quillara;
 
