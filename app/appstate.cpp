@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include "app/modelfilecheck.h"
 #include "app/systemlang.h"
 
 namespace quillara {

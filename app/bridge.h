@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/resultcache.h"
-#include "plamo/engineservice.h"
+#include "engine/plamo/engineservice.h"
 
 namespace quillara {
 

@@ -1,6 +1,6 @@
 #include "app/desktophotkey.h"
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -11,7 +11,7 @@
 
 #include "app/plamomodel.h"
 #include "app/prefs.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/historystore.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

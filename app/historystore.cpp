@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -1,4 +1,4 @@
-// The home screen: header, translation panel, model card, accessibility panel, desktop section
+// The home screen: header, translation panel (translationpanel.h), model card, accessibility panel, desktop section
 // with the shortcut rows and the names card, the support entry and the footer, in one scrolling
 // column. It also keeps the bridge's pair, the desktop program's UI language and the engine's
 // keep-loaded state in step with the user's choices.
@@ -17,9 +17,6 @@
 
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 class QScrollArea;
 class QTimer;
@@ -47,6 +44,7 @@ QString keyText(const QStringList& keys);
 class DesktopHotkey;
 class ShortcutsPanel;
 class SpeechClient;
+class TranslationPanel;
 
 // What the home screen asks of the rest of the program. Every completion runs on the UI thread;
 // a completion that never runs is allowed (the screen then waits no further).
@@ -90,14 +88,14 @@ public:
     void celebrate();
 
     // State, for the program, tests and screenshots.
-    bool busy() const { return m_busy; }
+    bool busy() const;
     bool trusted() const { return m_trusted; }
     // The output is being read aloud (the Listen button shows its stop state).
-    bool speaking() const { return m_speaking; }
+    bool speaking() const;
     // The desktop side has answered the permission question at least once.
     bool trustedAnswered() const { return m_trustedAnswered; }
-    std::optional<QString> output() const { return m_output; }
-    QString outputLang() const { return m_outputLang; }
+    std::optional<QString> output() const;
+    QString outputLang() const;
     const KeyList& keys() const;
     int recording() const;
     ShortcutsPanel* shortcuts() const { return m_shortcuts; }
@@ -130,50 +128,26 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
-    void rebuildOutput();
-    void setBusy(bool busy);
-    void setSpeaking(bool speaking);
-    void fitInput();
-    // The input no longer holds the text being translated: that translation is stopped.
-    void onInputChanged();
     void onModelState(PlamoModelState state);
     void rebuildThreads();
 
     AppState& m_state;
     HomeLinks m_links;
 
-    std::optional<QString> m_output;
-    QString m_outputLang = QStringLiteral("ja");
-    bool m_busy = false;
-    QString m_running;        // the text being translated while busy
-    quint64 m_requestId = 0;  // the latest translation's number; replies of older ones are dropped
     bool m_trusted = false;
     bool m_noX11 = false;
     bool m_trustedAnswered = false;
     PlamoStatus m_lastStatus = PlamoStatus::checking;
     bool m_focusedOnce = false;
-    bool m_speaking = false;
-    QTimer* m_speechPoll;
 
     QScrollArea* m_scroll;
     QWidget* m_column;
     QVBoxLayout* m_layout;
     Header* m_header;
-    Dim* m_panel;
-    QLabel* m_typeTitle;
-    QPlainTextEdit* m_input;
-    QPushButton* m_translate;
-    QWidget* m_spinner;
-    QLabel* m_weakNote;
-    QWidget* m_outputBox;
-    QLabel* m_outputLabel;
-    QWidget* m_actions;
-    QToolButton* m_listen;
-    QToolButton* m_copy;
+    TranslationPanel* m_panel;
     QWidget* m_modelCard;       // wrapper with its top gap
     QWidget* m_modelCardInner;
     QWidget* m_axPanel;         // wrapper with its top gap

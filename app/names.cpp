@@ -49,7 +49,7 @@ void Names::build() {
     m_built = true;
     m_prefs.read(QString::fromLatin1(kPrefNames), [this](std::optional<QVariant> stored) {
         if (!stored) return;
-        _apply(_decode(stored->toStringList()), false);
+        apply(decode(stored->toStringList()), false);
     });
 }
 
@@ -60,7 +60,7 @@ bool Names::add(const QString& name, const QString& other) {
     for (const NamePair& p : m_pairs)
         if (p.name != pair.name) next.push_back(p);
     next.push_back(std::move(pair));
-    _apply(std::move(next));
+    apply(std::move(next));
     return true;
 }
 
@@ -68,10 +68,10 @@ void Names::remove(const NamePair& pair) {
     std::vector<NamePair> next;
     for (const NamePair& p : m_pairs)
         if (!(p == pair)) next.push_back(p);
-    _apply(std::move(next));
+    apply(std::move(next));
 }
 
-std::vector<NamePair> Names::_decode(const QStringList& stored) {
+std::vector<NamePair> Names::decode(const QStringList& stored) {
     std::vector<NamePair> out;
     for (const QString& text : stored) {
         const QStringList parts = text.split(u'\t');
@@ -80,7 +80,7 @@ std::vector<NamePair> Names::_decode(const QStringList& stored) {
     return out;
 }
 
-void Names::_apply(std::vector<NamePair> pairs, bool save) {
+void Names::apply(std::vector<NamePair> pairs, bool save) {
     m_pairs = std::move(pairs);
     if (m_push) {
         // The derivation (kana and Hangul spellings of every name) runs on a worker with its own

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "names/nameentries.h"
+#include "engine/names/nameentries.h"
 
 namespace quillara {
 
@@ -46,7 +46,7 @@ public:
     void remove(const NamePair& pair);
 
     // The pairs of the stored texts; texts without exactly one tab are skipped.
-    static std::vector<NamePair> _decode(const QStringList& stored);
+    static std::vector<NamePair> decode(const QStringList& stored);
     // The entries of one pair (nameEntries over QString).
     static std::vector<NameEntry> entries(const NamePair& pair);
 
@@ -54,7 +54,7 @@ signals:
     void changed();
 
 private:
-    void _apply(std::vector<NamePair> pairs, bool save = true);
+    void apply(std::vector<NamePair> pairs, bool save = true);
 
     Prefs& m_prefs;
     Push m_push;

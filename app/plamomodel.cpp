@@ -11,7 +11,7 @@
 #include <QNetworkRequest>
 #include <QStandardPaths>
 
-#include "modelcheck.h"
+#include "app/modelfilecheck.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,17 +20,6 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
 namespace quillara {
 
@@ -130,20 +119,20 @@ QString quillaraDataFolder() {
     return QDir::cleanPath(base);
 }
 
-QString _modelFile() {
-    return QDir::cleanPath(quillaraDataFolder() + QLatin1String("/plamo/") + QLatin1String(_kFile));
+QString plamoModelFile() {
+    return QDir::cleanPath(quillaraDataFolder() + QLatin1String("/plamo/") + QLatin1String(kPlamoFile));
 }
 
-bool _allowedSource(const QUrl& url) {
+bool allowedModelSource(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
     return isHttps(url) || (isHttp(url) && isLoopbackHost(url.host()));
 }
 
-QUrl _sourceUrl(QString* error) {
+QUrl plamoSourceUrl(QString* error) {
     const QString override = qEnvironmentVariable(kPlamoUrlEnv);
     if (override.isEmpty()) return QUrl(QString::fromLatin1(kPlamoUrl));
     const QUrl url(override, QUrl::StrictMode);
-    if (_allowedSource(url)) return url;
+    if (allowedModelSource(url)) return url;
     if (error) {
         *error = QStringLiteral("%1 must be an HTTPS address or a plain-HTTP loopback address: %2")
                      .arg(QLatin1String(kPlamoUrlEnv), override);
@@ -151,7 +140,7 @@ QUrl _sourceUrl(QString* error) {
     return {};
 }
 
-QString _sha256File(const QString& path, const std::atomic<bool>* stop) {
+QString sha256File(const QString& path, const std::atomic<bool>* stop) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -168,37 +157,37 @@ QString _sha256File(const QString& path, const std::atomic<bool>* stop) {
 
 PlamoModel::PlamoModel(PlamoModelOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
-    m_modelFile = m_options.modelFile.isEmpty() ? _modelFile() : m_options.modelFile;
+    m_modelFile = m_options.modelFile.isEmpty() ? plamoModelFile() : m_options.modelFile;
     m_options.sha256 = m_options.sha256.toLower();
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &PlamoModel::_onTimeout);
+    connect(&m_timer, &QTimer::timeout, this, &PlamoModel::onTimeout);
     QTimer::singleShot(0, this, [this] {
-        if (!m_checked) _check();
+        if (!m_checked) check();
     });
 }
 
 PlamoModel::~PlamoModel() {
     m_stopHash = true;
     if (m_hasher.joinable()) m_hasher.join();
-    _dropReply();
-    _unlock();
+    dropReply();
+    unlockDownload();
 }
 
-void PlamoModel::_setState(PlamoStatus status, double progress) {
+void PlamoModel::setState(PlamoStatus status, double progress) {
     m_state = {status, std::clamp(progress, 0.0, 1.0)};
     emit stateChanged(m_state);
 }
 
-double PlamoModel::_fraction(qint64 have) const {
+double PlamoModel::fraction(qint64 have) const {
     return m_options.bytes > 0 ? double(have) / double(m_options.bytes) : 0.0;
 }
 
-qint64 PlamoModel::_partSize() const {
+qint64 PlamoModel::partSize() const {
     const QFileInfo part(partFile());
     return part.isFile() ? part.size() : 0;
 }
 
-void PlamoModel::_check() {
+void PlamoModel::check() {
     m_checked = true;
     const QFileInfo model(m_modelFile);
     const QDir dir = model.absoluteDir();
@@ -217,7 +206,7 @@ void PlamoModel::_check() {
         }
     }
     const bool complete = model.isFile() && model.size() == m_options.bytes;
-    const bool ready = complete && (m_options.userFile || _recordMatches());
+    const bool ready = complete && (m_options.userFile || recordMatches());
     m_unverifiedFile = complete && !ready;
     if (m_unverifiedFile)
         qDebug().noquote() << "[plamo] the model file" << m_modelFile
@@ -229,14 +218,14 @@ void PlamoModel::_check() {
             qDebug().noquote() << "[plamo] the model file" << m_modelFile << "cannot be used:" << problem;
     }
     if (ready) {
-        _setState(PlamoStatus::ready, 0.0);
+        setState(PlamoStatus::ready, 0.0);
     } else {
-        _setState(PlamoStatus::absent, _fraction(_partSize()));
+        setState(PlamoStatus::absent, fraction(partSize()));
     }
 }
 
 void PlamoModel::download() {
-    if (!m_checked) _check();
+    if (!m_checked) check();
     const PlamoStatus s = m_state.status;
     if (s == PlamoStatus::downloading || s == PlamoStatus::verifying || s == PlamoStatus::ready) return;
 
@@ -253,23 +242,23 @@ void PlamoModel::download() {
     const QString dir = QFileInfo(m_modelFile).absolutePath();
     if (!QDir().mkpath(dir)) {
         m_have = 0;
-        _fail(PlamoFailure::disk, QStringLiteral("cannot create the folder %1").arg(dir));
+        fail(PlamoFailure::disk, QStringLiteral("cannot create the folder %1").arg(dir));
         return;
     }
     // One download at a time per model file, also across processes (the desktop program and the
     // command line): two writers appending to one ".part" would corrupt it.
-    if (!_lock()) return;
-    m_have = _partSize();
+    if (!lockDownload()) return;
+    m_have = partSize();
     // An unusable address fails before anything is reported as downloading.
     QString error;
-    const QUrl url = m_options.url.isEmpty() ? _sourceUrl(&error) : m_options.url;
+    const QUrl url = m_options.url.isEmpty() ? plamoSourceUrl(&error) : m_options.url;
     const bool needHost = m_have != m_options.bytes || m_options.sha256.isEmpty();
     if (needHost && url.isEmpty()) {
-        _fail(PlamoFailure::other, error);
+        fail(PlamoFailure::other, error);
         return;
     }
-    if (needHost && !_allowedSource(url)) {
-        _fail(PlamoFailure::other, QStringLiteral("not an HTTPS address: %1").arg(url.toString()));
+    if (needHost && !allowedModelSource(url)) {
+        fail(PlamoFailure::other, QStringLiteral("not an HTTPS address: %1").arg(url.toString()));
         return;
     }
     // A complete file that no download verified goes through the verification as the ".part":
@@ -278,31 +267,31 @@ void PlamoModel::download() {
     if (m_unverifiedFile && m_have < m_options.bytes) {
         QFile::remove(partFile());
         if (!QFile::rename(m_modelFile, partFile())) {
-            _fail(PlamoFailure::disk, QStringLiteral("cannot move %1 to %2 for its check").arg(m_modelFile, partFile()));
+            fail(PlamoFailure::disk, QStringLiteral("cannot move %1 to %2 for its check").arg(m_modelFile, partFile()));
             return;
         }
         m_unverifiedFile = false;
         m_recheck = true;
-        m_have = _partSize();
+        m_have = partSize();
     }
     m_source = url;
     if (m_have > m_options.bytes) {
         if (!QFile::remove(partFile())) {
-            _fail(PlamoFailure::disk, QStringLiteral("cannot remove the oversized %1").arg(partFile()));
+            fail(PlamoFailure::disk, QStringLiteral("cannot remove the oversized %1").arg(partFile()));
             return;
         }
         m_have = 0;
     }
-    _setState(PlamoStatus::downloading, _fraction(m_have));
+    setState(PlamoStatus::downloading, fraction(m_have));
 
     if (m_have < m_options.bytes || m_options.sha256.isEmpty()) {
         m_http = new QNetworkAccessManager(this);
         // A complete ".part" needs no body; without a configured digest only the host's headers
         // (a HEAD request) are fetched to learn what to verify against.
-        _send(url, m_have >= m_options.bytes);
+        send(url, m_have >= m_options.bytes);
         return;
     }
-    _verify();
+    verify();
 }
 
 bool PlamoModel::cancel() {
@@ -310,13 +299,13 @@ bool PlamoModel::cancel() {
     // Not only between chunks: a stalled transfer stops at once instead of at its time-out.
     if (m_phase == Phase::transfer) {
         QTimer::singleShot(0, this, [this] {
-            if (m_phase == Phase::transfer && m_cancel) _cancelled();
+            if (m_phase == Phase::transfer && m_cancel) cancelled();
         });
     }
     return true;
 }
 
-void PlamoModel::_send(const QUrl& url, bool headOnly) {
+void PlamoModel::send(const QUrl& url, bool headOnly) {
     m_url = url;
     m_headOnly = headOnly;
     m_headersDone = false;
@@ -330,13 +319,13 @@ void PlamoModel::_send(const QUrl& url, bool headOnly) {
     if (!headOnly && m_have > 0) request.setRawHeader("Range", "bytes=" + QByteArray::number(m_have) + "-");
     m_reply = headOnly ? m_http->head(request) : m_http->get(request);
     m_reply->setReadBufferSize(kChunk);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &PlamoModel::_onHeaders);
-    connect(m_reply, &QNetworkReply::readyRead, this, &PlamoModel::_onChunk);
-    connect(m_reply, &QNetworkReply::finished, this, &PlamoModel::_onFinished);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &PlamoModel::onHeaders);
+    connect(m_reply, &QNetworkReply::readyRead, this, &PlamoModel::onChunk);
+    connect(m_reply, &QNetworkReply::finished, this, &PlamoModel::onFinished);
     m_timer.start(m_options.responseTimeout);
 }
 
-void PlamoModel::_onHeaders() {
+void PlamoModel::onHeaders() {
     if (m_headersDone || !m_reply) return;
     const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!code.isValid()) return;  // no response yet (the finished handler reports the error)
@@ -350,16 +339,16 @@ void PlamoModel::_onHeaders() {
     const QByteArray location = m_reply->rawHeader("Location").trimmed();
     const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
     if (redirect && !location.isEmpty()) {
-        _redirect(m_url.resolved(QUrl::fromEncoded(location)));
+        followRedirect(m_url.resolved(QUrl::fromEncoded(location)));
         return;
     }
     if (m_headOnly) {
         if (status / 100 != 2) {
-            _failStatus(status);
+            failStatus(status);
             return;
         }
-        _dropReply();
-        _verify();
+        dropReply();
+        verify();
         return;
     }
     // Unbuffered: what arrived is on disk at once (the progress shown and a killed download
@@ -381,29 +370,29 @@ void PlamoModel::_onHeaders() {
         QFile::remove(partFile());
         m_have = 0;
         m_httpStatus = status;
-        _fail(PlamoFailure::refused,
+        fail(PlamoFailure::refused,
               QStringLiteral("the server cannot resume the download (%1 for %2); the partial download "
                              "was discarded and the next download starts over")
                   .arg(statusText(status), m_url.toString()));
         return;
     } else {
-        _failStatus(status);
+        failStatus(status);
         return;
     }
     m_file.setFileName(partFile());
     if (!m_file.open(mode)) {
-        _failWrite(errno);
+        failWrite(errno);
         return;
     }
     emit transferStarted(m_have, restarted);
     m_sinceReport.start();
-    _onChunk();
+    onChunk();
 }
 
-void PlamoModel::_onChunk() {
+void PlamoModel::onChunk() {
     if (m_phase != Phase::transfer || !m_reply || !m_file.isOpen()) return;
     if (m_cancel) {
-        _cancelled();
+        cancelled();
         return;
     }
     while (m_reply->bytesAvailable() > 0) {
@@ -411,12 +400,12 @@ void PlamoModel::_onChunk() {
         if (chunk.isEmpty()) break;
         // More than the file's size is never written: a host that keeps sending cannot fill the disk.
         if (m_have + chunk.size() > m_options.bytes) {
-            _fail(PlamoFailure::verification, QStringLiteral("size"),
+            fail(PlamoFailure::verification, QStringLiteral("size"),
                   QStringLiteral("the host sent more than %1 bytes").arg(m_options.bytes));
             return;
         }
         if (m_file.write(chunk) != chunk.size()) {
-            _failWrite(errno);
+            failWrite(errno);
             return;
         }
         m_have += chunk.size();
@@ -424,69 +413,69 @@ void PlamoModel::_onChunk() {
     m_timer.start(m_options.chunkTimeout);
     if (m_sinceReport.elapsed() > m_options.progressInterval.count()) {
         m_sinceReport.start();
-        _setState(PlamoStatus::downloading, _fraction(m_have));
+        setState(PlamoStatus::downloading, fraction(m_have));
     }
 }
 
-void PlamoModel::_onFinished() {
+void PlamoModel::onFinished() {
     if (m_phase != Phase::transfer || !m_reply) return;
     m_timer.stop();
-    if (!m_headersDone) _onHeaders();
+    if (!m_headersDone) onHeaders();
     if (m_phase != Phase::transfer || !m_reply) return;  // handled as a redirect, HEAD or failure
     if (!m_headersDone) {
-        _fail(PlamoFailure::connection, QStringLiteral("network: %1").arg(m_reply->errorString()));
+        fail(PlamoFailure::connection, QStringLiteral("network: %1").arg(m_reply->errorString()));
         return;
     }
-    _onChunk();  // whatever arrived before the end
+    onChunk();  // whatever arrived before the end
     if (m_phase != Phase::transfer) return;
     const QNetworkReply::NetworkError error = m_reply->error();
     const QString errorText = m_reply->errorString();
-    _dropReply();
+    dropReply();
     if (error != QNetworkReply::NoError) {
-        _fail(PlamoFailure::connection, QStringLiteral("network: %1").arg(errorText));
+        fail(PlamoFailure::connection, QStringLiteral("network: %1").arg(errorText));
         return;
     }
     const bool flushed = m_file.flush();
     const int writeErrno = errno;
     if (!flushed) {
-        _failWrite(writeErrno);
+        failWrite(writeErrno);
         return;
     }
     m_file.close();
-    const qint64 size = _partSize();
+    const qint64 size = partSize();
     if (size != m_options.bytes) {
         m_have = size;
-        _fail(PlamoFailure::connection, QStringLiteral("size"), QStringLiteral("%1 of %2 bytes").arg(size).arg(m_options.bytes));
+        fail(PlamoFailure::connection, QStringLiteral("size"), QStringLiteral("%1 of %2 bytes").arg(size).arg(m_options.bytes));
         return;
     }
     if (m_http) {
         m_http->deleteLater();
         m_http = nullptr;
     }
-    _verify();
+    verify();
 }
 
-void PlamoModel::_onTimeout() {
+void PlamoModel::onTimeout() {
     if (m_phase != Phase::transfer) return;
-    _fail(PlamoFailure::connection, m_headersDone
+    fail(PlamoFailure::connection, m_headersDone
               ? QStringLiteral("timeout: no data for %1").arg(seconds(m_options.chunkTimeout))
               : QStringLiteral("timeout: no response within %1").arg(seconds(m_options.responseTimeout)));
 }
 
-void PlamoModel::_redirect(const QUrl& target) {
+void PlamoModel::followRedirect(const QUrl& target) {
     if (!allowedRedirect(m_url, target)) {
-        _fail(PlamoFailure::other, QStringLiteral("redirect refused (not HTTPS): %1").arg(target.toString()));
+        fail(PlamoFailure::other, QStringLiteral("redirect refused (not HTTPS): %1").arg(target.toString()));
         return;
     }
     if (++m_redirects > kMaxRedirects) {
-        _fail(PlamoFailure::other, QStringLiteral("too many redirects"));
+        fail(PlamoFailure::other, QStringLiteral("too many redirects"));
         return;
     }
-    _dropReply();
-    _send(target, m_headOnly);
+    dropReply();
+    send(target, m_headOnly);
 }
 
-void PlamoModel::_dropReply() {
+void PlamoModel::dropReply() {
     m_timer.stop();
     if (!m_reply) return;
     QNetworkReply* reply = m_reply;
@@ -500,11 +489,11 @@ void PlamoModel::_dropReply() {
     });
 }
 
-void PlamoModel::_verify() {
+void PlamoModel::verify() {
     if (m_options.sha256.isEmpty() && m_hostDigest.isEmpty()) {
         // Nothing to check the bytes against: they are kept, but never called the model.
         m_unverifiable = true;
-        _fail(PlamoFailure::verification, QStringLiteral("sha256"), QStringLiteral("no SHA-256 built in and none stated by the host"));
+        fail(PlamoFailure::verification, QStringLiteral("sha256"), QStringLiteral("no SHA-256 built in and none stated by the host"));
         return;
     }
     const bool configured = !m_options.sha256.isEmpty();
@@ -517,24 +506,24 @@ void PlamoModel::_verify() {
         m_http = nullptr;
     }
     m_phase = Phase::hashing;
-    _setState(PlamoStatus::verifying, 1.0);
+    setState(PlamoStatus::verifying, 1.0);
     m_stopHash = false;
     m_hasher = std::thread([this, path = partFile()] {
-        QString hex = _sha256File(path, &m_stopHash);
+        QString hex = sha256File(path, &m_stopHash);
         QMetaObject::invokeMethod(
-            this, [this, hex] { _onDigest(hex); }, Qt::QueuedConnection);
+            this, [this, hex] { onDigest(hex); }, Qt::QueuedConnection);
     });
 }
 
-void PlamoModel::_onDigest(const QString& hex) {
+void PlamoModel::onDigest(const QString& hex) {
     if (m_hasher.joinable()) m_hasher.join();
-    m_phase = Phase::transfer;  // so that _fail/_end finish this download
+    m_phase = Phase::transfer;  // so that fail/finish finish this download
     if (hex.isEmpty()) {
-        m_have = _partSize();
-        _fail(PlamoFailure::disk, QStringLiteral("cannot read %1").arg(partFile()));
+        m_have = partSize();
+        fail(PlamoFailure::disk, QStringLiteral("cannot read %1").arg(partFile()));
         return;
     }
-    if (hex != m_expected && m_recheck && _allowedSource(m_source)) {
+    if (hex != m_expected && m_recheck && allowedModelSource(m_source)) {
         // The file that was in place is not the model: the real one is downloaded in its stead.
         qDebug().noquote() << "[plamo] the model file in place is not the model (SHA-256" << hex
                            << "); downloading it again";
@@ -544,14 +533,14 @@ void PlamoModel::_onDigest(const QString& hex) {
         m_redirects = 0;
         m_hostDigest.clear();
         m_http = new QNetworkAccessManager(this);
-        _setState(PlamoStatus::downloading, 0.0);
-        _send(m_source, false);
+        setState(PlamoStatus::downloading, 0.0);
+        send(m_source, false);
         return;
     }
     if (hex != m_expected) {
         QFile::remove(partFile());
-        m_have = _partSize();
-        _fail(PlamoFailure::verification, QStringLiteral("sha256"), QStringLiteral("%1 instead of %2").arg(hex, m_expected));
+        m_have = partSize();
+        fail(PlamoFailure::verification, QStringLiteral("sha256"), QStringLiteral("%1 instead of %2").arg(hex, m_expected));
         return;
     }
     // Atomic replacement of any earlier (wrong-length) model file.
@@ -559,15 +548,15 @@ void PlamoModel::_onDigest(const QString& hex) {
     std::filesystem::rename(std::filesystem::path(partFile().toStdU16String()),
                             std::filesystem::path(m_modelFile.toStdU16String()), ec);
     if (ec) {
-        m_have = _partSize();
-        _fail(PlamoFailure::disk, QStringLiteral("cannot rename %1: %2").arg(partFile(), QString::fromStdString(ec.message())));
+        m_have = partSize();
+        fail(PlamoFailure::disk, QStringLiteral("cannot rename %1: %2").arg(partFile(), QString::fromStdString(ec.message())));
         return;
     }
-    _writeRecord(hex);
-    _end(PlamoStatus::ready, 0.0);
+    writeRecord(hex);
+    finish(PlamoStatus::ready, 0.0);
 }
 
-bool PlamoModel::_recordMatches() const {
+bool PlamoModel::recordMatches() const {
     QFile record(recordFile());
     if (!record.open(QIODevice::ReadOnly)) return false;
     const QList<QByteArray> fields = record.read(256).trimmed().split(' ');
@@ -578,7 +567,7 @@ bool PlamoModel::_recordMatches() const {
 
 // Written after the rename, so that the time stamp is the one the file keeps in place. A record
 // that cannot be written only means the file is checked once more at the next start.
-void PlamoModel::_writeRecord(const QString& hex) {
+void PlamoModel::writeRecord(const QString& hex) {
     const QFileInfo model(m_modelFile);
     QFile record(recordFile());
     if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -590,7 +579,7 @@ void PlamoModel::_writeRecord(const QString& hex) {
         qDebug().noquote() << "[plamo] cannot write" << recordFile() << ":" << record.errorString();
 }
 
-void PlamoModel::_fail(PlamoFailure kind, const QString& description, const QString& detail) {
+void PlamoModel::fail(PlamoFailure kind, const QString& description, const QString& detail) {
     m_error = description;
     m_failure = kind;
     // The failure line carries the bare description (after "plamo " and the status for an HTTP
@@ -602,112 +591,64 @@ void PlamoModel::_fail(PlamoFailure kind, const QString& description, const QStr
         m_file.flush();
         m_file.close();
     }
-    _end(PlamoStatus::failed, _fraction(_partSize()));
+    finish(PlamoStatus::failed, fraction(partSize()));
 }
 
-void PlamoModel::_cancelled() {
+void PlamoModel::cancelled() {
     if (m_file.isOpen()) {
         m_file.flush();
         m_file.close();
     }
-    _end(PlamoStatus::absent, _fraction(_partSize()));
+    finish(PlamoStatus::absent, fraction(partSize()));
 }
 
-void PlamoModel::_end(PlamoStatus status, double progress) {
-    _dropReply();
+void PlamoModel::finish(PlamoStatus status, double progress) {
+    dropReply();
     if (m_file.isOpen()) m_file.close();
     if (m_http) {
         m_http->deleteLater();
         m_http = nullptr;
     }
     m_phase = Phase::idle;
-    _unlock();
-    _setState(status, progress);
+    unlockDownload();
+    setState(status, progress);
     emit downloadFinished();
 }
 
-void PlamoModel::_failStatus(int status) {
+void PlamoModel::failStatus(int status) {
     m_httpStatus = status;
-    _fail(PlamoFailure::refused,
+    fail(PlamoFailure::refused,
           QStringLiteral("the server answered %1 for %2").arg(statusText(status), m_url.toString()));
 }
 
 // `code` is errno right after the failed call: the reason the system gave, which Qt's error text
 // does not always carry.
-void PlamoModel::_failWrite(int code) {
+void PlamoModel::failWrite(int code) {
     const QString reason = code ? QString::fromLocal8Bit(std::strerror(code)) : m_file.errorString();
     if (code == ENOSPC || reason.contains(QLatin1String("space"), Qt::CaseInsensitive)) {
-        _fail(PlamoFailure::space, QStringLiteral("no space left on device: cannot write %1").arg(partFile()));
+        fail(PlamoFailure::space, QStringLiteral("no space left on device: cannot write %1").arg(partFile()));
         return;
     }
-    _fail(PlamoFailure::disk, QStringLiteral("cannot write %1: %2").arg(partFile(), reason));
+    fail(PlamoFailure::disk, QStringLiteral("cannot write %1: %2").arg(partFile(), reason));
 }
 
-bool PlamoModel::_lock() {
-    if (m_lock != -1) return true;
-    const QString path = lockFile();
-#ifdef _WIN32
-    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        _fail(PlamoFailure::disk, QStringLiteral("cannot open the lock file %1").arg(path));
-        return false;
+bool PlamoModel::lockDownload() {
+    QString error;
+    switch (m_lock.acquire(lockFile(), &error)) {
+        case FileLock::Result::locked:
+            return true;
+        case FileLock::Result::busy:
+            fail(PlamoFailure::busy, QLatin1String(kPlamoErrorBusy));
+            return false;
+        case FileLock::Result::failed:
+            break;
     }
-    OVERLAPPED at = {};
-    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-        const DWORD code = GetLastError();
-        CloseHandle(h);
-        const bool busy = code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING;
-        _fail(busy ? PlamoFailure::busy : PlamoFailure::disk,
-              busy ? QLatin1String(kPlamoErrorBusy)
-                  : QStringLiteral("cannot lock %1").arg(path));
-        return false;
-    }
-    m_lock = reinterpret_cast<qintptr>(h);
-#else
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        _fail(PlamoFailure::disk, QStringLiteral("cannot open the lock file %1: %2")
-                  .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int code = errno;
-        ::close(fd);
-        _fail(code == EWOULDBLOCK ? PlamoFailure::busy : PlamoFailure::disk,
-              code == EWOULDBLOCK ? QLatin1String(kPlamoErrorBusy)
-                                  : QStringLiteral("cannot lock %1: %2")
-                                        .arg(path, QString::fromLocal8Bit(std::strerror(code))));
-        return false;
-    }
-    m_lock = fd;
-#endif
-    return true;
+    fail(PlamoFailure::disk, error);
+    return false;
 }
 
-void PlamoModel::_unlock() {
-    if (m_lock == -1) return;
-#ifdef _WIN32
-    CloseHandle(reinterpret_cast<HANDLE>(m_lock));  // closing the handle releases its lock
-#else
-    ::close(int(m_lock));  // closing the descriptor releases its lock
-#endif
-    m_lock = -1;
-}
-
-// ---- Model file diagnosis -------------------------------------------------------------------
-
-QString plamoModelFileProblem(const QString& path, qint64 expectedBytes) {
-    const std::string problem = lexcore::modelFileProblem(std::filesystem::path(path.toStdU16String()));
-    if (!problem.empty()) return QString::fromStdString(problem);
-    if (expectedBytes <= 0 || !QFileInfo(path).isFile()) return {};
-    const qint64 size = QFileInfo(path).size();
-    if (size != expectedBytes)
-        return QStringLiteral("it is not the expected size for the built-in model (%1 bytes instead of %2)")
-            .arg(size)
-            .arg(expectedBytes);
-    return {};
+void PlamoModel::unlockDownload() {
+    m_lock.release();
 }
 
 }  // namespace quillara

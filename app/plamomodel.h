@@ -1,7 +1,8 @@
 // The translation model file: where it lives, whether it is there, and its download with resume,
 // progress, size check and SHA-256 check. `PlamoModel` is the observable state holder the screens
 // watch; everything runs on the thread that owns it (the application logic's main thread), except
-// the digest, which runs on a short-lived worker thread.
+// the digest, which runs on a short-lived worker thread. What is wrong with a model file is said by
+// modelfilecheck.h; the lock that keeps downloads apart is filelock.h.
 #pragma once
 
 #include <QElapsedTimer>
@@ -16,13 +17,15 @@
 #include <chrono>
 #include <thread>
 
+#include "app/filelock.h"
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace quillara {
 
 // File name of the model, inside the model folder.
-inline constexpr char _kFile[] = "plamo-3-translate-2b-Q4_K_M.gguf";
+inline constexpr char kPlamoFile[] = "plamo-3-translate-2b-Q4_K_M.gguf";
 // Exact size of the published model file in bytes.
 inline constexpr qint64 kPlamoBytes = 1807203040;
 // Download source (HTTPS on the model hub).
@@ -68,36 +71,28 @@ struct PlamoModelState {
 
 // Path of the model file (it may not exist): the program's per-user data folder
 // (%LOCALAPPDATA%\Quillara on Windows, $XDG_DATA_HOME/Quillara or ~/.local/share/Quillara on Linux,
-// or $QUILLARA_DATA_DIR when set), then "plamo/", then `_kFile`.
-QString _modelFile();
+// or $QUILLARA_DATA_DIR when set), then "plamo/", then `kPlamoFile`.
+QString plamoModelFile();
 // The program's data folder: $QUILLARA_DATA_DIR, else "Quillara" in the per-user data location
 // ($XDG_DATA_HOME on Linux, %LOCALAPPDATA% on Windows). The model and the history live below it.
 QString quillaraDataFolder();
 
 // The download address: kPlamoUrl, or $QUILLARA_MODEL_URL when set. Returns an empty URL and sets
 // `error` when the override is not an HTTPS address or a plain-HTTP loopback address.
-QUrl _sourceUrl(QString* error = nullptr);
+QUrl plamoSourceUrl(QString* error = nullptr);
 
 // Whether a download may be fetched from `url`: HTTPS anywhere, plain HTTP only to a loopback host.
-bool _allowedSource(const QUrl& url);
+bool allowedModelSource(const QUrl& url);
 
 // SHA-256 of a file read as a stream, as 64 lower-case hex digits; empty when the file cannot be
 // read or `stop` turns true. Blocking: call it on a worker thread.
-QString _sha256File(const QString& path, const std::atomic<bool>* stop = nullptr);
-
-// What is wrong with the model file at `path` before it is handed to the inference library, or
-// empty when nothing is found: the inference library's own check (not a regular file, a link loop,
-// a folder that cannot be searched, empty, unreadable, not GGUF, truncated, not a PLaMo 3 model,
-// hyper-parameters or tensor shapes out of range) and, when `expectedBytes` > 0, not that size.
-// Reads only the file's header, never blocks on a FIFO or device, and says nothing about a file
-// that does not exist (callers report that themselves).
-QString plamoModelFileProblem(const QString& path, qint64 expectedBytes = 0);
+QString sha256File(const QString& path, const std::atomic<bool>* stop = nullptr);
 
 // Where the state holder keeps the file and how it downloads it. The defaults are the product's;
 // tests shrink the durations and point the holder at a small file on a loopback server.
 struct PlamoModelOptions {
-    QString modelFile;                                   // empty: _modelFile()
-    QUrl url;                                            // empty: _sourceUrl()
+    QString modelFile;                                   // empty: plamoModelFile()
+    QUrl url;                                            // empty: plamoSourceUrl()
     qint64 bytes = kPlamoBytes;                          // exact expected size
     QString sha256 = QString::fromLatin1(kPlamoSha256);  // empty: the digest the host states
     std::chrono::milliseconds responseTimeout{30000};    // request sent -> response begins
@@ -115,7 +110,7 @@ class PlamoModel : public QObject {
     Q_OBJECT
 
 public:
-    // Starts in (checking, 0.0) and runs `_check` from the event loop right away.
+    // Starts in (checking, 0.0) and runs `check` from the event loop right away.
     explicit PlamoModel(PlamoModelOptions options = {}, QObject* parent = nullptr);
     ~PlamoModel() override;
 
@@ -161,28 +156,28 @@ signals:
 private:
     enum class Phase { idle, transfer, hashing };
 
-    void _check();
-    void _setState(PlamoStatus status, double progress);
-    double _fraction(qint64 have) const;
-    qint64 _partSize() const;
-    void _send(const QUrl& url, bool headOnly);
-    void _onHeaders();
-    void _onChunk();
-    void _onFinished();
-    void _onTimeout();
-    void _redirect(const QUrl& target);
-    void _dropReply();
-    void _verify();
-    void _onDigest(const QString& hex);
-    void _fail(PlamoFailure kind, const QString& description, const QString& detail = {});
-    void _failStatus(int status);
-    void _failWrite(int code);
-    void _cancelled();
-    void _end(PlamoStatus status, double progress);
-    bool _lock();
-    bool _recordMatches() const;
-    void _writeRecord(const QString& hex);
-    void _unlock();
+    void check();
+    void setState(PlamoStatus status, double progress);
+    double fraction(qint64 have) const;
+    qint64 partSize() const;
+    void send(const QUrl& url, bool headOnly);
+    void onHeaders();
+    void onChunk();
+    void onFinished();
+    void onTimeout();
+    void followRedirect(const QUrl& target);
+    void dropReply();
+    void verify();
+    void onDigest(const QString& hex);
+    void fail(PlamoFailure kind, const QString& description, const QString& detail = {});
+    void failStatus(int status);
+    void failWrite(int code);
+    void cancelled();
+    void finish(PlamoStatus status, double progress);
+    bool lockDownload();
+    bool recordMatches() const;
+    void writeRecord(const QString& hex);
+    void unlockDownload();
 
     PlamoModelOptions m_options;
     QString m_modelFile;
@@ -212,7 +207,7 @@ private:
     QString m_expected;
     std::thread m_hasher;
     std::atomic<bool> m_stopHash{false};
-    qintptr m_lock = -1;  // descriptor (POSIX) or handle (Windows) of the held lock file
+    FileLock m_lock;  // held from the start of a download to its end
 };
 
 }  // namespace quillara

@@ -2,7 +2,7 @@
 
 #include "app/languages.h"
 #include "channels/desktopchannel.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

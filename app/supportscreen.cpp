@@ -360,8 +360,7 @@ SupportScreen::SupportScreen(ServiceApi& api, QString uiLang, QWidget* parent)
     m_bar = new QLabel(this);
     m_bar->setObjectName(QStringLiteral("supportMessageBar"));
     m_bar->setWordWrap(true);
-    m_bar->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:8px;padding:12px 16px;}")
-                             .arg(theme::css(theme::text())));
+    theme::mark(m_bar, "messageBar");
     m_bar->hide();
     m_barTimer = new QTimer(this);
     m_barTimer->setSingleShot(true);

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "app/languages.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -87,6 +87,13 @@ QPushButton[ql="text"]:hover { text-decoration: underline; }
 QPushButton[ql="text"]:disabled { color: %SECONDARY%; }
 QLabel[ql="heading"] { color: %TEXT%; font-size: 16px; font-weight: 700; }
 QLabel[ql="secondary"] { color: %SECONDARY%; }
+QFrame[ql="divider"] { background: %LINE%; border: none; }
+QToolButton[ql="icon"] { border: none; border-radius: 20px; background: transparent; }
+QToolButton[ql="icon"]:hover { background: #e6eaf3; }
+QToolButton[ql="iconOn"] { border: none; border-radius: 20px; background: %PRIMARY%; }
+QFrame[ql="outputBox"] { background: %OUTPUTBOX%; border-radius: 12px; }
+QLabel[ql="output"] { color: %TEXT%; background: transparent; }
+QLabel[ql="messageBar"] { background: %TEXT%; color: white; border-radius: 8px; padding: 12px 16px; }
 QMenu { background: white; border: 1px solid %LINE%; padding: 4px 0; menu-scrollable: 1; }
 QMenu::item { padding: 0 20px; min-height: 48px; color: %TEXT%; }
 QMenu::item:selected { background: #e9edf6; }
@@ -103,6 +110,9 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: trans
     s.replace(QLatin1String("%WARNING%"), css(warning()));
     s.replace(QLatin1String("%LINE%"), css(line()));
     s.replace(QLatin1String("%OUTLINE%"), css(outline()));
+    QColor outputBox = line();
+    outputBox.setAlphaF(0.55);
+    s.replace(QLatin1String("%OUTPUTBOX%"), css(outputBox));
     return s;
 }
 

@@ -11,6 +11,12 @@
 //   "text"      flat button with primary text
 //   "heading"   section heading (medium title size, bold, main text)
 //   "secondary" secondary text
+//   "divider"   a 1-pixel line in the line colour (a QFrame of fixed height 1)
+//   "icon"      round 40 x 40 icon button, transparent, a light disc under the pointer
+//   "iconOn"    the same button switched on (filled with the primary colour)
+//   "outputBox" the translation's box: the line colour at 55% opacity, radius 12 (a QFrame)
+//   "output"    the translation's text: main text colour on no background
+//   "messageBar" the message bar at the bottom of the window: white text on the main text colour
 #pragma once
 
 #include <QColor>

@@ -7,10 +7,20 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QVBoxLayout>
 
 #include <cmath>
 
 namespace quillara {
+
+QWidget* gapped(QWidget* item, int gap, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, gap, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(item);
+    return w;
+}
 
 Paragraph::Paragraph(QWidget* parent, double lineHeight)
     : QLabel(parent), m_lineHeight(lineHeight), m_color(theme::secondary()) {

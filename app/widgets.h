@@ -1,5 +1,5 @@
-// Small painted pieces the screens share: a wrapped paragraph with a line height, a thin progress
-// bar (filled or running), and the 18 x 18 busy spinner of filled buttons.
+// Small pieces the screens share: a wrapped paragraph with a line height, a thin progress bar
+// (filled or running), the 18 x 18 busy spinner of filled buttons, and a gap above an item.
 #pragma once
 
 #include <QColor>
@@ -35,6 +35,10 @@ private:
 // the field's own font), and paragraphs the field has not laid out yet (after a paste of several)
 // are laid out first.
 int textLinesHeight(QPlainTextEdit& edit, int minLines, int maxLines);
+
+// A wrapper that shows `item` with `gap` logical pixels of space above it; hiding the wrapper hides
+// both. The wrapper is a child of `parent` and owns `item`.
+QWidget* gapped(QWidget* item, int gap, QWidget* parent);
 
 // A thin rounded bar: filled to `value` (0 to 1), or, when indeterminate, a running segment.
 class LinearProgress : public QWidget {

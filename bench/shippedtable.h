@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara::bench {
 

@@ -8,7 +8,7 @@
 // (the window, the worker, the desktop): at every step all threads wait for the slowest, so one
 // compute thread pre-empted stalls them all.
 
-#include "cputhreads.h"
+#include "inference/cputhreads.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The process's cores on Linux, read from its CPU affinity and sysfs.
 
-#include "cputhreads.h"
+#include "inference/cputhreads.h"
 
 #include <sched.h>
 

@@ -1,6 +1,6 @@
 // The process's cores on Windows, read from its affinity mask and the processor-core records.
 
-#include "cputhreads.h"
+#include "inference/cputhreads.h"
 
 #include <windows.h>
 

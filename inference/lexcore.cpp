@@ -1,10 +1,10 @@
 // lexcore: one model, one context, greedy decoding for one prompt or a batch of up to eight.
 
-#include "lexcore.h"
+#include "inference/include/lexcore.h"
 
-#include "cputhreads.h"
-#include "modelcheck.h"
-#include "system.h"
+#include "inference/cputhreads.h"
+#include "inference/modelcheck.h"
+#include "inference/system.h"
 
 #include <ggml-backend.h>
 #include <llama.h>

@@ -1,4 +1,4 @@
-#include "modelcheck.h"
+#include "inference/modelcheck.h"
 
 #include <algorithm>
 #include <cerrno>

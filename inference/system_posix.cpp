@@ -1,6 +1,6 @@
 // lexcore's system services on Linux (and other POSIX systems).
 
-#include "system.h"
+#include "inference/system.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
 // lexcore's system services on Windows.
 
-#include "system.h"
+#include "inference/system.h"
 
 #include <windows.h>
 

@@ -1,10 +1,10 @@
-#include "screentext.h"
+#include "ocr/screentext.h"
 
 #include <allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,9 +10,9 @@
 #include <filesystem>
 
 #include "app/bridge.h"
-#include "modelcheck.h"
-#include "standincontrol.h"
-#include "testengine.h"
+#include "inference/modelcheck.h"
+#include "engine/plamo/tests/service/standincontrol.h"
+#include "app/tests/testengine.h"
 
 using namespace quillara;
 using namespace quillara::testing;

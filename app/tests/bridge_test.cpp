@@ -9,9 +9,9 @@
 #include <map>
 
 #include "app/bridge.h"
-#include "standincontrol.h"
-#include "testengine.h"
-#include "text/text.h"
+#include "engine/plamo/tests/service/standincontrol.h"
+#include "app/tests/testengine.h"
+#include "engine/text/text.h"
 
 using namespace quillara;
 using namespace quillara::testing;

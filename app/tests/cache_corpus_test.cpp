@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/languages.h"
-#include "plamo/engineservice.h"
-#include "standincontrol.h"
+#include "engine/plamo/engineservice.h"
+#include "engine/plamo/tests/service/standincontrol.h"
 
 using namespace quillara;
 using namespace quillara::testing;

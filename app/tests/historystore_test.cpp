@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "app/historystore.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

@@ -1,4 +1,4 @@
-#include "modeltestserver.h"
+#include "app/tests/modeltestserver.h"
 
 #include <QCryptographicHash>
 

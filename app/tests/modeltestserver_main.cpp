@@ -3,7 +3,7 @@
 // It serves a pseudo-random file of that size (default: the real model's size) at the printed
 // address, stating its SHA-256 like the hub does, and stops by itself after the given time. With
 // a status (such as 403), it answers every request with that status instead.
-#include "modeltestserver.h"
+#include "app/tests/modeltestserver.h"
 
 #include "app/plamomodel.h"
 

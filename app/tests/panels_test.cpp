@@ -10,8 +10,8 @@
 #include "app/shortcutspanel.h"
 #include "app/widgets.h"
 #include "channels/qtexecutor.h"
-#include "modeltestserver.h"
-#include "servicerunner.h"
+#include "app/tests/modeltestserver.h"
+#include "tools/support-service/tests/servicerunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,7 +279,7 @@ TEST(ModelCard, UsesAModelFileOnThisComputer) {
     {
         AppState gone(o);
         ASSERT_TRUE(spinUntil([&] { return gone.model().state().status == PlamoStatus::absent; }, 5000));
-        EXPECT_EQ(gone.plamoModel().modelFile(), _modelFile());
+        EXPECT_EQ(gone.plamoModel().modelFile(), plamoModelFile());
     }
     qputenv(kPlamoDataDirEnv, oldData);
 }

@@ -2,8 +2,8 @@
 // own data folder. The full-size download is tried by hand (see modeltestserver_main.cpp); these
 // cases cover status, errors, Ctrl+C and the resume request.
 #include "app/plamomodel.h"
-#include "modeltestserver.h"
-#include "plamomodel_testing.h"
+#include "app/tests/modeltestserver.h"
+#include "app/tests/plamomodel_testing.h"
 
 #include <QDateTime>
 #include <QCoreApplication>
@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    QString modelFile() const { return dir.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile); }
+    QString modelFile() const { return dir.path() + QStringLiteral("/plamo/") + QLatin1String(kPlamoFile); }
 
     void start(QProcess& p, const QStringList& args, const QString& url = {}) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -3,8 +3,8 @@
 // must end with a verified file byte-identical to the source, and no state change may ever see a
 // model file in place that is not the verified one.
 #include "app/plamomodel.h"
-#include "modeltestserver.h"
-#include "plamomodel_testing.h"
+#include "app/tests/modeltestserver.h"
+#include "app/tests/plamomodel_testing.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -86,7 +86,7 @@ Fault bitingFault(std::mt19937_64& rng, std::int64_t have, std::string* name) {
 TEST(PlamoModelSoak, HundredFaultsInARowEndVerified) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString modelFile = dir.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile);
+    const QString modelFile = dir.path() + QStringLiteral("/plamo/") + QLatin1String(kPlamoFile);
     const QString partFile = modelFile + QStringLiteral(".part");
     const std::uint64_t seed = qEnvironmentVariableIsSet("QUILLARA_SOAK_SEED")
                                    ? std::strtoull(qgetenv("QUILLARA_SOAK_SEED").constData(), nullptr, 10)
@@ -141,7 +141,7 @@ TEST(PlamoModelSoak, HundredFaultsInARowEndVerified) {
     EXPECT_EQ(violations, 0);
     EXPECT_FALSE(QFile::exists(partFile));
     EXPECT_EQ(QFileInfo(modelFile).size(), kSize);
-    EXPECT_EQ(_sha256File(modelFile).toStdString(), body.sha256());
+    EXPECT_EQ(sha256File(modelFile).toStdString(), body.sha256());
     EXPECT_TRUE(fileBytes(modelFile) == body.bytes(0, kSize));
 
     std::printf(

@@ -1,8 +1,9 @@
 // PlamoModel against a real HTTP server on loopback: the disk check, every state transition, resume,
 // the host's misbehaviours, cancel, digest sources and the address rules.
+#include "app/modelfilecheck.h"
 #include "app/plamomodel.h"
-#include "modeltestserver.h"
-#include "plamomodel_testing.h"
+#include "app/tests/modeltestserver.h"
+#include "app/tests/plamomodel_testing.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,7 +35,7 @@ protected:
         debugLog().clear();
     }
 
-    QString modelFile() const { return dir.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile); }
+    QString modelFile() const { return dir.path() + QStringLiteral("/plamo/") + QLatin1String(kPlamoFile); }
     QString partFile() const { return modelFile() + QStringLiteral(".part"); }
 
     PlamoModelOptions options(const ModelTestServer& server,
@@ -88,7 +89,7 @@ TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir d;
-        const QString model = d.path() + QStringLiteral("/plamo/") + QLatin1String(_kFile);
+        const QString model = d.path() + QStringLiteral("/plamo/") + QLatin1String(kPlamoFile);
         if (c.model >= 0) put(model, std::string(std::size_t(c.model), 'm'));
         if (c.part >= 0) put(model + QStringLiteral(".part"), std::string(std::size_t(c.part), 'p'));
         if (c.recorded) {
@@ -117,7 +118,7 @@ TEST_F(PlamoModelTest, CheckRemovesOtherModelFilesOnly) {
     // Earlier model versions and their downloads go; the user's other files stay, even with
     // ".gguf" inside the name.
     const QStringList doomed = {"plamo-2-translate.gguf", "old.gguf.part"};
-    const QStringList kept = {QLatin1String(_kFile), QLatin1String(_kFile) + ".part",
+    const QStringList kept = {QLatin1String(kPlamoFile), QLatin1String(kPlamoFile) + ".part",
                               "notes.txt",           "notes.gguf.txt",
                               "x.gguf.bak",          "gguf",
                               "model.gguf.part.old", "OLD.GGUF"};
@@ -660,7 +661,7 @@ TEST_F(PlamoModelTest, AddressesAndFolders) {
         {"", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(_allowedSource(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+        EXPECT_EQ(allowedModelSource(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
 
     const QUrl product(QString::fromLatin1(kPlamoUrl));
     EXPECT_EQ(product.scheme(), "https");
@@ -670,10 +671,10 @@ TEST_F(PlamoModelTest, AddressesAndFolders) {
 
     EnvGuard url(kPlamoUrlEnv), data(kPlamoDataDirEnv), xdg("XDG_DATA_HOME");
     qunsetenv(kPlamoUrlEnv);
-    EXPECT_EQ(_sourceUrl(), product);
+    EXPECT_EQ(plamoSourceUrl(), product);
     qputenv(kPlamoUrlEnv, "http://example.com/model.gguf");
     QString error;
-    EXPECT_TRUE(_sourceUrl(&error).isEmpty());
+    EXPECT_TRUE(plamoSourceUrl(&error).isEmpty());
     EXPECT_TRUE(error.contains(QLatin1String(kPlamoUrlEnv)));
     {
         SCOPED_TRACE("a refused override makes no request");
@@ -688,9 +689,9 @@ TEST_F(PlamoModelTest, AddressesAndFolders) {
 
     qunsetenv(kPlamoDataDirEnv);
     qputenv("XDG_DATA_HOME", (dir.path() + "/xdg").toUtf8());
-    EXPECT_EQ(_modelFile(), dir.path() + "/xdg/Quillara/plamo/" + _kFile);
+    EXPECT_EQ(plamoModelFile(), dir.path() + "/xdg/Quillara/plamo/" + kPlamoFile);
     qputenv(kPlamoDataDirEnv, (dir.path() + "/data").toUtf8());
-    EXPECT_EQ(_modelFile(), dir.path() + "/data/plamo/" + _kFile);
+    EXPECT_EQ(plamoModelFile(), dir.path() + "/data/plamo/" + kPlamoFile);
 }
 
 TEST_F(PlamoModelTest, UnwritableFolderFails) {

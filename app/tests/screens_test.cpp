@@ -40,8 +40,8 @@
 #include "app/uitexts.h"
 #include "channels/qtexecutor.h"
 #include "channels/speechchannel.h"
-#include "standincontrol.h"
-#include "testengine.h"
+#include "engine/plamo/tests/service/standincontrol.h"
+#include "app/tests/testengine.h"
 
 #include <sys/stat.h>
 

@@ -9,8 +9,8 @@
 
 #include "app/screentranslate.h"
 #include "channels/qtexecutor.h"
-#include "standincontrol.h"
-#include "testengine.h"
+#include "engine/plamo/tests/service/standincontrol.h"
+#include "app/tests/testengine.h"
 
 using namespace quillara;
 using namespace quillara::testing;

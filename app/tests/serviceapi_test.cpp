@@ -1,8 +1,8 @@
 // ServiceApi against the real support service on loopback, and against a scripted server for
 // answers the service never gives (silence, empty bodies, other statuses and charsets).
 #include "app/serviceapi.h"
-#include "servicerunner.h"
-#include "supportstore.h"
+#include "tools/support-service/tests/servicerunner.h"
+#include "tools/support-service/supportstore.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

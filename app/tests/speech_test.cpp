@@ -4,7 +4,7 @@
 #include "app/speech.h"
 #include "channels/qtexecutor.h"
 #include "channels/speechchannel.h"
-#include "servicerunner.h"
+#include "tools/support-service/tests/servicerunner.h"
 #include "tools/testing/speechdaemon.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // for each answer of the real service on loopback (or of a scripted one for silence and errors).
 #include "app/serviceapi.h"
 #include "app/supportscreen.h"
-#include "servicerunner.h"
-#include "supportstore.h"
+#include "tools/support-service/tests/servicerunner.h"
+#include "tools/support-service/supportstore.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/systemlang.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 using quillara::defaultPartnerLang;
 using quillara::systemLang;

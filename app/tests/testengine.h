@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "plamo/engineservice.h"
+#include "engine/plamo/engineservice.h"
 
 namespace quillara::testing {
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "plamo/prompt.h"
-#include "plamo_ja/normko.h"
-#include "plamo_tables/plamoglossary.h"
-#include "plamo_tables/plamohints.h"
-#include "text/text.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo_ko/sourcenorm.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/plamo_tables/plamohints.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

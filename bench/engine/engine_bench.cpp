@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/bridge.h"
-#include "lexcore.h"
-#include "plamo/engineservice.h"
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "inference/include/lexcore.h"
+#include "engine/plamo/engineservice.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 using namespace quillara;
 

@@ -27,7 +27,7 @@
 #include "app/historyview.h"
 #include "app/screentranslate.h"
 #include "channels/qtexecutor.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 using namespace quillara;
 

@@ -1,4 +1,4 @@
-#include "reference.h"
+#include "bench/lexcore/reference.h"
 
 #include <algorithm>
 #include <chrono>

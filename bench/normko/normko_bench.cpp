@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/shippedtable.h"
-#include "plamo_ja/normko.h"
-#include "text/text.h"
+#include "engine/plamo_ko/sourcenorm.h"
+#include "engine/text/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "overlay/overlay.h"
+#include "desktop/overlay/overlay.h"
 
 using namespace quillara::overlay;
 

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "bench/shippedtable.h"
-#include "plamo_ko/posteditor.h"
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_ko/detail/posteditor.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void PostKo(benchmark::State& state, const Sample& sample) {
         state.SkipWithError("assets/plamo/glossary.tsv is missing or does not parse");
         return;
     }
-    state.SetLabel((_polite(sample.source) ? "polite, " : "casual, ") + std::to_string(sample.output.size()) +
+    state.SetLabel((detail::polite(sample.source) ? "polite, " : "casual, ") + std::to_string(sample.output.size()) +
                    " units");
     benchmark::DoNotOptimize(plamoPostKo(sample.output, sample.source, *g));  // compiles the patterns
     for (auto _ : state) benchmark::DoNotOptimize(plamoPostKo(sample.output, sample.source, *g));

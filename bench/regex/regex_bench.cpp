@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "text/regex.h"
-#include "text/tests/difftest/nodejson.h"
-#include "text/text.h"
+#include "engine/text/regex.h"
+#include "engine/text/tests/difftest/nodejson.h"
+#include "engine/text/text.h"
 
 using namespace quillara::text;
 

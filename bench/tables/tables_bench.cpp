@@ -10,9 +10,9 @@
 #include <string>
 
 #include "bench/shippedtable.h"
-#include "plamo_tables/plamoglossary.h"
-#include "plamo_tables/plamohints.h"
-#include "text/text.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/plamo_tables/plamohints.h"
+#include "engine/text/text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Time of plamoUnloop, the collapse of runaway repetitions, on three kinds of text of 1 KiB,
-// 64 KiB and 1 MiB code units, and of replacing the rule pattern `_loop` itself on the smaller
+// 64 KiB and 1 MiB code units, and of replacing the rule pattern `detail::loop` itself on the smaller
 // ones (the regex tries every start and group length, so it grows with the square of the text):
 //   unspaced  Japanese-like text without spaces: one long word
 //   chat      words of a chat with a runaway repetition now and then
@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "plamo/prompt.h"
-#include "text/regex.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo/detail/prompt.h"
+#include "engine/text/regex.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ void BM_PlamoUnloop(benchmark::State& state) {
 void BM_LoopRegex(benchmark::State& state) {
     const std::u16string t = makeText(int(state.range(0)), std::size_t(state.range(1)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(_loop.replace(t, [](const text::RegexMatch& m) { return m.str(1); }));
+        benchmark::DoNotOptimize(detail::loop.replace(t, [](const text::RegexMatch& m) { return m.str(1); }));
     state.SetLabel(kKinds[state.range(0)]);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(t.size() * 2));
 }

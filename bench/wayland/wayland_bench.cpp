@@ -25,7 +25,7 @@
 
 #include "desktop/platform/wayland/waylandconnection.h"
 #include "desktop/platform/wayland/waylandkeyboard.h"
-#include "waylandsession.h"
+#include "desktop/platform/wayland/tests/waylandsession.h"
 
 using namespace quillara;
 using namespace quillara::waylandtest;

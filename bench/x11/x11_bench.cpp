@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "x11session.h"
+#include "desktop/platform/x11/tests/x11session.h"
 
 using quillara::x11test::Geometry;
 using quillara::x11test::waitUntil;

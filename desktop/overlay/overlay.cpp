@@ -1,4 +1,4 @@
-#include "overlay/overlay.h"
+#include "desktop/overlay/overlay.h"
 
 #include <algorithm>
 #include <cmath>

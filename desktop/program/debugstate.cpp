@@ -1,4 +1,4 @@
-#include "debugstate.h"
+#include "desktop/program/debugstate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,8 +29,8 @@
 #include "app/namescard.h"
 #include "app/supportscreen.h"
 #include "channels/desktopchannel.h"
-#include "mainwindow.h"
-#include "platformagent.h"
+#include "desktop/program/mainwindow.h"
+#include "desktop/program/platformagent.h"
 
 namespace quillara {
 

@@ -1,7 +1,7 @@
-#include "desktophandler.h"
+#include "desktop/program/desktophandler.h"
 
 #include "channels/desktopchannel.h"
-#include "platformagent.h"
+#include "desktop/program/platformagent.h"
 
 namespace quillara {
 

@@ -1,11 +1,11 @@
-#include "log.h"
+#include "desktop/program/log.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include "programbackend.h"
+#include "desktop/program/programbackend.h"
 
 namespace quillara {
 

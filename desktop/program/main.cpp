@@ -15,7 +15,7 @@
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
 #ifdef QUILLARA_HAS_SPEECH
-#include "systemspeech.h"
+#include "desktop/program/systemspeech.h"
 #endif
 #include "app/screentranslate.h"
 #include "app/shortcutspanel.h"
@@ -23,13 +23,13 @@
 #include "app/theme.h"
 #include "app/uitexts.h"
 #include "channels/qtexecutor.h"
-#include "debugstate.h"
-#include "desktophandler.h"
-#include "log.h"
-#include "mainwindow.h"
-#include "platformagent.h"
-#include "programbackend.h"
-#include "tray.h"
+#include "desktop/program/debugstate.h"
+#include "desktop/program/desktophandler.h"
+#include "desktop/program/log.h"
+#include "desktop/program/mainwindow.h"
+#include "desktop/program/platformagent.h"
+#include "desktop/program/programbackend.h"
+#include "desktop/program/tray.h"
 
 using namespace quillara;
 

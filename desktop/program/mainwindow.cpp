@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "desktop/program/mainwindow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,7 +18,7 @@
 #include "app/supportscreen.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
-#include "windowplacement.h"
+#include "desktop/program/windowplacement.h"
 
 namespace quillara {
 

@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "app/home.h"
-#include "windowplacement.h"
+#include "desktop/program/windowplacement.h"
 
 class QTimer;
 

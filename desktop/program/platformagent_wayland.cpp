@@ -1,4 +1,4 @@
-#include "platformagent_wayland.h"
+#include "desktop/program/platformagent_wayland.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -9,7 +9,7 @@
 #include "desktop/core/desktopagent.h"
 #include "desktop/platform/wayland/portalshortcuts.h"
 #include "desktop/platform/wayland/waylandplatform.h"
-#include "prefsservices.h"
+#include "desktop/program/prefsservices.h"
 
 namespace quillara {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platformagent.h"
+#include "desktop/program/platformagent.h"
 
 namespace quillara {
 

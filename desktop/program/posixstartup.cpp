@@ -1,13 +1,13 @@
-#include "posixstartup.h"
+#include "desktop/program/posixstartup.h"
 
 #include <QDir>
 #include <QWidget>
 
 #include <cstdio>
 
-#include "log.h"
-#include "programbackend.h"
-#include "singleinstance.h"
+#include "desktop/program/log.h"
+#include "desktop/program/programbackend.h"
+#include "desktop/program/singleinstance.h"
 
 namespace quillara {
 

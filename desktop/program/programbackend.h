@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-#include "platformagent.h"
+#include "desktop/program/platformagent.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "singleinstance.h"
+#include "desktop/program/singleinstance.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,5 @@
 // Speech through Qt TextToSpeech, with its default engine (systemspeech.h).
-#include "systemspeech.h"
+#include "desktop/program/systemspeech.h"
 
 namespace quillara {
 

@@ -1,5 +1,5 @@
 // Speech through the Windows speech API (systemspeech.h).
-#include "systemspeech.h"
+#include "desktop/program/systemspeech.h"
 
 #include "desktop/platform/win32/win32speechvoice.h"
 

@@ -1,4 +1,4 @@
-#include "tray.h"
+#include "desktop/program/tray.h"
 
 #include "app/icons.h"
 

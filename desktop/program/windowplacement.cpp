@@ -1,4 +1,4 @@
-#include "windowplacement.h"
+#include "desktop/program/windowplacement.h"
 
 #include <algorithm>
 

@@ -1,10 +1,11 @@
-#include "names/nameentries.h"
+#include "engine/names/nameentries.h"
 
 #include <algorithm>
 
-#include "names/transliteration.h"
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/names/transliteration.h"
+#include "engine/names/detail/transliteration.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 
@@ -29,8 +30,8 @@ std::vector<NameEntry> nameEntries(std::u16string_view nameIn, std::u16string_vi
         const std::u16string& japanese = nameIsKorean ? other : name;
         const std::u16string& korean = nameIsKorean ? name : other;
         std::vector<std::u16string> spellings{japanese};
-        if (_isKana(japanese)) {
-            for (auto& s : _scripts(japanese)) {
+        if (detail::isKana(japanese)) {
+            for (auto& s : detail::scripts(japanese)) {
                 if (std::find(spellings.begin(), spellings.end(), s) == spellings.end())
                     spellings.push_back(s);
             }
@@ -38,11 +39,11 @@ std::vector<NameEntry> nameEntries(std::u16string_view nameIn, std::u16string_vi
         for (auto& s : spellings) entries.emplace_back(std::move(s), korean);
     } else if (_hangulOnly.test(name)) {
         for (auto& kana : hangulToKana(name)) entries.emplace_back(std::move(kana), name);
-    } else if (_isKana(name)) {
+    } else if (detail::isKana(name)) {
         // A kana name without any table kana ("ーー") has no Korean spelling and gives no entry.
         const std::u16string korean = kanaToHangul(name);
         if (!korean.empty()) {
-            for (auto& s : _scripts(name)) entries.emplace_back(std::move(s), korean);
+            for (auto& s : detail::scripts(name)) entries.emplace_back(std::move(s), korean);
         }
     }
     return entries;

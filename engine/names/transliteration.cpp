@@ -1,11 +1,12 @@
-#include "names/transliteration.h"
+#include "engine/names/transliteration.h"
+#include "engine/names/detail/transliteration.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "text/hangul.h"
-#include "text/regex.h"
+#include "engine/text/hangul.h"
+#include "engine/text/regex.h"
 
 namespace quillara {
 
@@ -152,7 +153,7 @@ constexpr std::size_t kMaxCandidates = 8;
 
 }  // namespace
 
-std::u16string _toKata(std::u16string_view text) {
+std::u16string detail::toKata(std::u16string_view text) {
     std::u16string out(text);
     for (auto& c : out) {
         if (c >= kHiraFirst && c <= kHiraLast) c = static_cast<char16_t>(c + kKataOffset);
@@ -160,7 +161,7 @@ std::u16string _toKata(std::u16string_view text) {
     return out;
 }
 
-std::u16string _toHira(std::u16string_view text) {
+std::u16string detail::toHira(std::u16string_view text) {
     std::u16string out(text);
     for (auto& c : out) {
         if (c >= kKataFirst && c <= kKataLast) c = static_cast<char16_t>(c - kKataOffset);
@@ -168,28 +169,28 @@ std::u16string _toHira(std::u16string_view text) {
     return out;
 }
 
-std::vector<std::u16string> _scripts(std::u16string_view text) {
+std::vector<std::u16string> detail::scripts(std::u16string_view text) {
     std::vector<std::u16string> set;
     addUnique(set, std::u16string(text));
-    addUnique(set, _toHira(text));
-    addUnique(set, _toKata(text));
+    addUnique(set, detail::toHira(text));
+    addUnique(set, detail::toKata(text));
     return set;
 }
 
-bool _isKana(std::u16string_view text) {
+bool detail::isKana(std::u16string_view text) {
     return _kanaOnly.test(text);
 }
 
 std::u16string kanaToHangul(std::u16string_view name) {
-    const std::u16string kata = _toKata(name);
+    const std::u16string kata = detail::toKata(name);
     std::u16string out;  // one code unit per syllable
     for (std::size_t i = 0; i < kata.size(); ++i) {
         const char16_t c = kata[i];
         if (c == u'ン' || c == u'ッ') {
             if (!out.empty() && !text::hasFinal(out)) {
-                const auto jamo = text::_dec(text::_last(out));
+                const auto jamo = text::decompose(text::lastUnit(out));
                 out.back() =
-                    text::_com(jamo.initial, jamo.medial, c == u'ン' ? text::kFinalN : text::kFinalS)[0];
+                    text::compose(jamo.initial, jamo.medial, c == u'ン' ? text::kFinalN : text::kFinalS)[0];
             }
             continue;
         }
@@ -197,9 +198,9 @@ std::u16string kanaToHangul(std::u16string_view name) {
         if (!syllables) continue;
         char16_t syllable = out.empty() ? syllables->start : syllables->elsewhere;
         if (i + 1 < kata.size()) {
-            const auto jamo = text::_dec(std::u16string_view(&syllable, 1));
+            const auto jamo = text::decompose(std::u16string_view(&syllable, 1));
             if (auto medial = glideMedial(kata[i + 1], jamo.initial)) {
-                syllable = text::_com(jamo.initial, *medial)[0];
+                syllable = text::compose(jamo.initial, *medial)[0];
                 ++i;
             }
         }
@@ -208,7 +209,7 @@ std::u16string kanaToHangul(std::u16string_view name) {
     return out;
 }
 
-std::u16string _mora(std::u16string_view c, std::u16string_view v) {
+std::u16string detail::mora(std::u16string_view c, std::u16string_view v) {
     const MoraRow* row = moraRow(c);
     if (!row || v.empty()) return {};
     const auto& k = row->aiueo;
@@ -233,10 +234,10 @@ std::vector<std::u16string> hangulToKana(std::u16string_view name) {
     std::vector<std::u16string> candidates{u""};
     for (char16_t c : name) {
         if (!text::isSyllable(c)) continue;
-        const auto jamo = text::_dec(std::u16string_view(&c, 1));
+        const auto jamo = text::decompose(std::u16string_view(&c, 1));
         std::vector<std::u16string> options;
         for (std::size_t k = 0; k < choiceCount(jamo.initial); ++k) {
-            options.push_back(_mora(kConsonants[jamo.initial][k], kVowels[jamo.medial]) +
+            options.push_back(detail::mora(kConsonants[jamo.initial][k], kVowels[jamo.medial]) +
                               std::u16string(kFinals[jamo.final]));
         }
         std::vector<std::u16string> next;
@@ -250,7 +251,7 @@ std::vector<std::u16string> hangulToKana(std::u16string_view name) {
     std::vector<std::u16string> spellings;
     for (const auto& candidate : candidates) {
         addUnique(spellings, candidate);
-        addUnique(spellings, _toHira(candidate));
+        addUnique(spellings, detail::toHira(candidate));
     }
     std::erase(spellings, std::u16string());
     return spellings;

@@ -22,20 +22,4 @@ std::u16string kanaToHangul(std::u16string_view name);
 // name without Hangul syllables gives an empty list.
 std::vector<std::u16string> hangulToKana(std::u16string_view name);
 
-// The katakana for one romanised syllable: `c` a consonant choice ("", "k", "g", "s", "t", "d", "n",
-// "h", "b", "p", "m", "r", "ch", "j"), `v` a vowel ("a", "i", "u", "e", "o", "ui", "ya", "yu",
-// "yo", "ye", "wa", "we", "wi", "wo"). Empty for anything else.
-std::u16string _mora(std::u16string_view c, std::u16string_view v);
-
-// `text` with hiragana (U+3041–U+3096) turned into katakana / katakana (U+30A1–U+30F6) into
-// hiragana; other characters unchanged.
-std::u16string _toKata(std::u16string_view text);
-std::u16string _toHira(std::u16string_view text);
-
-// The ordered set {text, _toHira(text), _toKata(text)} (duplicates dropped).
-std::vector<std::u16string> _scripts(std::u16string_view text);
-
-// True when `text` is not empty and holds only kana, "ー", "・" and white space.
-bool _isKana(std::u16string_view text);
-
 }  // namespace quillara

@@ -1,4 +1,4 @@
-#include "plamo/engineservice.h"
+#include "engine/plamo/engineservice.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "plamo/prompt.h"
-#include "plamo_ja/normko.h"
-#include "text/text.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo_ko/sourcenorm.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 
@@ -55,7 +55,7 @@ PlamoEngine::PlamoEngine(Options options)
     : m_options(std::move(options)), m_lib(m_options.library), m_threads(m_options.threads) {
     if (!m_options.readAsset) m_options.readAsset = readBuiltInAsset;
     m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this, [this] { _unload(); });
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] { unloadNow(); });
 }
 
 PlamoEngine::~PlamoEngine() {
@@ -128,7 +128,7 @@ void PlamoEngine::request(std::u16string source, std::u16string target, RunFn<T>
         try {
             glossary = prepare(source, target);
         } catch (...) {
-            _scheduleIdle();
+            scheduleIdle();
             done({std::nullopt, std::current_exception()});
             return finished();
         }
@@ -146,7 +146,7 @@ void PlamoEngine::onWorkerThenIdle(std::function<T()> work, Done<T> done, std::f
     onWorker(
         [result, work = std::move(work)] { *result = work(); },
         [this, result, done = std::move(done), finished = std::move(finished)](std::exception_ptr error) {
-            _scheduleIdle();
+            scheduleIdle();
             done({error ? std::nullopt : std::move(*result), error});
             finished();
         });
@@ -204,7 +204,7 @@ void PlamoEngine::warmUp(Done<bool> done) {
         m_idleTimer.stop();
         onWorkerThenIdle<bool>(
             [this] {
-                _ensureLoaded();
+                ensureLoaded();
                 return true;
             },
             std::move(done), std::move(finished));
@@ -214,7 +214,7 @@ void PlamoEngine::warmUp(Done<bool> done) {
 void PlamoEngine::keepLoaded(bool on) {
     m_keep = on;
     m_idleTimer.stop();
-    _scheduleIdle();
+    scheduleIdle();
 }
 
 void PlamoEngine::setNames(PlamoNames names) {
@@ -255,17 +255,17 @@ std::shared_ptr<const PlamoEngine::GlossaryBuild> PlamoEngine::prepare(const std
                                                                        const std::u16string& target) {
     std::shared_ptr<const GlossaryBuild> glossary;
     if (_koJa(source, target)) {
-        glossary = _glossary(source);
+        glossary = glossaryFor(source);
         if (!glossary->glossary) throw std::runtime_error(glossary->error);
     }
-    if (source == u"ko" && !glossary) _loadSlang();
-    if (target == u"ko" && !glossary) _loadHints(source);
-    if (source != u"ko" && !source.empty()) _loadNorm(source);
-    if (source == u"ko" && !glossary) _loadHintsKo(target);
+    if (source == u"ko" && !glossary) loadSlang();
+    if (target == u"ko" && !glossary) loadHints(source);
+    if (source != u"ko" && !source.empty()) loadNorm(source);
+    if (source == u"ko" && !glossary) loadHintsKo(target);
     return glossary;
 }
 
-std::shared_ptr<const PlamoEngine::GlossaryBuild> PlamoEngine::_glossary(const std::u16string& source) {
+std::shared_ptr<const PlamoEngine::GlossaryBuild> PlamoEngine::glossaryFor(const std::u16string& source) {
     if (auto found = m_gl.find(source); found != m_gl.end()) return found->second;
     auto build = std::make_shared<GlossaryBuild>();
     const std::string name =
@@ -286,7 +286,7 @@ std::shared_ptr<const PlamoEngine::GlossaryBuild> PlamoEngine::_glossary(const s
     return build;
 }
 
-void PlamoEngine::_loadSlang() {
+void PlamoEngine::loadSlang() {
     if (!m_slangLoad) {
         if (auto slang = m_options.readAsset("assets/plamo/ko_slang_norm.tsv")) {
             setPlamoSlang(plamoParseSlang(text::fromUtf8(*slang)));
@@ -301,19 +301,19 @@ void PlamoEngine::_loadSlang() {
     if (!m_slangLoad->empty()) throw std::runtime_error(*m_slangLoad);
 }
 
-void PlamoEngine::_loadHints(const std::u16string& lang) {
+void PlamoEngine::loadHints(const std::u16string& lang) {
     if (!m_hintTried.insert(lang).second) return;
     if (auto file = m_options.readAsset(assetPath(u"hint_", lang)))
         m_hints.insert_or_assign(lang, PlamoHints::parse(text::fromUtf8(*file), !plamoUnspaced(lang)));
 }
 
-void PlamoEngine::_loadHintsKo(const std::u16string& lang) {
+void PlamoEngine::loadHintsKo(const std::u16string& lang) {
     if (!m_hintKoTried.insert(lang).second) return;
     if (auto file = m_options.readAsset(assetPath(u"hintko_", lang)))
         m_hintsKo.insert_or_assign(lang, PlamoHints::parse(text::fromUtf8(*file), true, true));
 }
 
-void PlamoEngine::_loadNorm(const std::u16string& lang) {
+void PlamoEngine::loadNorm(const std::u16string& lang) {
     if (!m_normTried.insert(lang).second) return;
     if (auto file = m_options.readAsset(assetPath(u"norm_", lang)))
         m_norm.insert_or_assign(lang, PlamoNorm::parse(text::fromUtf8(*file), !plamoUnspaced(lang)));
@@ -325,7 +325,7 @@ PlamoRunTables PlamoEngine::runTables() const {
 
 // ---- library (worker thread of the request holding the chain) ----
 
-void PlamoEngine::_ensureLoaded() {
+void PlamoEngine::ensureLoaded() {
     if (m_loaded) return;
     const std::u16string path = m_options.modelFile ? m_options.modelFile() : std::u16string();
     if (path.empty() || !QFileInfo::exists(QString::fromStdU16String(path)))
@@ -350,7 +350,7 @@ void PlamoEngine::_ensureLoaded() {
 std::u16string PlamoEngine::generateOne(const PlamoRequest& request, std::uint64_t epoch,
                                         const LexcoreBinding::OnText& onText) {
     checkEpoch(epoch);
-    _ensureLoaded();
+    ensureLoaded();
     checkEpoch(epoch);
     if (!onText) {
         auto out = m_lib.generate(request);
@@ -372,7 +372,7 @@ std::u16string PlamoEngine::generateOne(const PlamoRequest& request, std::uint64
 std::vector<std::u16string> PlamoEngine::generateChunks(const std::vector<PlamoRequest>& requests,
                                                         std::uint64_t epoch) {
     checkEpoch(epoch);
-    _ensureLoaded();
+    ensureLoaded();
     std::vector<std::u16string> outputs;
     for (std::size_t start = 0; start < requests.size(); start += kChunk) {
         checkEpoch(epoch);
@@ -390,11 +390,11 @@ std::vector<std::u16string> PlamoEngine::generateChunks(const std::vector<PlamoR
 
 // ---- idle unload (this thread) ----
 
-void PlamoEngine::_scheduleIdle() {
+void PlamoEngine::scheduleIdle() {
     if (m_loaded && !m_keep) m_idleTimer.start(m_options.idle);
 }
 
-void PlamoEngine::_unload() {
+void PlamoEngine::unloadNow() {
     append([this](std::function<void()> finished) {
         if (m_loaded) {
             m_lib.unload();

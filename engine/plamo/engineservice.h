@@ -29,10 +29,10 @@
 #include <utility>
 #include <vector>
 
-#include "plamo/lexcorebinding.h"
-#include "plamo/translationrun.h"
-#include "plamo_tables/plamoglossary.h"
-#include "plamo_tables/plamohints.h"
+#include "engine/plamo/lexcorebinding.h"
+#include "engine/plamo/translationrun.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/plamo_tables/plamohints.h"
 
 namespace quillara {
 
@@ -153,21 +153,21 @@ private:
     // Request steps 1–3 on this thread: cancel the idle timer, get the glossary, load the tables.
     // Returns the glossary (null outside the Korean–Japanese pair); throws when a table fails.
     std::shared_ptr<const GlossaryBuild> prepare(const std::u16string& source, const std::u16string& target);
-    std::shared_ptr<const GlossaryBuild> _glossary(const std::u16string& source);
-    void _loadSlang();
-    void _loadHints(const std::u16string& lang);
-    void _loadHintsKo(const std::u16string& lang);
-    void _loadNorm(const std::u16string& lang);
+    std::shared_ptr<const GlossaryBuild> glossaryFor(const std::u16string& source);
+    void loadSlang();
+    void loadHints(const std::u16string& lang);
+    void loadHintsKo(const std::u16string& lang);
+    void loadNorm(const std::u16string& lang);
     PlamoRunTables runTables() const;
 
     // Called on the worker thread of the request that holds the chain.
-    void _ensureLoaded();
+    void ensureLoaded();
     std::u16string generateOne(const PlamoRequest& request, std::uint64_t epoch,
                                const LexcoreBinding::OnText& onText = {});
     std::vector<std::u16string> generateChunks(const std::vector<PlamoRequest>& requests, std::uint64_t epoch);
 
-    void _scheduleIdle();
-    void _unload();
+    void scheduleIdle();
+    void unloadNow();
 
     Options m_options;
     LexcoreBinding m_lib;

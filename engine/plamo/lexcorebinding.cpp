@@ -1,14 +1,30 @@
-#include "plamo/lexcorebinding.h"
+#include "engine/plamo/lexcorebinding.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstring>
 #include <stdexcept>
 
-#include "plamo/system.h"
-#include "text/text.h"
+#include "engine/plamo/system.h"
+#include "engine/text/text.h"
 
 namespace quillara {
+
+namespace {
+
+// A library result as text: the bytes decoded as UTF-8 with malformed sequences made U+FFFD, then
+// every U+FFFD removed (a model output never keeps that character).
+std::u16string resultText(const char* result) {
+    std::u16string decoded = text::fromUtf8(std::string_view(result, std::strlen(result)));
+    std::u16string out;
+    out.reserve(decoded.size());
+    for (char16_t c : decoded) {
+        if (c != u'\uFFFD') out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
 
 LexcoreBinding::LexcoreBinding(QString name) : m_name(std::move(name)) {}
 
@@ -66,7 +82,7 @@ std::optional<std::u16string> LexcoreBinding::generate(const PlamoRequest& reque
     const std::string prompt = text::toUtf8(request.prompt);
     char* result = m_generate(prompt.c_str(), request.maxTokens);
     if (!result) return std::nullopt;
-    std::u16string out = _str(result);
+    std::u16string out = resultText(result);
     m_free(result);
     return out;
 }
@@ -80,7 +96,7 @@ struct Listener {
 int hear(void* user, int index, const char* text) {
     const auto* listener = static_cast<Listener*>(user);
     try {
-        return (*listener->onText)(static_cast<std::size_t>(index), _str(text)) ? 0 : 1;
+        return (*listener->onText)(static_cast<std::size_t>(index), resultText(text)) ? 0 : 1;
     } catch (...) {
         return 1;
     }
@@ -112,7 +128,7 @@ std::optional<std::vector<std::u16string>> LexcoreBinding::generateMany(const st
         result = m_generateBatch(pointers.data(), limits.data(), count);
     }
     if (!result) return std::nullopt;
-    std::u16string joined = _str(result);
+    std::u16string joined = resultText(result);
     m_free(result);
     auto parts = text::split(joined, u"\x1e");
     if (parts.size() != requests.size()) return std::nullopt;
@@ -148,16 +164,6 @@ int LexcoreBinding::autoThreads() {
 void LexcoreBinding::unload() {
     open();
     m_unload();
-}
-
-std::u16string _str(const char* result) {
-    std::u16string decoded = text::fromUtf8(std::string_view(result, std::strlen(result)));
-    std::u16string out;
-    out.reserve(decoded.size());
-    for (char16_t c : decoded) {
-        if (c != u'\uFFFD') out.push_back(c);
-    }
-    return out;
 }
 
 }  // namespace quillara

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "plamo/translationrun.h"
+#include "engine/plamo/translationrun.h"
 
 namespace quillara {
 
@@ -78,9 +78,5 @@ private:
     IntFn m_setThreads = nullptr;
     CountFn m_autoThreads = nullptr;
 };
-
-// A library result as text: the bytes decoded as UTF-8 with malformed sequences made U+FFFD, then
-// every U+FFFD removed (a model output never keeps that character).
-std::u16string _str(const char* result);
 
 }  // namespace quillara

@@ -1,10 +1,10 @@
-#include "plamo/plamofinish.h"
+#include "engine/plamo/plamofinish.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

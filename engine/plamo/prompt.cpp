@@ -1,19 +1,20 @@
-#include "plamo/prompt.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo/detail/prompt.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 
 using text::kCodeUnits;
 using text::kUnicode;
 
-const text::Pattern _sentenceEnd{u"(?:[.!?]+[\"\\x27)]*(?=\\s|$)|[。！？।॥។။؟۔…]+[」』）]*)\\s*", kCodeUnits};
-const text::Pattern _mark{u"\\p{M}", kUnicode};
-const text::Pattern _loop{u"(\\S+)(?:[ \\t]+\\1){3,}", kCodeUnits};
+const text::Pattern detail::sentenceEnd{u"(?:[.!?]+[\"\\x27)]*(?=\\s|$)|[。！？।॥។။؟۔…]+[」』）]*)\\s*", kCodeUnits};
+const text::Pattern detail::mark{u"\\p{M}", kUnicode};
+const text::Pattern detail::loop{u"(\\S+)(?:[ \\t]+\\1){3,}", kCodeUnits};
 
 namespace {
 
@@ -39,7 +40,7 @@ bool isHighSurrogate(char16_t c) {
 std::size_t cutPoint(std::u16string_view rest) {
     const std::u16string_view head = rest.substr(0, kPieceLimit);
     std::size_t cut = 0;
-    for (const auto& m : _sentenceEnd.matchAll(head)) cut = m.end();
+    for (const auto& m : detail::sentenceEnd.matchAll(head)) cut = m.end();
     if (cut == 0) {
         const std::size_t space = head.rfind(u' ');
         cut = space == std::u16string_view::npos ? 0 : space + 1;
@@ -48,7 +49,7 @@ std::size_t cutPoint(std::u16string_view rest) {
         for (std::size_t a = kPieceLimit; a >= 2; --a) {
             const char16_t before = rest[a - 1];
             if (isHighSurrogate(before) || before == 0x17D2 || before == 0x1039) continue;
-            if (_mark.test(rest.substr(a, 1))) continue;
+            if (detail::mark.test(rest.substr(a, 1))) continue;
             cut = a;
             break;
         }
@@ -74,7 +75,7 @@ std::u16string plamoContext(std::u16string_view target) {
 // noncharacter) between its two characters, which the inference library removes again while it
 // tokenises the field as plain text. Any U+FDD0 of the field itself is dropped, so that the break
 // means only this.
-std::u16string _promptField(std::u16string_view field) {
+std::u16string detail::promptField(std::u16string_view field) {
     std::u16string own;
     own.reserve(field.size());
     for (char16_t c : field) {
@@ -98,20 +99,20 @@ std::u16string plamoPrompt(std::u16string_view text, std::u16string_view source,
         p += u"<|plamo:tag|>glossary";
         for (const auto& [term, rendering] : entries) {
             p += u"<|plamo:index|>";
-            p += _promptField(term);
+            p += detail::promptField(term);
             p += u"<|plamo:item|>";
-            p += _promptField(rendering);
+            p += detail::promptField(rendering);
         }
     }
     p += u"<|plamo:tag|>input";
     if (!source.empty()) {
         p += u"<|plamo:key|>lang<|plamo:val|>";
-        p += _promptField(source);
+        p += detail::promptField(source);
     }
     p += u"<|plamo:msg|>";
-    p += _promptField(text);
+    p += detail::promptField(text);
     p += u"<|plamo:tag|>output<|plamo:key|>lang<|plamo:val|>";
-    p += _promptField(target);
+    p += detail::promptField(target);
     p += u"<|plamo:msg|>";
     return p;
 }
@@ -119,7 +120,7 @@ std::u16string plamoPrompt(std::u16string_view text, std::u16string_view source,
 bool plamoUnspaced(std::u16string_view lang) {
     return member(kUnspaced, lang);
 }
-bool _wideScript(std::u16string_view lang) {
+bool plamoWideScript(std::u16string_view lang) {
     return member(kWideScript, lang);
 }
 
@@ -142,7 +143,7 @@ PlamoPieces plamoPieces(std::u16string_view text, std::u16string_view joiner) {
 
 namespace {
 
-// ECMAScript's \s in code-unit mode: the characters `_loop`'s \S excludes.
+// ECMAScript's \s in code-unit mode: the characters `detail::loop`'s \S excludes.
 bool isRegexSpace(char16_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
@@ -151,7 +152,7 @@ bool isRegexSpace(char16_t c) {
 
 }  // namespace
 
-// Finds exactly the matches of `_loop` (leftmost first, then on from the end of each), in one pass.
+// Finds exactly the matches of `detail::loop` (leftmost first, then on from the end of each), in one pass.
 // The regex backtracks over every start and every group length, which is quadratic in the text;
 // here the candidates follow from the pattern's shape:
 // - group 1 runs to the end of a word (a maximal run of non-space), because a space or tab must

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "plamo_tables/plamoentries.h"
-#include "text/regex.h"
+#include "engine/plamo_tables/plamoentries.h"
+#include "engine/text/regex.h"
 
 namespace quillara {
 
@@ -17,27 +17,21 @@ namespace quillara {
 using PlamoPieces = std::vector<std::pair<std::u16string, std::u16string>>;
 
 // The full prompt translating `text` from `source` (may be empty: no source key) into `target`.
-// What the user wrote (the text, the entries, the codes) goes in through _promptField, so that a
-// control marker typed in it stays text.
+// What the user wrote (the text, the entries, the codes) goes in through detail::promptField
+// (plamo/detail/prompt.h), so that a control marker typed in it stays text.
 std::u16string plamoPrompt(std::u16string_view text, std::u16string_view source, std::u16string_view target,
                            const PlamoEntries& entries);
-std::u16string _promptField(std::u16string_view field);
 // The context line that sets the register for `target`.
 std::u16string plamoContext(std::u16string_view target);
 // True for languages written without spaces between words.
 bool plamoUnspaced(std::u16string_view lang);
 // True for target languages whose output needs many tokens per source character.
-bool _wideScript(std::u16string_view lang);
+bool plamoWideScript(std::u16string_view lang);
 // `text` cut into pieces of at most 200 code units, each with what follows it: `joiner` between
 // pieces of one line, "\n" after a line, "" after the last.
 PlamoPieces plamoPieces(std::u16string_view text, std::u16string_view joiner);
 // `text` with every token repeated four or more times in a row (separated by spaces or tabs)
 // collapsed into one occurrence.
 std::u16string plamoUnloop(std::u16string_view text);
-
-// The patterns of the splitter and of the repetition collapse.
-extern const text::Pattern _sentenceEnd;
-extern const text::Pattern _mark;
-extern const text::Pattern _loop;
 
 }  // namespace quillara

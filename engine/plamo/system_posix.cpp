@@ -1,5 +1,5 @@
 // The engine's view of a POSIX system (system.h).
-#include "plamo/system.h"
+#include "engine/plamo/system.h"
 
 #include <QDir>
 

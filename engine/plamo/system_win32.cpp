@@ -1,5 +1,5 @@
 // The engine's view of Windows (system.h).
-#include "plamo/system.h"
+#include "engine/plamo/system.h"
 
 #include <QDir>
 

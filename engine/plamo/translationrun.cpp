@@ -1,17 +1,17 @@
-#include "plamo/translationrun.h"
+#include "engine/plamo/translationrun.h"
 
 #include <algorithm>
 #include <chrono>
 #include <optional>
 
-#include "plamo/plamofinish.h"
-#include "plamo/prompt.h"
-#include "plamo/system.h"
-#include "plamo_ja/normko.h"
-#include "plamo_ja/quickja.h"
-#include "plamo_ko/posteditor.h"
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo/plamofinish.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo/system.h"
+#include "engine/plamo_ko/sourcenorm.h"
+#include "engine/plamo_ja/quickja.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 
@@ -111,8 +111,8 @@ std::u16string finish(std::u16string out, std::u16string_view sourceText, std::u
     }
     if (source == u"ja") return plamoPostKo(out, sourceText, *glossary);
     // Korean to Japanese: emoticons, then the currency: an amount in won must not come out as yen.
-    out = _emo(out);
-    if (_won.test(sourceText) && !text::contains(sourceText, u"엔"))
+    out = plamoEmoJa(out);
+    if (plamoWonAmount.test(sourceText) && !text::contains(sourceText, u"엔"))
         out = text::replaceAll(out, u"円", u"ウォン");
     return out;
 }
@@ -131,7 +131,7 @@ PlamoRequest plamoRequest(std::u16string_view text, std::u16string_view source, 
                           const PlamoGlossary* glossary, const PlamoRunTables& tables) {
     const std::u16string t = prepare(std::u16string(text), source, target, tables);
     const auto entries = entriesFor(t, source, target, glossary, tables);
-    const std::size_t perUnit = _wideScript(target) ? 10 : 4;
+    const std::size_t perUnit = plamoWideScript(target) ? 10 : 4;
     const std::size_t limit = std::clamp<std::size_t>(t.size() * perUnit + 32, 32, 1024);
     return {plamoPrompt(t, source, target, entries), static_cast<int>(limit)};
 }

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "plamo_tables/plamohints.h"
+#include "engine/plamo_tables/plamohints.h"
 
 namespace quillara {
 

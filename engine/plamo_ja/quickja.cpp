@@ -1,9 +1,9 @@
-#include "plamo_ja/quickja.h"
+#include "engine/plamo_ja/quickja.h"
 
 #include <algorithm>
 
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 
@@ -11,7 +11,7 @@ using text::kCodeUnits;
 using text::Pattern;
 using text::RegexMatch;
 
-const Pattern _won{u"[0-9０-９]\\s*원|[십백천만억]\\s*원", kCodeUnits};
+const Pattern plamoWonAmount{u"[0-9０-９]\\s*원|[십백천만억]\\s*원", kCodeUnits};
 
 namespace {
 
@@ -64,13 +64,13 @@ std::u16string widePunct(std::u16string_view punct) {
 
 }  // namespace
 
-std::u16string _emo(std::u16string_view text) {
+std::u16string plamoEmoJa(std::u16string_view text) {
     return _emoRun.replace(text, emoFor);
 }
 
 std::optional<std::u16string> plamoQuickJa(std::u16string_view source, const PlamoGlossary& glossary) {
     const std::u16string s = text::trim(source);
-    if (_emoOnly.test(s)) return _spaceRun.replace(_emo(s), u"");
+    if (_emoOnly.test(s)) return _spaceRun.replace(plamoEmoJa(s), u"");
     if (auto target = glossary.exact(s)) return target;
     if (auto m = _endPunct.match(s)) {
         if (auto target = glossary.exact(m->view(1))) return *target + widePunct(m->view(2));
@@ -81,7 +81,7 @@ std::optional<std::u16string> plamoQuickJa(std::u16string_view source, const Pla
     const std::size_t n = s.size();
     for (std::size_t i = 1; i <= emoLength && i < n; ++i) {
         const std::u16string_view head = std::u16string_view(s).substr(0, n - i);
-        if (auto target = glossary.exact(text::trimEnd(head))) return *target + _emo(s.substr(n - i));
+        if (auto target = glossary.exact(text::trimEnd(head))) return *target + plamoEmoJa(s.substr(n - i));
     }
     return std::nullopt;
 }

@@ -2,14 +2,14 @@
 //
 // Korean chat is full of short texts that need no model: a row of laughter letters, a crying face,
 // or a greeting the glossary already knows. The translation run asks plamoQuickJa first and sends
-// only texts without an answer to the model; every Japanese output then goes through _emo.
+// only texts without an answer to the model; every Japanese output then goes through plamoEmoJa.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "text/regex.h"
+#include "engine/text/regex.h"
 
 namespace quillara {
 
@@ -24,10 +24,10 @@ std::optional<std::u16string> plamoQuickJa(std::u16string_view source, const Pla
 // `text` with every run of Korean emoticon letters replaced by its Japanese chat equivalent:
 // ㅋ… → "ｗ" per letter (at most six), ㅎ… → "笑", ㅡㅡ… → "😑", ㅠ/ㅜ… → "泣" when only white space
 // follows up to the end of the line, else "😭". A single ㅡ stays.
-std::u16string _emo(std::u16string_view text);
+std::u16string plamoEmoJa(std::u16string_view text);
 
 // An amount in Korean won ("1000원", "만 원"). When the Korean source matches it and does not
 // contain "엔", the engine writes "ウォン" for every "円" of the Japanese output.
-extern const text::Pattern _won;
+extern const text::Pattern plamoWonAmount;
 
 }  // namespace quillara

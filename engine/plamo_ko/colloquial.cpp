@@ -1,9 +1,10 @@
-#include "plamo_ko/colloquial.h"
+#include "engine/plamo_ko/colloquial.h"
+#include "engine/plamo_ko/detail/colloquial.h"
 
 #include <string>
 
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 
@@ -117,7 +118,7 @@ std::u16string placeholder(std::size_t i) {
 
 }  // namespace
 
-std::u16string _colloquial(std::u16string_view input, const std::vector<std::u16string>& titles) {
+std::u16string detail::colloquial(std::u16string_view input, const std::vector<std::u16string>& titles) {
     std::u16string text(input);
 
     // Titles are hidden from the "에게" rule behind placeholders and put back right after it.
@@ -135,7 +136,7 @@ std::u16string _colloquial(std::u16string_view input, const std::vector<std::u16
     return text;
 }
 
-std::u16string _plainPron(std::u16string_view input) {
+std::u16string detail::plainPron(std::u16string_view input) {
     if (_politeEnding.test(input)) return std::u16string(input);
     return _je.replace(text::applyRules(std::u16string(input), _humbleRe), u"내 ");
 }

@@ -9,13 +9,4 @@
 
 namespace quillara {
 
-// Written-style vocabulary and constructions turned casual (에게 → 한테, 그것은 → 그건,
-// 정말 → 진짜, 이야기 → 얘기 …), in a fixed order. Occurrences of the protected `titles` (song or
-// book titles containing "에게", longest first, as the glossary lists them) are left as they are.
-std::u16string _colloquial(std::u16string_view text, const std::vector<std::u16string>& titles);
-
-// Humble pronouns turned plain (저는 → 나는, 제 → 내 …), unless some line still ends politely
-// (-요, -니다, -세요 …), in which case the text is returned unchanged.
-std::u16string _plainPron(std::u16string_view text);
-
 }  // namespace quillara

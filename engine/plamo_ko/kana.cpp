@@ -1,11 +1,12 @@
-#include "plamo_ko/kana.h"
+#include "engine/plamo_ko/kana.h"
+#include "engine/plamo_ko/detail/kana.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "text/hangul.h"
-#include "text/regex.h"
+#include "engine/text/hangul.h"
+#include "engine/text/regex.h"
 
 namespace quillara {
 
@@ -64,8 +65,8 @@ const text::Pattern kKanaRun{u"[ぁ-ゖァ-ヺー]+", text::kUnicode};
 
 }  // namespace
 
-std::u16string _batchim(std::u16string_view s, int f) {
-    if (!s.empty() && text::isSyllable(s[0]) && text::_dec(s).final == text::kNoFinal)
+std::u16string detail::batchim(std::u16string_view s, int f) {
+    if (!s.empty() && text::isSyllable(s[0]) && text::decompose(s).final == text::kNoFinal)
         return std::u16string(1, static_cast<char16_t>(s[0] + f));
     return std::u16string(s) + (f == text::kFinalN ? u"ㄴ" : u"ㅅ");
 }
@@ -91,7 +92,7 @@ std::u16string plamoKanaToHangul(std::u16string_view kana) {
         if ((c == u'ン' || c == u'ッ') && !out.empty()) {
             const std::u16string last(1, out.back());
             out.pop_back();
-            out += _batchim(last, c == u'ン' ? text::kFinalN : text::kFinalS);
+            out += detail::batchim(last, c == u'ン' ? text::kFinalN : text::kFinalS);
             continue;
         }
         const auto* hit =
@@ -105,7 +106,7 @@ std::u16string plamoKanaToHangul(std::u16string_view kana) {
     return out;
 }
 
-std::u16string _fixLeftover(std::u16string_view text) {
+std::u16string detail::fixLeftover(std::u16string_view text) {
     return kKanaRun.replace(text, [](const text::RegexMatch& m) { return plamoKanaToHangul(m.view()); });
 }
 

@@ -1,17 +1,22 @@
-#include "plamo_ko/posteditor.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_ko/detail/posteditor.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "plamo_ko/colloquial.h"
-#include "plamo_ko/kana.h"
-#include "plamo_ko/repairs.h"
-#include "plamo_ko/speechlevel.h"
-#include "plamo_tables/plamoglossary.h"
-#include "text/hangul.h"
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/plamo_ko/colloquial.h"
+#include "engine/plamo_ko/detail/colloquial.h"
+#include "engine/plamo_ko/kana.h"
+#include "engine/plamo_ko/detail/kana.h"
+#include "engine/plamo_ko/repairs.h"
+#include "engine/plamo_ko/detail/repairs.h"
+#include "engine/plamo_ko/speechlevel.h"
+#include "engine/plamo_ko/detail/speechlevel.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/hangul.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 
@@ -25,16 +30,16 @@ constexpr unsigned kU = text::kUnicode;
 constexpr unsigned kUM = text::kUnicode | text::kMultiline;
 }  // namespace
 
-const Pattern _quoted{u"「[^」]*」|｢[^｣]*｣|『[^』]*』|\"[^\"]*\"|“[^”]*”", kU};
-const Pattern _embedPolite{
+const Pattern detail::quoted{u"「[^」]*」|｢[^｣]*｣|『[^』]*』|\"[^\"]*\"|“[^”]*”", kU};
+const Pattern detail::embedPolite{
     u"(?:です|ます|ました|ません|ましょう|ください|でした|ございます|いたします|でしょう)[！!？?〜ー]*"
     u"(?=って|と(?:か|いう|言|思|伝|頼|書|返|聞|お願い|謝)|みたいな|みたい|的な|等|など|系)",
     kU};
-const Pattern _politeJa{
+const Pattern detail::politeJa{
     u"(です(?!ぐ)|ます|ました|ません|ましょう|ください|でした|ございます|いたします|お思い|なさい|いらっしゃ|"
     u"でしょう|ですか|されてる方)",
     kU};
-const Pattern _cont{u"(?:て|で|が|けど|けれど|ので|から|し|の|を|に|は|と|も|へ)\\s*$", kU};
+const Pattern detail::cont{u"(?:て|で|が|けど|けれど|ので|から|し|の|を|に|は|と|も|へ)\\s*$", kU};
 
 namespace {
 
@@ -91,7 +96,7 @@ std::u16string sheParticle(const RegexMatch& m) {
 }
 
 std::u16string fixEumseumIfAny(std::u16string text) {
-    return _eumseum.test(text) ? _fixEumseum(text) : std::move(text);
+    return detail::eumseum.test(text) ? detail::fixEumseum(text) : std::move(text);
 }
 
 std::u16string noSheNoun(std::u16string text) {
@@ -107,8 +112,8 @@ std::u16string politeBranch(std::u16string text, std::u16string_view source, con
     auto lines = text::split(text, u"\n");
     if (sourceLines.size() != lines.size()) return text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (_polite(sourceLines[i]) || _cont.test(sourceLines[i])) continue;
-        lines[i] = _colloquial(plamoToHaeche(_dePolite(lines[i]), false), glossary.titlesEge());
+        if (detail::polite(sourceLines[i]) || detail::cont.test(sourceLines[i])) continue;
+        lines[i] = detail::colloquial(plamoToHaeche(detail::dePolite(lines[i]), false), glossary.titlesEge());
     }
     return text::join(lines, u"\n");
 }
@@ -116,10 +121,10 @@ std::u16string politeBranch(std::u16string text, std::u16string_view source, con
 std::u16string casualBranch(std::u16string text, std::u16string_view source, const PlamoGlossary& glossary) {
     text = noSheNoun(std::move(text));
     text = _she.replace(text, sheParticle);
-    text = _dePolite(text);
-    text = plamoToHaeche(text, _isIntent(source));
-    text = _volition(text, source);
-    text = _plainPron(_colloquial(text, glossary.titlesEge()));
+    text = detail::dePolite(text);
+    text = plamoToHaeche(text, detail::isIntent(source));
+    text = detail::volition(text, source);
+    text = detail::plainPron(detail::colloquial(text, glossary.titlesEge()));
     return fixEumseumIfAny(std::move(text));
 }
 
@@ -128,7 +133,7 @@ std::u16string casualBranch(std::u16string text, std::u16string_view source, con
 // A Japanese amount in yen (and nothing that says won): the model's "원" becomes "엔".
 const Pattern _wonJa{u"ウォン|₩|韓国|韓国円", kU};
 const Pattern _yenJa{u"(?:\\p{Nd}|数|何)\\s*(?:十|百)?(?:万|千|億|円)", kU};
-const Pattern _won{
+const Pattern plamoWonAmount{
     u"((?:\\p{Nd}[\\p{Nd},.]*|수|몇)\\s?(?:십|백)?\\s?(?:만|천|억)?\\s?)원(?=$|[\\s.,!?…)~"
     u"이은을도에짜쯤씩만까부정대의])",
     kUM};
@@ -152,7 +157,7 @@ std::u16string goMa(std::u16string_view text) {
         while (stemStart > copied && text::isSyllable(text[stemStart - 1])) --stemStart;
         const auto stem = text.substr(stemStart, m.end(1) - stemStart);
         out.append(text.substr(copied, stemStart - copied));
-        out += text::hasFinal(stem) ? _consStem(stem) : _vowelStem(stem);
+        out += text::hasFinal(stem) ? detail::consStem(stem) : detail::vowelStem(stem);
         out += u" 버려";
         copied = m.end();
     }
@@ -203,9 +208,9 @@ constexpr std::size_t kMaxLaughs = 6;
 
 }  // namespace
 
-bool _polite(std::u16string_view source) {
-    const std::u16string plain = _embedPolite.replace(_quoted.replace(source, u""), u"");
-    return _politeJa.test(plain);
+bool detail::polite(std::u16string_view source) {
+    const std::u16string plain = detail::embedPolite.replace(detail::quoted.replace(source, u""), u"");
+    return detail::politeJa.test(plain);
 }
 
 std::u16string plamoPostKo(std::u16string_view output, std::u16string_view sourceText,
@@ -213,11 +218,11 @@ std::u16string plamoPostKo(std::u16string_view output, std::u16string_view sourc
     const std::u16string source = text::wellFormed(sourceText);
     std::u16string text = text::applyRules(halfWidth(text::wellFormed(output)), kPunctuation);
 
-    text = _polite(source) ? politeBranch(std::move(text), source, glossary)
+    text = detail::polite(source) ? politeBranch(std::move(text), source, glossary)
                            : casualBranch(std::move(text), source, glossary);
 
     if (!_wonJa.test(source) && _yenJa.test(source)) {
-        text = _won.replace(text, [](const RegexMatch& m) { return m.str(1) + u"엔"; });
+        text = plamoWonAmount.replace(text, [](const RegexMatch& m) { return m.str(1) + u"엔"; });
     }
     if (_fatherSister.test(source)) text = _gomo.replace(text, u"고모");
     if (_motherSister.test(source)) text = _imo.replace(text, u"이모");
@@ -226,17 +231,17 @@ std::u16string plamoPostKo(std::u16string_view output, std::u16string_view sourc
     text = goMa(text);
     text = text::applyRules(std::move(text), kWordRepairs);
 
-    text = _fixLeftover(text);
-    text = _fixRieulNeun(text);
-    return _fixIrreg(text);
+    text = detail::fixLeftover(text);
+    text = detail::fixRieulNeun(text);
+    return detail::fixIrreg(text);
 }
 
 std::u16string plamoPostKoChat(std::u16string_view output) {
     std::u16string text = noSheNoun(text::wellFormed(output));
-    text = plamoToHaeche(_dePolite(text), false);
-    text = _plainPron(_colloquial(text, {}));
+    text = plamoToHaeche(detail::dePolite(text), false);
+    text = detail::plainPron(detail::colloquial(text, {}));
     text = fixEumseumIfAny(std::move(text));
-    return _fixIrreg(_fixRieulNeun(text));
+    return detail::fixIrreg(detail::fixRieulNeun(text));
 }
 
 std::optional<std::u16string> plamoQuickKo(std::u16string_view source, const PlamoGlossary& glossary) {
@@ -251,7 +256,7 @@ std::size_t plamoLineCount(std::u16string_view text) {
         lines.begin(), lines.end(), [](const auto& line) { return !text::trimView(line).empty(); }));
 }
 
-std::u16string _stripNl(std::u16string_view text) {
+std::u16string detail::stripNl(std::u16string_view text) {
     const auto first = text.find_first_not_of(u'\n');
     if (first == std::u16string_view::npos) return {};
     return std::u16string(text.substr(first, text.find_last_not_of(u'\n') - first + 1));

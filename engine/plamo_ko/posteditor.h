@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/regex.h"
+#include "engine/text/regex.h"
 
 namespace quillara {
 
@@ -36,21 +36,5 @@ std::optional<std::u16string> plamoQuickKo(std::u16string_view source, const Pla
 
 // The number of lines of `text` (split at "\n") that are not empty after trimming.
 std::size_t plamoLineCount(std::u16string_view text);
-
-// `text` without its leading and trailing "\n" characters; other white space stays.
-std::u16string _stripNl(std::u16string_view text);
-
-// True when the Japanese `source` is written in the polite style: a polite form (です, ます,
-// ください …) outside quoted spans and outside polite forms quoted inside a plain sentence.
-bool _polite(std::u16string_view source);
-
-// Quoted spans: corner brackets, white and half-width corner brackets, ASCII and curly double quotes.
-extern const text::Pattern _quoted;
-// Polite forms reported inside a plain sentence (…ですって, …ますとか, …ください的な).
-extern const text::Pattern _embedPolite;
-// A polite form of Japanese.
-extern const text::Pattern _politeJa;
-// A line that ends in a connective particle and so continues on the next line.
-extern const text::Pattern _cont;
 
 }  // namespace quillara

@@ -1,18 +1,19 @@
-#include "plamo_ko/repairs.h"
+#include "engine/plamo_ko/repairs.h"
+#include "engine/plamo_ko/detail/repairs.h"
 
 #include <array>
 #include <utility>
 
-#include "text/hangul.h"
-#include "text/text.h"
+#include "engine/text/hangul.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 
 namespace {
 
-using text::_bright;
-using text::_com;
-using text::_dec;
+using text::brightVowel;
+using text::compose;
+using text::decompose;
 using text::endsWith;
 using text::FnRule;
 using text::Pattern;
@@ -33,7 +34,7 @@ std::u16string noted(std::u16string_view form) {
 
 // Final index of a syllable (0 = none, ㄹ = 8).
 int finalOf(std::u16string_view syllable) {
-    return _dec(syllable).final;
+    return decompose(syllable).final;
 }
 
 // `syllable` without its final ㄹ.
@@ -83,7 +84,7 @@ const FnRule kEumAfter[] = {
     {{u"(?<=러 )옴(?=[.,!?~]|\\s*[ㅋㅠ]|\\s*$)", kUM}, fixed(u"와")},
     {{noted(u"([가-힣])임"), kUM},
      [](const RegexMatch& m) {
-         if (_eumKeep(m.view())) return m.str();
+         if (detail::eumKeep(m.view())) return m.str();
          return m.str(1) + m.str(2) + (text::hasFinal(m.view(2)) ? u"이야" : u"야");
      }},
 };
@@ -147,10 +148,10 @@ std::u16string reu(const RegexMatch& m) {
     const std::u16string_view x = m.view(1);
     const std::u16string_view y = m.view(2);
     if (finalOf(x) != text::kNoFinal || x == u"따" || x == u"치") return m.str();
-    const auto [ini, med, fin] = _dec(x);
+    const auto [ini, med, fin] = decompose(x);
     const bool past = y == u"었" || y == u"았";
-    const bool bright = _bright(x);
-    return _com(ini, med, text::kFinalL) + (past ? (bright ? u"랐" : u"렀") : (bright ? u"라" : u"러"));
+    const bool bright = brightVowel(x);
+    return compose(ini, med, text::kFinalL) + (past ? (bright ? u"랐" : u"렀") : (bright ? u"라" : u"러"));
 }
 
 // 알으니 → 아니, 만들으니 → 만드니; 물으니, 걸으니 (묻다, 걷다) stay.
@@ -174,7 +175,7 @@ bool oneOf(std::u16string_view syllable, std::u16string_view syllables) {
 }
 
 // Particle repairs and the remaining irregular forms, after the correction list; the plain fix
-// "노예이라" sits between -이었 and -을 (see _fixIrreg).
+// "노예이라" sits between -이었 and -을 (see detail::fixIrreg).
 const FnRule kIrregBefore[] = {
     {{u"([가-힣])르([었았어아])", kU}, reu},
     {{u"(?<![가-힣])(뜨|크|쓰|끄|트)어(?=서|도|야|버|졌|$)", kUM}, euDrop},
@@ -207,13 +208,13 @@ const Pattern kJaComma{u"、+", kU};
 
 }  // namespace
 
-const text::Pattern _eumseum{
+const text::Pattern detail::eumseum{
     u"(깎음|넣음|먹음|좋음|많음|싫음|넘음|겠음|같음|않음|아님|어짐|아짐|해짐|함|임|됨|옴|봄|줌|보임|었음|"
     u"았음|했음|"
     u"[였졌웠켰겼쳤렸섰녔텼펐혔됐봤줬왔갔났탔잤샀팠찼쌌짰]음|싶음|있음|없음)(?=[.,!?~]|\\s*[ㅋㅠ]|\\s*$)",
     kUM};
 
-bool _eumKeep(std::u16string_view word) {
+bool detail::eumKeep(std::u16string_view word) {
     for (auto w : kEumKeepWords)
         if (word == w) return true;
     if (word.size() == 1) return true;
@@ -222,21 +223,21 @@ bool _eumKeep(std::u16string_view word) {
     return false;
 }
 
-std::u16string _fixEumseum(std::u16string_view text) {
+std::u16string detail::fixEumseum(std::u16string_view text) {
     std::u16string out(text);
     for (const auto& row : kEumFix) {
         out = row.pattern.replace(out, [&row](const RegexMatch& m) {
-            return _eumKeep(m.view()) ? m.str() : m.str(1) + std::u16string(row.with);
+            return detail::eumKeep(m.view()) ? m.str() : m.str(1) + std::u16string(row.with);
         });
     }
     return text::applyRules(std::move(out), kEumAfter);
 }
 
-std::u16string _fixRieulNeun(std::u16string_view text) {
+std::u16string detail::fixRieulNeun(std::u16string_view text) {
     return text::applyRules(std::u16string(text), kRieulNeun);
 }
 
-std::u16string _fixIrreg(std::u16string_view text) {
+std::u16string detail::fixIrreg(std::u16string_view text) {
     // Japanese enumeration commas: one "," for each.
     std::u16string out =
         kJaComma.replace(text, [](const RegexMatch& m) { return text::repeat(u",", m.length()); });

@@ -1,23 +1,24 @@
-#include "plamo_ko/speechlevel.h"
+#include "engine/plamo_ko/speechlevel.h"
+#include "engine/plamo_ko/detail/speechlevel.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
 #include <utility>
 
-#include "text/hangul.h"
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/text/hangul.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 
 namespace {
 
-using text::_bright;
-using text::_com;
-using text::_dec;
-using text::_init;
-using text::_last;
+using text::brightVowel;
+using text::compose;
+using text::decompose;
+using text::withoutLast;
+using text::lastUnit;
 using text::endsWith;
 using text::FnRule;
 using text::Pattern;
@@ -55,7 +56,7 @@ bool isAny(std::u16string_view s, std::initializer_list<std::u16string_view> val
 
 std::u16string brightEnding(std::u16string_view syllable, std::u16string_view bright,
                             std::u16string_view dark) {
-    return std::u16string(_bright(syllable) ? bright : dark);
+    return std::u16string(brightVowel(syllable) ? bright : dark);
 }
 
 // -ㅂ니다 forms whose stem is not recovered by dropping the ㅂ (압니다 is 알다, not 아다).
@@ -69,22 +70,22 @@ constexpr std::pair<std::u16string_view, std::u16string_view> kBnidaIrregular[] 
 
 std::u16string bnida(const RegexMatch& m) {
     const std::u16string w = m.str(1);
-    const std::u16string key = _last(w) + u"니다";
+    const std::u16string key = lastUnit(w) + u"니다";
     for (const auto& [form, casual] : kBnidaIrregular)
-        if (key == form) return _init(w) + std::u16string(casual);
+        if (key == form) return withoutLast(w) + std::u16string(casual);
     // Only a Hangul syllable can carry the final ㅂ; a Latin letter or digit before 니다 stays.
-    const std::u16string last = _last(w);
+    const std::u16string last = lastUnit(w);
     if (text::isSyllable(last[0])) {
-        const auto [ini, med, fin] = _dec(last);
-        if (fin == text::kFinalB) return _vowelStem(_init(w) + _com(ini, med));
+        const auto [ini, med, fin] = decompose(last);
+        if (fin == text::kFinalB) return detail::vowelStem(withoutLast(w) + compose(ini, med));
     }
     return m.str();
 }
 
 std::u16string seyo(const RegexMatch& m) {
     const std::u16string w = m.str(1);
-    if (endsWith(w, u"으")) return _consStem(_init(w));
-    return _vowelStem(w);
+    if (endsWith(w, u"으")) return detail::consStem(withoutLast(w));
+    return detail::vowelStem(w);
 }
 
 // Polite endings and humble pronouns, in the order they are removed.
@@ -103,7 +104,7 @@ const FnRule kDePolite[] = {
     {{ending(u"합니다"), kUM}, fixed(u"해")},
     {{ending(u"됩니다"), kUM}, fixed(u"돼")},
     // Other -습니다: the consonant stem's -아/어 form.
-    {{ending(u"([가-힣]+)습니다"), kUM}, [](const RegexMatch& m) { return _consStem(m.view(1)); }},
+    {{ending(u"([가-힣]+)습니다"), kUM}, [](const RegexMatch& m) { return detail::consStem(m.view(1)); }},
     // Other -ㅂ니다: the vowel stem's -아/어 form.
     {{ending(u"([가-힣]*(?:(?!습)[\\p{L}\\p{N}_]))니다"), kUM}, bnida},
     // Humble first person.
@@ -152,73 +153,73 @@ const Pattern kGetda{u"([가-힣]+)겠다(?=[.!]?$)", kU};
 
 }  // namespace
 
-std::u16string _dePolite(std::u16string_view text) {
+std::u16string detail::dePolite(std::u16string_view text) {
     return text::applyRules(std::u16string(text), kDePolite);
 }
 
 std::u16string plamoToHaeche(std::u16string_view text, bool keepPresent) {
     return kHaeEnd.replace(text, [keepPresent](const RegexMatch& m) {
         // The match is group 1 followed by "다": the whole word.
-        return _conj(m.view(), keepPresent).value_or(m.str());
+        return detail::conj(m.view(), keepPresent).value_or(m.str());
     });
 }
 
-std::optional<std::u16string> _conj(std::u16string_view s, bool keepPresent) {
-    if (keepPresent && _isPresent(s)) return std::nullopt;
+std::optional<std::u16string> detail::conj(std::u16string_view s, bool keepPresent) {
+    if (keepPresent && detail::isPresent(s)) return std::nullopt;
     if (endsWith(s, u"겠다")) return std::nullopt;
-    if (endsWith(s, u"것이다")) return _init(s, 3) + u"거야";
-    if (endsWith(s, u"아니다")) return _init(s) + u"야";
+    if (endsWith(s, u"것이다")) return withoutLast(s, 3) + u"거야";
+    if (endsWith(s, u"아니다")) return withoutLast(s) + u"야";
     if (endsWith(s, u"이다") && s.size() >= 3) {
         // 학생이다 → 학생이야; after a vowel (친구이다) the form is unusual and stays.
-        if (text::hasFinal(s.substr(0, s.size() - 2))) return _init(s) + u"야";
+        if (text::hasFinal(s.substr(0, s.size() - 2))) return withoutLast(s) + u"야";
         return std::nullopt;
     }
     for (auto noun : kNounDa)
-        if (endsWith(s, noun)) return _init(s) + u"야";
-    if (endsWith(s, u"거다")) return _init(s) + u"야";
+        if (endsWith(s, noun)) return withoutLast(s) + u"야";
+    if (endsWith(s, u"거다")) return withoutLast(s) + u"야";
     if (endsWithAny(s, {u"레서판다", u"자이언트판다"})) return std::nullopt;
     for (const auto& [form, casual] : kIrregularPresent)
         if (endsWith(s, form))
             return std::u16string(s.substr(0, s.size() - form.size())) + std::u16string(casual);
-    if (endsWith(s, u"는다") && s.size() >= 3) return _consStem(_init(s, 2));
-    const std::u16string t = _init(s);
+    if (endsWith(s, u"는다") && s.size() >= 3) return detail::consStem(withoutLast(s, 2));
+    const std::u16string t = withoutLast(s);
     if (t.empty() || endsWith(s, u"산다")) return std::nullopt;
-    const std::u16string last = _last(t);
-    const auto [ini, med, fin] = _dec(last);
-    if (fin == text::kFinalN) return _vowelStem(_init(t) + _com(ini, med));
-    if (fin != text::kNoFinal) return _consStem(t);
-    if (last == u"하" || last == u"르" || med == text::kEu || last == u"되") return _vowelStem(t);
+    const std::u16string last = lastUnit(t);
+    const auto [ini, med, fin] = decompose(last);
+    if (fin == text::kFinalN) return detail::vowelStem(withoutLast(t) + compose(ini, med));
+    if (fin != text::kNoFinal) return detail::consStem(t);
+    if (last == u"하" || last == u"르" || med == text::kEu || last == u"되") return detail::vowelStem(t);
     return std::nullopt;
 }
 
-bool _isPresent(std::u16string_view s) {
+bool detail::isPresent(std::u16string_view s) {
     if (endsWith(s, u"는다")) return true;
     for (const auto& entry : kIrregularPresent)
         if (endsWith(s, entry.first)) return true;
-    return s.size() >= 2 && _dec(s.substr(s.size() - 2)).final == text::kFinalN;
+    return s.size() >= 2 && decompose(s.substr(s.size() - 2)).final == text::kFinalN;
 }
 
-std::u16string _vowelStem(std::u16string_view stem) {
+std::u16string detail::vowelStem(std::u16string_view stem) {
     // An empty stem has no syllable to conjugate; it takes the default ending.
     if (stem.empty()) return u"어";
-    const std::u16string last = _last(stem);
-    const auto [ini, med, fin] = _dec(last);
-    if (last == u"하") return _init(stem) + u"해";
+    const std::u16string last = lastUnit(stem);
+    const auto [ini, med, fin] = decompose(last);
+    if (last == u"하") return withoutLast(stem) + u"해";
     // 따르 and 치르 drop their ㅡ like regular stems, also inside compounds (뒤따르 → 뒤따라).
     if (last == u"르" && !text::endsWith(stem, u"따르") && !text::endsWith(stem, u"치르") &&
-        stem.size() >= 2 && _dec(stem.substr(stem.size() - 2)).final == text::kNoFinal) {
+        stem.size() >= 2 && decompose(stem.substr(stem.size() - 2)).final == text::kNoFinal) {
         const std::u16string_view before = stem.substr(stem.size() - 2, 1);
-        const auto b = _dec(before);
-        return _init(stem, 2) + _com(b.initial, b.medial, text::kFinalL) + brightEnding(before, u"라", u"러");
+        const auto b = decompose(before);
+        return withoutLast(stem, 2) + compose(b.initial, b.medial, text::kFinalL) + brightEnding(before, u"라", u"러");
     }
     if (med == text::kEu) {
-        const bool bright = stem.size() >= 2 && _bright(stem.substr(stem.size() - 2));
-        return _init(stem) + _com(ini, bright ? text::kA : text::kEo);
+        const bool bright = stem.size() >= 2 && brightVowel(stem.substr(stem.size() - 2));
+        return withoutLast(stem) + compose(ini, bright ? text::kA : text::kEo);
     }
     static constexpr std::pair<int, int> kContract[] = {
         {text::kO, text::kWa}, {text::kU, text::kWo}, {text::kI, text::kYeo}, {text::kOe, text::kWae}};
     for (const auto& [from, to] : kContract)
-        if (med == from) return _init(stem) + _com(ini, to);
+        if (med == from) return withoutLast(stem) + compose(ini, to);
     // These medials already end in an -아/어 sound and take no further ending.
     static constexpr int kComplete[] = {text::kA,   text::kEo,  text::kAe, text::kE,
                                         text::kYeo, text::kWae, text::kWa, text::kWo};
@@ -227,27 +228,27 @@ std::u16string _vowelStem(std::u16string_view stem) {
     return std::u16string(stem) + u"어";
 }
 
-std::u16string _consStem(std::u16string_view stem) {
+std::u16string detail::consStem(std::u16string_view stem) {
     if (stem.empty()) return u"어";
-    const std::u16string last = _last(stem);
-    const auto [ini, med, fin] = _dec(last);
-    if (endsWith(stem, u"갖")) return _init(stem) + u"가져";
+    const std::u16string last = lastUnit(stem);
+    const auto [ini, med, fin] = decompose(last);
+    if (endsWith(stem, u"갖")) return withoutLast(stem) + u"가져";
     if (fin == text::kFinalSS) return std::u16string(stem) + u"어";
     if (fin == text::kFinalB && !endsWithAny(stem, {u"굽", u"넓", u"밟", u"뽑", u"씹", u"얇", u"업", u"입",
                                                     u"잡", u"접", u"좁", u"집", u"짧"}))
-        return _init(stem) + _com(ini, med) + (isAny(last, {u"돕", u"곱"}) ? u"와" : u"워");
+        return withoutLast(stem) + compose(ini, med) + (isAny(last, {u"돕", u"곱"}) ? u"와" : u"워");
     if (fin == text::kFinalD && endsWithAny(stem, {u"걷", u"깨닫", u"듣", u"묻", u"싣"}))
-        return _init(stem) + _com(ini, med, text::kFinalL) + brightEnding(last, u"아", u"어");
+        return withoutLast(stem) + compose(ini, med, text::kFinalL) + brightEnding(last, u"아", u"어");
     if (fin == text::kFinalS && endsWithAny(stem, {u"긋", u"낫", u"붓", u"잇", u"젓", u"짓"}))
-        return _init(stem) + _com(ini, med) + brightEnding(last, u"아", u"어");
+        return withoutLast(stem) + compose(ini, med) + brightEnding(last, u"아", u"어");
     if (fin == kFinalH && !isAny(last, {u"낳", u"넣", u"놓", u"닿", u"땋", u"쌓", u"좋"})) {
-        if (med == text::kEo || med == text::kA) return _init(stem) + _com(ini, text::kAe);
-        if (med == text::kYa) return _init(stem) + _com(ini, text::kYae);
+        if (med == text::kEo || med == text::kA) return withoutLast(stem) + compose(ini, text::kAe);
+        if (med == text::kYa) return withoutLast(stem) + compose(ini, text::kYae);
     }
     return std::u16string(stem) + brightEnding(last, u"아", u"어");
 }
 
-bool _isIntent(std::u16string_view source) {
+bool detail::isIntent(std::u16string_view source) {
     const std::u16string_view t = text::trimView(source);
     if (text::codePointCount(t) > 20 || text::contains(t, u"\n")) return false;
     std::u16string_view body = t;
@@ -256,7 +257,7 @@ bool _isIntent(std::u16string_view source) {
     return kIntent.test(t);
 }
 
-std::u16string _volition(std::u16string_view text, std::u16string_view source) {
+std::u16string detail::volition(std::u16string_view text, std::u16string_view source) {
     const auto sourceLines = text::split(text::trimView(source), u"\n");
     auto lines = text::split(text, u"\n");
     if (sourceLines.size() != lines.size()) return std::u16string(text);
@@ -264,22 +265,22 @@ std::u16string _volition(std::u16string_view text, std::u16string_view source) {
         if (!kVol.test(text::trimView(sourceLines[i]))) continue;
         lines[i] = kGetda.replace(lines[i], [](const RegexMatch& m) {
             const std::u16string stem = m.str(1);
-            if (isAny(_last(stem), {u"있", u"없"})) return stem + u"겠어";
-            return _rae(stem);
+            if (isAny(lastUnit(stem), {u"있", u"없"})) return stem + u"겠어";
+            return detail::rae(stem);
         });
     }
     return text::join(lines, u"\n");
 }
 
-std::u16string _rae(std::u16string_view stem) {
+std::u16string detail::rae(std::u16string_view stem) {
     if (stem.empty()) return u"을래";
-    const std::u16string last = _last(stem);
-    const auto [ini, med, fin] = _dec(last);
-    if (fin == text::kNoFinal) return _init(stem) + _com(ini, med, text::kFinalL) + u"래";
+    const std::u16string last = lastUnit(stem);
+    const auto [ini, med, fin] = decompose(last);
+    if (fin == text::kNoFinal) return withoutLast(stem) + compose(ini, med, text::kFinalL) + u"래";
     if (fin == text::kFinalL) return std::u16string(stem) + u"래";
     if (fin == text::kFinalD && isAny(last, {u"듣", u"걷", u"싣", u"묻"}))
-        return _init(stem) + _com(ini, med, text::kFinalL) + u"을래";
-    if (fin == text::kFinalB && last == u"돕") return _init(stem) + _com(ini, med) + u"울래";
+        return withoutLast(stem) + compose(ini, med, text::kFinalL) + u"을래";
+    if (fin == text::kFinalB && last == u"돕") return withoutLast(stem) + compose(ini, med) + u"울래";
     return std::u16string(stem) + u"을래";
 }
 

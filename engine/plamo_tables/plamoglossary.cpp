@@ -1,11 +1,11 @@
-#include "plamo_tables/plamoglossary.h"
+#include "engine/plamo_tables/plamoglossary.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -1,10 +1,10 @@
-#include "plamo_tables/plamohints.h"
+#include "engine/plamo_tables/plamohints.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "plamo_tables/plamoentries.h"
+#include "engine/plamo_tables/plamoentries.h"
 
 namespace quillara {
 

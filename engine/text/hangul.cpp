@@ -1,4 +1,4 @@
-#include "text/hangul.h"
+#include "engine/text/hangul.h"
 
 namespace quillara::text {
 
@@ -18,25 +18,25 @@ int floorMod(int a, int b) {
 }
 }  // namespace
 
-Jamo _dec(std::u16string_view s) {
+Jamo decompose(std::u16string_view s) {
     const int c = (s.empty() ? 0 : static_cast<int>(s[0])) - kBase;
     return {floorDiv(c, kPerInitial), floorDiv(floorMod(c, kPerInitial), kFinals), floorMod(c, kFinals)};
 }
 
-std::u16string _com(int initial, int medial, int final) {
+std::u16string compose(int initial, int medial, int final) {
     return std::u16string(1, static_cast<char16_t>(kBase + initial * kPerInitial + medial * kFinals + final));
 }
 
-bool _bright(std::u16string_view s) {
-    const int m = _dec(s).medial;
+bool brightVowel(std::u16string_view s) {
+    const int m = decompose(s).medial;
     return m == kA || m == kYa || m == kO;
 }
 
-std::u16string _last(std::u16string_view s) {
+std::u16string lastUnit(std::u16string_view s) {
     return s.empty() ? std::u16string() : std::u16string(1, s.back());
 }
 
-std::u16string _init(std::u16string_view s, std::size_t n) {
+std::u16string withoutLast(std::u16string_view s, std::size_t n) {
     return n >= s.size() ? std::u16string() : std::u16string(s.substr(0, s.size() - n));
 }
 

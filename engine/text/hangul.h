@@ -54,15 +54,15 @@ enum Final : int {
 // Decomposes the first UTF-16 code unit x of `s`: with c = x − 0xAC00, (⌊c/588⌋, ⌊(c mod 588)/28⌋,
 // c mod 28) with non-negative remainders. Characters outside the block use the same formulas; an
 // empty `s` is treated as the code unit 0.
-Jamo _dec(std::u16string_view s);
+Jamo decompose(std::u16string_view s);
 // The syllable with these indices.
-std::u16string _com(int initial, int medial, int final = 0);
-// True when the medial of `_dec(s)` is ㅏ, ㅑ or ㅗ.
-bool _bright(std::u16string_view s);
+std::u16string compose(int initial, int medial, int final = 0);
+// True when the medial of `decompose(s)` is ㅏ, ㅑ or ㅗ.
+bool brightVowel(std::u16string_view s);
 // The last code unit of `s` as a one-character text (empty for empty `s`).
-std::u16string _last(std::u16string_view s);
+std::u16string lastUnit(std::u16string_view s);
 // `s` without its last `n` code units (empty when `s` is shorter).
-std::u16string _init(std::u16string_view s, std::size_t n = 1);
+std::u16string withoutLast(std::u16string_view s, std::size_t n = 1);
 // True when `c` is a precomposed syllable (U+AC00–U+D7A3).
 bool isSyllable(char16_t c);
 // True when the last code unit of `s` is a syllable with a final consonant.

@@ -1,4 +1,4 @@
-#include "text/text.h"
+#include "engine/text/text.h"
 
 #include <cstdio>
 

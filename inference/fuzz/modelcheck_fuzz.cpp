@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "lexcore.h"
-#include "modelcheck.h"
+#include "inference/include/lexcore.h"
+#include "inference/modelcheck.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "lexcore.h"
+#include "inference/include/lexcore.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <iterator>
 #include <string>
 
-#include "lexcore.h"
-#include "modelcheck.h"
+#include "inference/include/lexcore.h"
+#include "inference/modelcheck.h"
 
 namespace {
 

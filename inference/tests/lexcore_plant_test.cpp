@@ -2,7 +2,7 @@
 // the working directory (planted_module.c, built as libggml-cpu-planted.so into QUILLARA_PLANTED_DIR)
 // is never loaded, while the model still loads and answers with the modules next to lexcore.
 // Backend discovery happens once per process, so this is a program of its own.
-#include "lexcore.h"
+#include "inference/include/lexcore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // lexcore on the real translation model, when it is on this machine: $QUILLARA_REAL_MODEL, or
 // ~/.cache/quillara/plamo-3-translate-2b-Q4_K_M.gguf. Skipped without it.
 
-#include "lexcore.h"
+#include "inference/include/lexcore.h"
 
 #include <gtest/gtest.h>
 

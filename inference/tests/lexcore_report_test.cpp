@@ -2,7 +2,7 @@
 // the file named by QUILLARA_REPORT_FILE (set by ctest to where lexcore should put it for the
 // environment it gives the test). Runs in its own process, since the report is process state.
 
-#include "lexcore.h"
+#include "inference/include/lexcore.h"
 
 #include <ggml-backend.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // lexcore on the synthetic plamo3 model (ctest fixture `testmodel`). Every test leaves the library
 // loaded with that model, so the tests also pass when the whole program runs in one process.
 
-#include "lexcore.h"
+#include "inference/include/lexcore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "drawtext.h"
+#include "ocr/tests/drawtext.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "command.h"
+#include "tools/cli/command.h"
 #include "desktop/core/hotkeys.h"
 #include "desktop/core/testing/agentharness.h"
-#include "overlay/overlay.h"
+#include "desktop/overlay/overlay.h"
 
 namespace quillara::cli {
 namespace {

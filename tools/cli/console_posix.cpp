@@ -1,5 +1,5 @@
 // quillara-cli's console on a POSIX system (console.h).
-#include "console.h"
+#include "tools/cli/console.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
 // quillara-cli's console on Windows (console.h).
-#include "console.h"
+#include "tools/cli/console.h"
 
 #include <fcntl.h>
 #include <io.h>  // MinGW declares _isatty, _dup, _dup2, _open and _close here
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara::cli {
 

@@ -11,9 +11,9 @@
 
 #include "app/historystore.h"
 #include "app/plamomodel.h"
-#include "command.h"
-#include "console.h"
-#include "text/text.h"
+#include "tools/cli/command.h"
+#include "tools/cli/console.h"
+#include "engine/text/text.h"
 
 namespace quillara::cli {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/languages.h"
-#include "command.h"
-#include "text/text.h"
+#include "tools/cli/command.h"
+#include "engine/text/text.h"
 
 namespace quillara::cli {
 

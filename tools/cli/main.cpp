@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "command.h"
-#include "console.h"
-#include "text/text.h"
+#include "tools/cli/command.h"
+#include "tools/cli/console.h"
+#include "engine/text/text.h"
 
 namespace quillara::cli {
 

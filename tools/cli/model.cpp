@@ -15,9 +15,10 @@
 #include <utility>
 
 
+#include "app/modelfilecheck.h"
 #include "app/plamomodel.h"
-#include "command.h"
-#include "console.h"
+#include "tools/cli/command.h"
+#include "tools/cli/console.h"
 
 namespace quillara::cli {
 
@@ -210,7 +211,7 @@ int download(PlamoModel& model) {
         return 0;
     }
     QString urlError;
-    const QUrl url = _sourceUrl(&urlError);
+    const QUrl url = plamoSourceUrl(&urlError);
     if (url.isEmpty()) {
         std::fprintf(stderr, "quillara-cli model: download failed: %s\n", qPrintable(urlError));
         return kExitNotReady;
@@ -294,7 +295,7 @@ int download(PlamoModel& model) {
                              "new download cannot verify it either. To check it by hand, compare the\n"
                              "output of `sha256sum %s` with the SHA-256 the model host publishes for\n"
                              "%s; if they match, rename it to %s\n",
-                             qPrintable(model.partFile()), qPrintable(model.partFile()), _kFile,
+                             qPrintable(model.partFile()), qPrintable(model.partFile()), kPlamoFile,
                              qPrintable(model.modelFile()));
             } else if (end.bytes > 0)
                 std::fprintf(stderr, "%s kept in %s; `quillara-cli model download` resumes from there\n",
@@ -333,7 +334,7 @@ int runModel(const std::vector<std::string>& args) {
         return 0;
     }
     if (what == "path") {
-        std::printf("%s\n", qPrintable(_modelFile()));
+        std::printf("%s\n", qPrintable(plamoModelFile()));
         return 0;
     }
     if (what != "status" && what != "download") {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/systemlang.h"
-#include "command.h"
+#include "tools/cli/command.h"
 #include "ocr/screentext.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara::cli {
 

@@ -1,4 +1,4 @@
-#include "step.h"
+#include "tools/cli/step.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "command.h"
-#include "text/text.h"
+#include "tools/cli/command.h"
+#include "engine/text/text.h"
 
 namespace quillara::cli {
 

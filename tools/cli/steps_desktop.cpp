@@ -2,7 +2,7 @@
 // through accessibility.
 #include "desktop/core/hotkeys.h"
 #include "desktop/core/text.h"
-#include "step.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {

@@ -1,6 +1,6 @@
 // `quillara-cli step` functions of the language table and script detection.
 #include "app/languages.h"
-#include "step.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {

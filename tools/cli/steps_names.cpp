@@ -1,7 +1,8 @@
 // `quillara-cli step` functions of the name transliteration and the names list's entries.
-#include "names/nameentries.h"
-#include "names/transliteration.h"
-#include "step.h"
+#include "engine/names/nameentries.h"
+#include "engine/names/transliteration.h"
+#include "engine/names/detail/transliteration.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {
@@ -16,23 +17,23 @@ const Step kHangulToKana{"hangulToKana", [](const Args& a) {
                          }};
 const Step kMora{"_mora", [](const Args& a) {
                      a.expect(2);
-                     return json(_mora(a.text(0), a.text(1)));
+                     return json(detail::mora(a.text(0), a.text(1)));
                  }};
 const Step kToKata{"_toKata", [](const Args& a) {
                        a.expect(1);
-                       return json(_toKata(a.text(0)));
+                       return json(detail::toKata(a.text(0)));
                    }};
 const Step kToHira{"_toHira", [](const Args& a) {
                        a.expect(1);
-                       return json(_toHira(a.text(0)));
+                       return json(detail::toHira(a.text(0)));
                    }};
 const Step kScripts{"_scripts", [](const Args& a) {
                         a.expect(1);
-                        return json(_scripts(a.text(0)));
+                        return json(detail::scripts(a.text(0)));
                     }};
 const Step kIsKana{"_isKana", [](const Args& a) {
                        a.expect(1);
-                       return json(_isKana(a.text(0)));
+                       return json(detail::isKana(a.text(0)));
                    }};
 const Step kNameEntries{"nameEntries", [](const Args& a) {
                             a.expect(2);

@@ -1,7 +1,7 @@
 // `quillara-cli step` functions of the overlay geometry: sizes and positions from the extents,
 // DPI and work area the platform would measure.
-#include "overlay/overlay.h"
-#include "step.h"
+#include "desktop/overlay/overlay.h"
+#include "tools/cli/step.h"
 
 #include <cstdlib>
 

@@ -2,10 +2,10 @@
 // finishers. Table-based functions take the table's file text and parse it on every call.
 #include <string>
 
-#include "plamo/plamofinish.h"
-#include "plamo_tables/plamoglossary.h"
-#include "plamo_tables/plamohints.h"
-#include "step.h"
+#include "engine/plamo/plamofinish.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/plamo_tables/plamohints.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {

@@ -2,10 +2,10 @@
 // source normalisation. Table-based functions take the table's file text and parse it on every call.
 #include <algorithm>
 
-#include "plamo_ja/normko.h"
-#include "plamo_ja/quickja.h"
-#include "plamo_tables/plamoglossary.h"
-#include "step.h"
+#include "engine/plamo_ko/sourcenorm.h"
+#include "engine/plamo_ja/quickja.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {
@@ -18,12 +18,12 @@ const Step kQuickJa{"plamoQuickJa", [](const Args& a) {
                     }};
 const Step kEmo{"_emo", [](const Args& a) {
                     a.expect(1);
-                    return json(_emo(a.text(0)));
+                    return json(plamoEmoJa(a.text(0)));
                 }};
 // The won pattern: whether the text holds an amount in won.
 const Step kWon{"_won", [](const Args& a) {
                     a.expect(1);
-                    return json(_won.test(a.text(0)));
+                    return json(plamoWonAmount.test(a.text(0)));
                 }};
 const Step kNormKo{"plamoNormKo", [](const Args& a) {
                        a.expect(1);

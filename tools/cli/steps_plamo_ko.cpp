@@ -1,9 +1,11 @@
 // `quillara-cli step` functions of the Korean post-editor and its casual wording. The glossary
 // argument is the glossary file's text, parsed on every call.
-#include "plamo_ko/colloquial.h"
-#include "plamo_ko/posteditor.h"
-#include "plamo_tables/plamoglossary.h"
-#include "step.h"
+#include "engine/plamo_ko/colloquial.h"
+#include "engine/plamo_ko/detail/colloquial.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_ko/detail/posteditor.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {
@@ -32,19 +34,19 @@ const Step kLineCount{"plamoLineCount", [](const Args& a) {
                       }};
 const Step kStripNl{"_stripNl", [](const Args& a) {
                         a.expect(1);
-                        return json(_stripNl(a.text(0)));
+                        return json(detail::stripNl(a.text(0)));
                     }};
 const Step kPolite{"_polite", [](const Args& a) {
                        a.expect(1);
-                       return json(_polite(a.text(0)));
+                       return json(detail::polite(a.text(0)));
                    }};
 const Step kColloquial{"_colloquial", [](const Args& a) {
                            a.expect(2);
-                           return json(_colloquial(a.text(0), a.texts(1)));
+                           return json(detail::colloquial(a.text(0), a.texts(1)));
                        }};
 const Step kPlainPron{"_plainPron", [](const Args& a) {
                           a.expect(1);
-                          return json(_plainPron(a.text(0)));
+                          return json(detail::plainPron(a.text(0)));
                       }};
 
 }  // namespace

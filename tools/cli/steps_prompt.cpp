@@ -1,6 +1,6 @@
 // `quillara-cli step` functions of the prompt format and text pieces.
-#include "plamo/prompt.h"
-#include "step.h"
+#include "engine/plamo/prompt.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {
@@ -19,7 +19,7 @@ const Step kUnspaced{"plamoUnspaced", [](const Args& a) {
                      }};
 const Step kWideScript{"_wideScript", [](const Args& a) {
                            a.expect(1);
-                           return json(_wideScript(a.text(0)));
+                           return json(plamoWideScript(a.text(0)));
                        }};
 const Step kPieces{"plamoPieces", [](const Args& a) {
                        a.expect(2);

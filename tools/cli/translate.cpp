@@ -20,12 +20,13 @@
 
 #include "app/bridge.h"
 #include "app/languages.h"
+#include "app/modelfilecheck.h"
 #include "app/plamomodel.h"
 #include "app/systemlang.h"
-#include "command.h"
-#include "console.h"
-#include "plamo/engineservice.h"
-#include "text/text.h"
+#include "tools/cli/command.h"
+#include "tools/cli/console.h"
+#include "engine/plamo/engineservice.h"
+#include "engine/text/text.h"
 
 namespace quillara::cli {
 
@@ -396,7 +397,7 @@ bool blank(const std::u16string& t) {
 class Session {
 public:
     explicit Session(const Options& o) : m_o(o), m_app(m_argc, m_argv) {
-        m_modelPath = o.model ? QString::fromStdString(*o.model) : _modelFile();
+        m_modelPath = o.model ? QString::fromStdString(*o.model) : plamoModelFile();
         PlamoEngine::Options engineOptions;
         engineOptions.threads = o.threads;
         engineOptions.cacheMode = o.cache ? 1 : 0;

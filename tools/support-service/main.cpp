@@ -4,7 +4,7 @@
 //                            [--cert PEM --key PEM]
 // Prints "listening on PORT" once it accepts connections (--port 0 picks a free port). --help
 // lists every option with its default.
-#include "supportservice.h"
+#include "tools/support-service/supportservice.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

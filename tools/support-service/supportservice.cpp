@@ -1,4 +1,4 @@
-#include "supportservice.h"
+#include "tools/support-service/supportservice.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -20,7 +20,7 @@
 //   be stored; nothing of it is kept), 503 busy (with Retry-After: a connection or body limit is full)
 #pragma once
 
-#include "supportstore.h"
+#include "tools/support-service/supportstore.h"
 
 #include <QHash>
 #include <QHostAddress>

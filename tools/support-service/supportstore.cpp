@@ -1,4 +1,4 @@
-#include "supportstore.h"
+#include "tools/support-service/supportstore.h"
 
 #include <sqlite3.h>
 

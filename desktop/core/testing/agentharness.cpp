@@ -4,7 +4,7 @@
 
 #include "channels/desktopchannel.h"
 #include "channels/translatechannel.h"
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara::desktop::testing {
 

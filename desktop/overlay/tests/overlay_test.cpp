@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "overlay/overlay.h"
+#include "desktop/overlay/overlay.h"
 
 using namespace quillara::overlay;
 

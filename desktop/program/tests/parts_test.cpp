@@ -27,12 +27,12 @@
 #include "app/historyview.h"
 #include "channels/channels.h"
 #include "channels/qtexecutor.h"
-#include "mainwindow.h"
-#include "desktophandler.h"
-#include "log.h"
-#include "singleinstance.h"
-#include "tray.h"
-#include "windowplacement.h"
+#include "desktop/program/mainwindow.h"
+#include "desktop/program/desktophandler.h"
+#include "desktop/program/log.h"
+#include "desktop/program/singleinstance.h"
+#include "desktop/program/tray.h"
+#include "desktop/program/windowplacement.h"
 
 using namespace quillara;
 

@@ -1,8 +1,8 @@
-#include "names/nameentries.h"
+#include "engine/names/nameentries.h"
 
 #include <gtest/gtest.h>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

@@ -1,8 +1,9 @@
-#include "names/transliteration.h"
+#include "engine/names/transliteration.h"
+#include "engine/names/detail/transliteration.h"
 
 #include <gtest/gtest.h>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {
@@ -89,24 +90,24 @@ TEST(Mora, Table) {
         {u"k", u"", u""},       {u"k", u"ai", u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(toUtf8(_mora(c.c, c.v)), toUtf8(c.out)) << toUtf8(c.c) << "+" << toUtf8(c.v);
+        EXPECT_EQ(toUtf8(detail::mora(c.c, c.v)), toUtf8(c.out)) << toUtf8(c.c) << "+" << toUtf8(c.v);
 }
 
 TEST(KanaScripts, ConvertOnlyTheirBlock) {
-    EXPECT_EQ(toUtf8(_toKata(u"ひらがなカタカナ漢字abc😀ゖゝー")), "ヒラガナカタカナ漢字abc😀ヶゝー");
-    EXPECT_EQ(toUtf8(_toHira(u"カタカナひらがなヶヷヽー")), "かたかなひらがなゖヷヽー");
-    EXPECT_EQ(toUtf8(_toKata(u"\u3040\u3097")), toUtf8(u"\u3040\u3097"));
+    EXPECT_EQ(toUtf8(detail::toKata(u"ひらがなカタカナ漢字abc😀ゖゝー")), "ヒラガナカタカナ漢字abc😀ヶゝー");
+    EXPECT_EQ(toUtf8(detail::toHira(u"カタカナひらがなヶヷヽー")), "かたかなひらがなゖヷヽー");
+    EXPECT_EQ(toUtf8(detail::toKata(u"\u3040\u3097")), toUtf8(u"\u3040\u3097"));
 
-    EXPECT_EQ(joined(_scripts(u"ももか")), "ももか モモカ");
-    EXPECT_EQ(joined(_scripts(u"モモカ")), "モモカ ももか");
-    EXPECT_EQ(joined(_scripts(u"もモ")), "もモ もも モモ");
-    EXPECT_EQ(joined(_scripts(u"abc")), "abc");
+    EXPECT_EQ(joined(detail::scripts(u"ももか")), "ももか モモカ");
+    EXPECT_EQ(joined(detail::scripts(u"モモカ")), "モモカ ももか");
+    EXPECT_EQ(joined(detail::scripts(u"もモ")), "もモ もも モモ");
+    EXPECT_EQ(joined(detail::scripts(u"abc")), "abc");
 
     const std::pair<std::u16string_view, bool> kana[] = {
         {u"ももか", true},  {u"モモ・カ ー", true}, {u"ヺ", true},  {u"ゖ", true},   {u"", false},
         {u"もも山", false}, {u"ヿ", false},         {u"ゝ", false}, {u"もa", false},
     };
-    for (const auto& [in, yes] : kana) EXPECT_EQ(_isKana(in), yes) << toUtf8(in);
+    for (const auto& [in, yes] : kana) EXPECT_EQ(detail::isKana(in), yes) << toUtf8(in);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "plamo/plamofinish.h"
+#include "engine/plamo/plamofinish.h"
 
 #include <gtest/gtest.h>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

@@ -1,8 +1,9 @@
-#include "plamo/prompt.h"
+#include "engine/plamo/prompt.h"
+#include "engine/plamo/detail/prompt.h"
 
 #include <gtest/gtest.h>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {
@@ -53,7 +54,7 @@ TEST(PlamoPrompt, MarkersTypedInUserFieldsStayText) {
         EXPECT_EQ(count(p, u"<\uFDD0|"), count(unbroken, u"<|") - count(p, u"<|"));
     }
     EXPECT_EQ(count(clean, u"\uFDD0"), 0u) << "text without markers is unchanged";
-    EXPECT_EQ(_promptField(u"a<|b<c|\uFDD0d"), u"a<\uFDD0|b<c|d");
+    EXPECT_EQ(detail::promptField(u"a<|b<c|\uFDD0d"), u"a<\uFDD0|b<c|d");
 }
 
 TEST(PlamoPrompt, EmptySourceAndEntriesLeaveTheirSegmentsOut) {
@@ -87,8 +88,8 @@ TEST(PlamoPrompt, LanguageClasses) {
     for (const char16_t* l : {u"ko", u"en", u"zh", u"hi", u""}) EXPECT_FALSE(plamoUnspaced(l));
     for (const char16_t* l : {u"hi", u"mr", u"ne", u"bn", u"gu", u"pa", u"ta", u"te", u"ml", u"si", u"th",
                               u"my", u"km", u"ka", u"hy", u"ar", u"fa", u"ur", u"he"})
-        EXPECT_TRUE(_wideScript(l));
-    for (const char16_t* l : {u"ko", u"ja", u"en", u"ru", u"zh-hans"}) EXPECT_FALSE(_wideScript(l));
+        EXPECT_TRUE(plamoWideScript(l));
+    for (const char16_t* l : {u"ko", u"ja", u"en", u"ru", u"zh-hans"}) EXPECT_FALSE(plamoWideScript(l));
 }
 
 std::u16string joined(const PlamoPieces& pieces) {
@@ -178,11 +179,11 @@ TEST(PlamoUnloop, CollapsesFourOrMoreRepeats) {
 
 // plamoUnloop finds its matches without the regex; on texts built to hit every shape of the rule
 // (repeats inside longer words, the last repeat a word's beginning, separators the rule does not
-// accept, U+0085 which is not white space to it) it must give exactly what replacing `_loop`
+// accept, U+0085 which is not white space to it) it must give exactly what replacing `detail::loop`
 // gives.
 TEST(PlamoUnloop, AgreesWithTheRuleItImplements) {
     const auto byRegex = [](std::u16string_view t) {
-        return _loop.replace(t, [](const text::RegexMatch& m) { return m.str(1); });
+        return detail::loop.replace(t, [](const text::RegexMatch& m) { return m.str(1); });
     };
     const std::u16string fixed[] = {
         u"aha ha ha ha",

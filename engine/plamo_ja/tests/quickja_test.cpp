@@ -1,10 +1,10 @@
-#include "plamo_ja/quickja.h"
+#include "engine/plamo_ja/quickja.h"
 
 #include <gtest/gtest.h>
 
-#include "plamo_tables/plamoglossary.h"
-#include "text/tests/textcases.h"
-#include "text/text.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/tests/textcases.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {
@@ -35,7 +35,7 @@ TEST(Emo, ReplacesEachRunByItsKind) {
         {u"", u""},
         {u"ありがとう", u"ありがとう"},
     };
-    expectRows(cases, [&](std::u16string_view in) { return _emo(in); });
+    expectRows(cases, [&](std::u16string_view in) { return plamoEmoJa(in); });
 }
 
 TEST(Won, MatchesAnAmountInWon) {
@@ -43,7 +43,7 @@ TEST(Won, MatchesAnAmountInWon) {
         {u"1000원이야", true}, {u"１０００원", true}, {u"3 원", true},  {u"만 원만", true}, {u"천원", true},
         {u"원래 그래", false}, {u"원", false},        {u"일원", false}, {u"1000円", false},
     };
-    for (const auto& [in, match] : cases) EXPECT_EQ(_won.test(in), match) << toUtf8(in);
+    for (const auto& [in, match] : cases) EXPECT_EQ(plamoWonAmount.test(in), match) << toUtf8(in);
 }
 
 class QuickJa : public ::testing::Test {

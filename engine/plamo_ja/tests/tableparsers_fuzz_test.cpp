@@ -7,11 +7,11 @@
 #include <random>
 #include <string>
 
-#include "plamo_ja/normko.h"
-#include "plamo_ja/quickja.h"
-#include "plamo_tables/plamoglossary.h"
-#include "plamo_tables/plamohints.h"
-#include "text/text.h"
+#include "engine/plamo_ko/sourcenorm.h"
+#include "engine/plamo_ja/quickja.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/plamo_tables/plamohints.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

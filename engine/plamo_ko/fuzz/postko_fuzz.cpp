@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "plamo_ko/posteditor.h"
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 namespace {
 

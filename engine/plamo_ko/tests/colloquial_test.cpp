@@ -1,9 +1,10 @@
-#include "plamo_ko/colloquial.h"
+#include "engine/plamo_ko/colloquial.h"
+#include "engine/plamo_ko/detail/colloquial.h"
 
 #include <gtest/gtest.h>
 
-#include "text/tests/textcases.h"
-#include "text/text.h"
+#include "engine/text/tests/textcases.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {
@@ -62,7 +63,7 @@ TEST(Colloquial, RewritesInOrder) {
         {u"그래서,갔어", u"그래서 갔어"},
         {u"좋아 그래서, 갔어", u"좋아 그래서, 갔어"},
     };
-    expectRows(cases, [&](std::u16string_view in) { return _colloquial(in, {}); });
+    expectRows(cases, [&](std::u16string_view in) { return detail::colloquial(in, {}); });
 }
 
 TEST(Colloquial, ProtectedTitlesKeepTheirEge) {
@@ -74,8 +75,8 @@ TEST(Colloquial, ProtectedTitlesKeepTheirEge) {
         // Protection covers the 에게 rule only; the later rules still see the title.
         {u"빛나는 그대에게 정말", u"빛나는 그대에게 진짜"},
     };
-    expectRows(cases, [&](std::u16string_view in) { return _colloquial(in, titles); });
-    EXPECT_EQ(toUtf8(_colloquial(u"그대에게", {u"", u"그대에게"})), toUtf8(u"그대에게"));
+    expectRows(cases, [&](std::u16string_view in) { return detail::colloquial(in, titles); });
+    EXPECT_EQ(toUtf8(detail::colloquial(u"그대에게", {u"", u"그대에게"})), toUtf8(u"그대에게"));
 }
 
 TEST(Colloquial, PlainPronouns) {
@@ -90,7 +91,7 @@ TEST(Colloquial, PlainPronouns) {
         {u"저는 몰라요ㅠㅠ", u"저는 몰라요ㅠㅠ"},
         {u"저는 요리해", u"나는 요리해"},
     };
-    expectRows(cases, [&](std::u16string_view in) { return _plainPron(in); });
+    expectRows(cases, [&](std::u16string_view in) { return detail::plainPron(in); });
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-#include "plamo_ko/kana.h"
+#include "engine/plamo_ko/kana.h"
+#include "engine/plamo_ko/detail/kana.h"
 
 #include <gtest/gtest.h>
 
-#include "text/tests/textcases.h"
-#include "text/text.h"
+#include "engine/text/tests/textcases.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {
@@ -44,13 +45,13 @@ TEST(KanaToHangul, TableLookup) {
 }
 
 TEST(Batchim, AddsFinalOrAppendsJamo) {
-    EXPECT_EQ(_batchim(u"가", 4), u"간");
-    EXPECT_EQ(_batchim(u"가", 19), u"갓");
-    EXPECT_EQ(_batchim(u"힣", 4), u"힣ㄴ");
-    EXPECT_EQ(_batchim(u"간", 19), u"간ㅅ");
-    EXPECT_EQ(_batchim(u"~", 4), u"~ㄴ");
-    EXPECT_EQ(_batchim(u"A", 19), u"Aㅅ");
-    EXPECT_EQ(_batchim(u"", 19), u"ㅅ");
+    EXPECT_EQ(detail::batchim(u"가", 4), u"간");
+    EXPECT_EQ(detail::batchim(u"가", 19), u"갓");
+    EXPECT_EQ(detail::batchim(u"힣", 4), u"힣ㄴ");
+    EXPECT_EQ(detail::batchim(u"간", 19), u"간ㅅ");
+    EXPECT_EQ(detail::batchim(u"~", 4), u"~ㄴ");
+    EXPECT_EQ(detail::batchim(u"A", 19), u"Aㅅ");
+    EXPECT_EQ(detail::batchim(u"", 19), u"ㅅ");
 }
 
 TEST(FixLeftover, ReplacesEveryKanaRun) {
@@ -62,7 +63,7 @@ TEST(FixLeftover, ReplacesEveryKanaRun) {
         {u"東京タワー", u"東京타와"},
         {u"한국어만", u"한국어만"},
     };
-    expectRows(cases, [&](std::u16string_view in) { return _fixLeftover(in); });
+    expectRows(cases, [&](std::u16string_view in) { return detail::fixLeftover(in); });
 }
 
 }  // namespace

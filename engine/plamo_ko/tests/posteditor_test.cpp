@@ -1,9 +1,10 @@
-#include "plamo_ko/posteditor.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_ko/detail/posteditor.h"
 
 #include <gtest/gtest.h>
 
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {
@@ -212,7 +213,7 @@ TEST(PostKoHelpers, PoliteSource) {
         // Unclosed quotes hide nothing.
         {u"「学生です", true},
     };
-    for (const auto& [source, polite] : cases) EXPECT_EQ(_polite(source), polite) << toUtf8(source);
+    for (const auto& [source, polite] : cases) EXPECT_EQ(detail::polite(source), polite) << toUtf8(source);
 }
 
 TEST(PostKoHelpers, LinesAndLineBreaks) {
@@ -220,13 +221,13 @@ TEST(PostKoHelpers, LinesAndLineBreaks) {
     EXPECT_EQ(plamoLineCount(u"a"), 1u);
     EXPECT_EQ(plamoLineCount(u"a\n \n\u3000\nb\n"), 2u);
     EXPECT_EQ(plamoLineCount(u"a\r\nb"), 2u);
-    EXPECT_EQ(toUtf8(_stripNl(u"\n\n a \n")), " a ");
-    EXPECT_EQ(toUtf8(_stripNl(u"\r\na\r\n")), "\r\na\r");
-    EXPECT_EQ(toUtf8(_stripNl(u"\n\n")), "");
-    EXPECT_EQ(toUtf8(_stripNl(u"a\nb")), "a\nb");
-    EXPECT_TRUE(_cont.test(u"食べて "));
-    EXPECT_TRUE(_cont.test(u"だけど"));
-    EXPECT_FALSE(_cont.test(u"食べて。"));
+    EXPECT_EQ(toUtf8(detail::stripNl(u"\n\n a \n")), " a ");
+    EXPECT_EQ(toUtf8(detail::stripNl(u"\r\na\r\n")), "\r\na\r");
+    EXPECT_EQ(toUtf8(detail::stripNl(u"\n\n")), "");
+    EXPECT_EQ(toUtf8(detail::stripNl(u"a\nb")), "a\nb");
+    EXPECT_TRUE(detail::cont.test(u"食べて "));
+    EXPECT_TRUE(detail::cont.test(u"だけど"));
+    EXPECT_FALSE(detail::cont.test(u"食べて。"));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-#include "plamo_ko/repairs.h"
+#include "engine/plamo_ko/repairs.h"
+#include "engine/plamo_ko/detail/repairs.h"
 
 #include <gtest/gtest.h>
 
-#include "text/tests/textcases.h"
-#include "text/text.h"
+#include "engine/text/tests/textcases.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {
@@ -14,19 +15,19 @@ using Case = testing::TextCase;
 using testing::expectRows;
 
 TEST(Eumseum, FindsNominalisedEndings) {
-    EXPECT_TRUE(_eumseum.test(u"좋음."));
-    EXPECT_TRUE(_eumseum.test(u"먹었음ㅋㅋ"));
-    EXPECT_TRUE(_eumseum.test(u"좋음\n다음 줄"));  // the line end counts as an end
-    EXPECT_TRUE(_eumseum.test(u"게임."));          // matched here, kept by _fixEumseum
-    EXPECT_FALSE(_eumseum.test(u"배고픔"));
-    EXPECT_FALSE(_eumseum.test(u"좋음이야"));
-    EXPECT_FALSE(_eumseum.test(u""));
+    EXPECT_TRUE(detail::eumseum.test(u"좋음."));
+    EXPECT_TRUE(detail::eumseum.test(u"먹었음ㅋㅋ"));
+    EXPECT_TRUE(detail::eumseum.test(u"좋음\n다음 줄"));  // the line end counts as an end
+    EXPECT_TRUE(detail::eumseum.test(u"게임."));          // matched here, kept by detail::fixEumseum
+    EXPECT_FALSE(detail::eumseum.test(u"배고픔"));
+    EXPECT_FALSE(detail::eumseum.test(u"좋음이야"));
+    EXPECT_FALSE(detail::eumseum.test(u""));
 }
 
 TEST(EumKeep, NounsThatOnlyLookNominalised) {
     for (auto w : {u"포함", u"책임", u"모임", u"줌", u"함", u"게임", u"온라인게임", u"아이스크림", u"시스템"})
-        EXPECT_TRUE(_eumKeep(w)) << toUtf8(w);
-    for (auto w : {u"좋음", u"학생임", u"해줌", u"보임", u""}) EXPECT_FALSE(_eumKeep(w)) << toUtf8(w);
+        EXPECT_TRUE(detail::eumKeep(w)) << toUtf8(w);
+    for (auto w : {u"좋음", u"학생임", u"해줌", u"보임", u""}) EXPECT_FALSE(detail::eumKeep(w)) << toUtf8(w);
 }
 
 TEST(FixEumseum, NominalisedEndingsBecomeSpoken) {
@@ -57,7 +58,7 @@ TEST(FixEumseum, NominalisedEndingsBecomeSpoken) {
         // Each line end is an end.
         {u"좋음\n싫음\n학생임", u"좋아\n싫어\n학생이야"},
     };
-    expectRows(cases, [&](std::u16string_view in) { return _fixEumseum(in); });
+    expectRows(cases, [&](std::u16string_view in) { return detail::fixEumseum(in); });
 }
 
 TEST(FixRieulNeun, DropsRieulBeforeNeunAndNe) {
@@ -72,7 +73,7 @@ TEST(FixRieulNeun, DropsRieulBeforeNeunAndNe) {
         {u"살네 정말", u"살네 정말"},
         {u"살네\n알는 사람", u"사네\n아는 사람"},
     };
-    expectRows(cases, [&](std::u16string_view in) { return _fixRieulNeun(in); });
+    expectRows(cases, [&](std::u16string_view in) { return detail::fixRieulNeun(in); });
 }
 
 TEST(FixIrreg, CorrectionsParticlesAndIrregularVerbs) {
@@ -128,7 +129,7 @@ TEST(FixIrreg, CorrectionsParticlesAndIrregularVerbs) {
         {u"가.   나", u"가. 나"},
         {u"a  나", u"a  나"},
     };
-    expectRows(cases, [&](std::u16string_view in) { return _fixIrreg(in); });
+    expectRows(cases, [&](std::u16string_view in) { return detail::fixIrreg(in); });
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-#include "plamo_ko/speechlevel.h"
+#include "engine/plamo_ko/speechlevel.h"
+#include "engine/plamo_ko/detail/speechlevel.h"
 
 #include <gtest/gtest.h>
 
-#include "text/tests/textcases.h"
-#include "text/text.h"
+#include "engine/text/tests/textcases.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {
@@ -71,7 +72,7 @@ TEST(DePolite, TurnsPoliteEndingsCasual) {
         {u"감사합니다\n좋아요\n가세요\n그렇죠", u"고마워\n좋아\n가\n그렇지"},
         {u"먹습니다\r\n갑니다", u"먹어\r\n가"},
     };
-    expectRows(cases, [&](std::u16string_view in) { return _dePolite(in); });
+    expectRows(cases, [&](std::u16string_view in) { return detail::dePolite(in); });
 }
 
 TEST(ToHaeche, WrittenEndingsBecomeSpoken) {
@@ -124,22 +125,22 @@ TEST(ToHaeche, KeepPresentLeavesPresentVerbs) {
 }
 
 TEST(Conj, AnswersNoneForUnknownForms) {
-    EXPECT_EQ(_conj(u"먹는다", false), u"먹어");
-    EXPECT_EQ(_conj(u"먹는다", true), std::nullopt);
-    EXPECT_EQ(_conj(u"가다", false), std::nullopt);
-    EXPECT_EQ(_conj(u"다", false), std::nullopt);
-    EXPECT_EQ(_conj(u"이다", false), std::nullopt);
-    EXPECT_EQ(_conj(u"자이언트판다", false), std::nullopt);
-    EXPECT_EQ(_conj(u"걷는다", false), u"걸어");
+    EXPECT_EQ(detail::conj(u"먹는다", false), u"먹어");
+    EXPECT_EQ(detail::conj(u"먹는다", true), std::nullopt);
+    EXPECT_EQ(detail::conj(u"가다", false), std::nullopt);
+    EXPECT_EQ(detail::conj(u"다", false), std::nullopt);
+    EXPECT_EQ(detail::conj(u"이다", false), std::nullopt);
+    EXPECT_EQ(detail::conj(u"자이언트판다", false), std::nullopt);
+    EXPECT_EQ(detail::conj(u"걷는다", false), u"걸어");
 }
 
 TEST(IsPresent, RecognisesPresentForms) {
-    EXPECT_TRUE(_isPresent(u"먹는다"));
-    EXPECT_TRUE(_isPresent(u"간다"));
-    EXPECT_TRUE(_isPresent(u"든다"));
-    EXPECT_FALSE(_isPresent(u"좋다"));
-    EXPECT_FALSE(_isPresent(u"다"));
-    EXPECT_FALSE(_isPresent(u""));
+    EXPECT_TRUE(detail::isPresent(u"먹는다"));
+    EXPECT_TRUE(detail::isPresent(u"간다"));
+    EXPECT_TRUE(detail::isPresent(u"든다"));
+    EXPECT_FALSE(detail::isPresent(u"좋다"));
+    EXPECT_FALSE(detail::isPresent(u"다"));
+    EXPECT_FALSE(detail::isPresent(u""));
 }
 
 TEST(Stems, ConjugateToAEo) {
@@ -150,26 +151,26 @@ TEST(Stems, ConjugateToAEo) {
         {u"보", u"봐"},         {u"주", u"줘"},         {u"마시", u"마셔"}, {u"되", u"돼"},
         {u"가", u"가"},         {u"서", u"서"},         {u"쉬", u"쉬어"},   {u"", u"어"},
     };
-    for (const auto& c : vowel) EXPECT_EQ(toUtf8(_vowelStem(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    for (const auto& c : vowel) EXPECT_EQ(toUtf8(detail::vowelStem(c.in)), toUtf8(c.out)) << toUtf8(c.in);
     const Case consonant[] = {
         {u"덥", u"더워"}, {u"돕", u"도와"},     {u"곱", u"고와"},   {u"잡", u"잡아"}, {u"입", u"입어"},
         {u"듣", u"들어"}, {u"깨닫", u"깨달아"}, {u"받", u"받아"},   {u"낫", u"나아"}, {u"짓", u"지어"},
         {u"웃", u"웃어"}, {u"그렇", u"그래"},   {u"하얗", u"하얘"}, {u"좋", u"좋아"}, {u"넣", u"넣어"},
         {u"갖", u"가져"}, {u"있", u"있어"},     {u"먹", u"먹어"},   {u"앉", u"앉아"},
     };
-    for (const auto& c : consonant) EXPECT_EQ(toUtf8(_consStem(c.in)), toUtf8(c.out)) << toUtf8(c.in);
+    for (const auto& c : consonant) EXPECT_EQ(toUtf8(detail::consStem(c.in)), toUtf8(c.out)) << toUtf8(c.in);
 }
 
 TEST(IsIntent, OneShortPlainSentenceOfIntent) {
-    EXPECT_TRUE(_isIntent(u"俺がやる。"));
-    EXPECT_TRUE(_isIntent(u"  勉強する！ "));
-    EXPECT_FALSE(_isIntent(u"気がする"));
-    EXPECT_FALSE(_isIntent(u"意味する"));
-    EXPECT_FALSE(_isIntent(u"行く。やる。"));
-    EXPECT_FALSE(_isIntent(u"俺が\nやる"));
-    EXPECT_TRUE(_isIntent(u"今日は一日中ずっと家で静かに勉強をする。"));     // 20 code points
-    EXPECT_FALSE(_isIntent(u"今日は一日中ずっと家で一人静かに勉強をする"));  // 21
-    EXPECT_FALSE(_isIntent(u""));
+    EXPECT_TRUE(detail::isIntent(u"俺がやる。"));
+    EXPECT_TRUE(detail::isIntent(u"  勉強する！ "));
+    EXPECT_FALSE(detail::isIntent(u"気がする"));
+    EXPECT_FALSE(detail::isIntent(u"意味する"));
+    EXPECT_FALSE(detail::isIntent(u"行く。やる。"));
+    EXPECT_FALSE(detail::isIntent(u"俺が\nやる"));
+    EXPECT_TRUE(detail::isIntent(u"今日は一日中ずっと家で静かに勉強をする。"));     // 20 code points
+    EXPECT_FALSE(detail::isIntent(u"今日は一日中ずっと家で一人静かに勉強をする"));  // 21
+    EXPECT_FALSE(detail::isIntent(u""));
 }
 
 TEST(Volition, PlainVerbSourceTurnsGetdaIntoRae) {
@@ -190,7 +191,7 @@ TEST(Volition, PlainVerbSourceTurnsGetdaIntoRae) {
         {u"가겠다", u"\n行く\n", u"갈래"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(toUtf8(_volition(c.text, c.source)), toUtf8(c.out))
+        EXPECT_EQ(toUtf8(detail::volition(c.text, c.source)), toUtf8(c.out))
             << toUtf8(c.text) << " / " << toUtf8(c.source);
 }
 
@@ -199,7 +200,7 @@ TEST(Rae, VolitionalForm) {
         {u"가", u"갈래"},   {u"보", u"볼래"},   {u"먹", u"먹을래"}, {u"만들", u"만들래"}, {u"듣", u"들을래"},
         {u"걷", u"걸을래"}, {u"받", u"받을래"}, {u"돕", u"도울래"}, {u"굽", u"굽을래"},
     };
-    expectRows(cases, [&](std::u16string_view in) { return _rae(in); });
+    expectRows(cases, [&](std::u16string_view in) { return detail::rae(in); });
 }
 
 }  // namespace

@@ -1,12 +1,12 @@
-#include "plamo_tables/plamoglossary.h"
+#include "engine/plamo_tables/plamoglossary.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "text/tests/textcases.h"
-#include "text/text.h"
+#include "engine/text/tests/textcases.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

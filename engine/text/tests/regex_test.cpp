@@ -1,10 +1,10 @@
-#include "text/regex.h"
+#include "engine/text/regex.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara::text {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/text.h"
+#include "engine/text/text.h"
 
 namespace quillara::testing {
 

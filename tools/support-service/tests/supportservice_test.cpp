@@ -1,6 +1,6 @@
 // The support service program on loopback: what it stores, what it refuses and why.
-#include "servicerunner.h"
-#include "supportstore.h"
+#include "tools/support-service/tests/servicerunner.h"
+#include "tools/support-service/supportstore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -12,8 +12,8 @@
 #include "app/historystore.h"
 #include "desktop/platform/wayland/waylandconnection.h"
 #include "desktop/platform/wayland/waylandkeyboard.h"
-#include "waylandfixture.h"
-#include "waylandsession.h"
+#include "desktop/platform/wayland/tests/waylandfixture.h"
+#include "desktop/platform/wayland/tests/waylandsession.h"
 
 namespace quillara::desktop::wayland {
 namespace {

@@ -14,8 +14,8 @@
 #include "desktop/platform/wayland/waylandconnection.h"
 #include "desktop/platform/wayland/waylanddatacontrol.h"
 #include "desktop/platform/wayland/waylandkeyboard.h"
-#include "waylandfixture.h"
-#include "waylandsession.h"
+#include "desktop/platform/wayland/tests/waylandfixture.h"
+#include "desktop/platform/wayland/tests/waylandsession.h"
 
 namespace quillara::desktop::wayland {
 namespace {

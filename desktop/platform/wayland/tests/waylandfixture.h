@@ -8,7 +8,7 @@
 #include <string>
 
 #include "desktop/platform/wayland/waylandconnection.h"
-#include "waylandsession.h"
+#include "desktop/platform/wayland/tests/waylandsession.h"
 
 namespace quillara::waylandtest {
 

@@ -1,4 +1,4 @@
-#include "waylandsession.h"
+#include "desktop/platform/wayland/tests/waylandsession.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -20,7 +20,7 @@
 
 #include "app/historystore.h"
 #include "tools/testing/speechdaemon.h"
-#include "x11session.h"
+#include "desktop/platform/x11/tests/x11session.h"
 
 using quillara::testing::SpeechDaemon;
 using quillara::x11test::Geometry;

@@ -1,4 +1,4 @@
-#include "x11session.h"
+#include "desktop/platform/x11/tests/x11session.h"
 
 #include <QCoreApplication>
 #include <QDir>

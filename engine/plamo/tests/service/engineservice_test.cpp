@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-#include "plamo/engineservice.h"
-#include "standincontrol.h"
-#include "text/text.h"
+#include "engine/plamo/engineservice.h"
+#include "engine/plamo/tests/service/standincontrol.h"
+#include "engine/text/text.h"
 
 using namespace quillara;
 using namespace std::chrono_literals;

@@ -3,12 +3,12 @@
 
 #include <deque>
 
-#include "plamo/plamofinish.h"
-#include "plamo/translationrun.h"
-#include "plamo_ja/quickja.h"
-#include "plamo_ko/posteditor.h"
-#include "plamo_tables/plamoglossary.h"
-#include "text/text.h"
+#include "engine/plamo/plamofinish.h"
+#include "engine/plamo/translationrun.h"
+#include "engine/plamo_ja/quickja.h"
+#include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_tables/plamoglossary.h"
+#include "engine/text/text.h"
 
 using namespace quillara;
 
@@ -152,7 +152,7 @@ TEST(TranslationRun, EachDirectionIsFinishedByItsOwnPostEditor) {
         {u"fr", u"ko", false, plamoPostKoChat(output)},
         {u"en", u"de", false, plamoPostOther(output, u"de")},
         {u"ja", u"ko", true, plamoPostKo(output, u"彼女はね", g)},
-        {u"ko", u"ja", true, _emo(output)},
+        {u"ko", u"ja", true, plamoEmoJa(output)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(text::toUtf8(std::u16string(c.source) + u">" + c.target));

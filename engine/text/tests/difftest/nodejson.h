@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/regex.h"
+#include "engine/text/regex.h"
 
 namespace quillara::text {
 

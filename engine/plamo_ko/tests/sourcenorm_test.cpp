@@ -1,9 +1,9 @@
-#include "plamo_ja/normko.h"
+#include "engine/plamo_ko/sourcenorm.h"
 
 #include <gtest/gtest.h>
 
-#include "text/tests/textcases.h"
-#include "text/text.h"
+#include "engine/text/tests/textcases.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 namespace {

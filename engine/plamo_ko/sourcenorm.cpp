@@ -1,12 +1,12 @@
-#include "plamo_ja/normko.h"
+#include "engine/plamo_ko/sourcenorm.h"
 
 #include <algorithm>
 #include <mutex>
 #include <optional>
 
-#include "text/hangul.h"
-#include "text/regex.h"
-#include "text/text.h"
+#include "engine/text/hangul.h"
+#include "engine/text/regex.h"
+#include "engine/text/text.h"
 
 namespace quillara {
 
@@ -27,7 +27,7 @@ const Pattern _stray{u"(?<![ㄱ-ㅎ])([ㄱ-ㅎ])(?=[가-힣])", kCodeUnits};
 constexpr std::u16string_view kInitials = u"ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ";
 
 std::u16string unstray(const RegexMatch& m) {
-    const int initial = text::_dec(m.subject().substr(m.end())).initial;
+    const int initial = text::decompose(m.subject().substr(m.end())).initial;
     const bool doubled = initial >= 0 && initial < static_cast<int>(kInitials.size()) &&
                          kInitials[static_cast<std::size_t>(initial)] == m.view().front();
     return doubled ? std::u16string() : m.str();
