@@ -31,7 +31,7 @@ class NamesCard;
 class T;
 
 using KeyList = std::vector<QStringList>;
-inline const KeyList kDefaultKeys = {{"Ctrl", "J"}, {"Ctrl", "K"}};
+inline const KeyList kDefaultKeys = {{"Ctrl", "J"}, {"Ctrl", "K"}, {"Ctrl", "Shift", "K"}};
 // "Ctrl+J".
 QString keyText(const QStringList& keys);
 

@@ -169,6 +169,21 @@ std::string defaultModelDir() {
     return "/usr/share/tesseract-ocr/5/tessdata";
 }
 
+std::vector<std::string> installedLanguages(const std::vector<std::string>& codes, const std::string& modelDir) {
+    std::vector<std::string> out;
+    for (const std::string& code : codes) {
+        if (std::find(out.begin(), out.end(), code) != out.end()) continue;
+        const std::vector<std::string> models = modelsForLanguage(code);
+        if (models.empty()) continue;
+        const bool all = std::all_of(models.begin(), models.end(), [&](const std::string& model) {
+            std::error_code error;
+            return std::filesystem::is_regular_file(std::filesystem::path(modelDir) / (model + ".traineddata"), error);
+        });
+        if (all) out.push_back(code);
+    }
+    return out;
+}
+
 std::string joinLines(const std::vector<Line>& lines) {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {

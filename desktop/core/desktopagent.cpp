@@ -1,5 +1,6 @@
 #include "desktop/core/desktopagent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,13 +33,16 @@ struct LangTexts {
     const char16_t* typing;
     const char16_t* translating;
     const char16_t* failed;
+    const char16_t* noText;
 };
 
 const LangTexts& textsFor(const std::string& lang) {
-    static const LangTexts ko{u"번역 보기", u"번역", u"번역하기", u"번역 중\u2026", u"번역하지 못했어요"};
-    static const LangTexts ja{u"翻訳を見る", u"翻訳", u"翻訳する", u"翻訳中\u2026", u"翻訳できませんでした"};
+    static const LangTexts ko{u"번역 보기", u"번역", u"번역하기", u"번역 중\u2026", u"번역하지 못했어요",
+                              u"글자를 찾지 못했어요"};
+    static const LangTexts ja{u"翻訳を見る", u"翻訳", u"翻訳する", u"翻訳中\u2026", u"翻訳できませんでした",
+                              u"文字が見つかりませんでした"};
     static const LangTexts en{u"Translate", u"Translate", u"Translate", u"Translating\u2026",
-                              u"Couldn't translate"};
+                              u"Couldn't translate", u"No text found"};
     if (lang == "ko") return ko;
     if (lang == "ja") return ja;
     return en;
@@ -82,7 +86,7 @@ DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, c
         beginCapture(true, "typing", [this](const OptionalText& captured) { replaceWithTranslation(captured); });
     });
     m_hoverButton->setClickAction([this](Point anchor) { hoverTranslate(anchor); });
-    m_resultBubble->setCopyAction([this] { copyBubbleText(); });
+    m_resultBubble->setCopyAction([this](bool recognised) { copyBubbleText(recognised); });
     // 4. Notices reach the agent from now on.
     m_platform.setMessageSink(this);
     // 5. Register the shortcuts (this also labels the buttons).
@@ -97,12 +101,12 @@ DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, c
 }
 
 DesktopAgent::~DesktopAgent() {
+    m_region.reset();  // a selection still running: its window goes, nothing is taken
     cancelBubbleTranslation();
     m_alive.reset();
     if (m_recordHook) m_platform.removeRecordHook();
     m_recordHook = false;
-    m_platform.unregisterHotkey(1);
-    m_platform.unregisterHotkey(2);
+    unregisterHotkeys();
     for (uint32_t id = kTimerWaitModifiers; id <= kTimerForegroundWatch; ++id) m_platform.killTimer(id);
     // A capture or replacement cut short (its translation still on the way, or the restore timer
     // just killed) would leave the copied text or the translation in place of the user's clipboard.
@@ -129,7 +133,7 @@ bool DesktopAgent::handleMessage(uint32_t message, uint64_t wParam, int64_t lPar
             onTimer(static_cast<uint32_t>(wParam));
             return true;
         case kMsgHotkey:
-            if (wParam != 1 && wParam != 2) return false;
+            if (wParam < 1 || wParam > kHotkeyCount) return false;
             fire(static_cast<int32_t>(wParam));
             return true;
         case kMsgMouseDown:
@@ -209,7 +213,8 @@ void DesktopAgent::handleDesktopCall(const channels::MethodCall& call, channels:
         if (request && request->isInt32() && text && text->isString() && m_bubblePending &&
             static_cast<uint32_t>(request->asInt32()) == m_bubbleRequest && m_resultBubble->visible()) {
             const std::u16string shown = fromUtf8(text->asString());
-            if (!shown.empty()) m_resultBubble->showText(shown, m_bubbleAnchor, true);
+            if (!shown.empty())
+                m_resultBubble->showText(shown, m_bubbleAnchor, true, false, m_resultBubble->recognized());
         }
         return respond(channels::Reply::success(nullptr));
     }
@@ -264,9 +269,9 @@ void DesktopAgent::setLang(std::string lang) {
 
 // ---- Shortcuts --------------------------------------------------------------------------------
 
-std::array<HotkeyBinding, 2> DesktopAgent::loadHotkeys() {
-    std::array<HotkeyBinding, 2> bindings{kDefaultHotkeys[0], kDefaultHotkeys[1]};
-    for (int slot = 0; slot < 2; ++slot) {
+std::array<HotkeyBinding, kHotkeyCount> DesktopAgent::loadHotkeys() {
+    std::array<HotkeyBinding, kHotkeyCount> bindings{kDefaultHotkeys[0], kDefaultHotkeys[1], kDefaultHotkeys[2]};
+    for (int slot = 0; slot < kHotkeyCount; ++slot) {
         const auto key = m_platform.readSetting(settingName(slot, "Vk"));
         if (!key) continue;
         const auto mods = m_platform.readSetting(settingName(slot, "Mods"));
@@ -278,10 +283,13 @@ std::array<HotkeyBinding, 2> DesktopAgent::loadHotkeys() {
     return bindings;
 }
 
+void DesktopAgent::unregisterHotkeys() {
+    for (int id = 1; id <= kHotkeyCount; ++id) m_platform.unregisterHotkey(id);
+}
+
 void DesktopAgent::applyHotkeys() {
-    m_platform.unregisterHotkey(1);
-    m_platform.unregisterHotkey(2);
-    for (int slot = 0; slot < 2; ++slot) {
+    unregisterHotkeys();
+    for (int slot = 0; slot < kHotkeyCount; ++slot) {
         const HotkeyBinding& b = m_hotkeys[static_cast<size_t>(slot)];
         const HotkeyResult result = m_platform.registerHotkey(slot + 1, b.modifiers | kModNoRepeat, b.key);
         m_registered[static_cast<size_t>(slot)] = result.ok;
@@ -292,16 +300,17 @@ void DesktopAgent::applyHotkeys() {
 }
 
 channels::Value DesktopAgent::shortcutList() const {
-    return channels::Value(channels::List{namesValue(m_hotkeys[0]), namesValue(m_hotkeys[1])});
+    channels::List list;
+    for (const HotkeyBinding& binding : m_hotkeys) list.push_back(namesValue(binding));
+    return channels::Value(std::move(list));
 }
 
 void DesktopAgent::startRecording(int32_t id, channels::Responder reply) {
     endRecording();
-    m_platform.unregisterHotkey(1);
-    m_platform.unregisterHotkey(2);
-    m_registered = {false, false};
+    unregisterHotkeys();
+    m_registered = {};
     m_pendingRecordReply = std::move(reply);
-    m_recordSlot = id == 2 ? 1 : 0;
+    m_recordSlot = id >= 1 && id <= kHotkeyCount ? id - 1 : 0;
     m_recordHook = m_platform.installRecordHook();
     if (!m_recordHook) m_platform.log("record hook failed");
 }
@@ -309,7 +318,7 @@ void DesktopAgent::startRecording(int32_t id, channels::Responder reply) {
 void DesktopAgent::endRecording() {
     if (m_recordHook) m_platform.removeRecordHook();
     m_recordHook = false;
-    if (!m_registered[0] && !m_registered[1]) applyHotkeys();
+    if (std::none_of(m_registered.begin(), m_registered.end(), [](bool r) { return r; })) applyHotkeys();
     if (m_pendingRecordReply) {
         channels::Responder reply = std::move(*m_pendingRecordReply);
         m_pendingRecordReply.reset();
@@ -324,7 +333,8 @@ void DesktopAgent::onRecordedKey(int32_t key, int32_t modifiers) {
     const auto slot = static_cast<size_t>(m_recordSlot);
     if (keyName(key).empty() || (modifiers & (kModCtrl | kModAlt)) == 0) return m_platform.beep();
     if (isReservedCombination(binding)) return m_platform.beep();
-    if (binding == m_hotkeys[1 - slot]) return m_platform.beep();
+    for (size_t other = 0; other < m_hotkeys.size(); ++other)
+        if (other != slot && binding == m_hotkeys[other]) return m_platform.beep();
     const HotkeyBinding old = m_hotkeys[slot];
     m_hotkeys[slot] = binding;
     applyHotkeys();
@@ -341,8 +351,8 @@ void DesktopAgent::onRecordedKey(int32_t key, int32_t modifiers) {
 }
 
 void DesktopAgent::resetHotkeys() {
-    m_hotkeys = {kDefaultHotkeys[0], kDefaultHotkeys[1]};
-    for (int slot = 0; slot < 2; ++slot) {
+    m_hotkeys = {kDefaultHotkeys[0], kDefaultHotkeys[1], kDefaultHotkeys[2]};
+    for (int slot = 0; slot < kHotkeyCount; ++slot) {
         m_platform.deleteSetting(settingName(slot, "Vk"));
         m_platform.deleteSetting(settingName(slot, "Mods"));
     }
@@ -537,7 +547,9 @@ void DesktopAgent::fire(int32_t id) {
     m_platform.log("fire " + std::to_string(id) + " busy=" + (m_busy ? "1" : "0"));
     // A new press: the bubble's translation still running is not wanted any more.
     if (!m_busy) cancelBubbleTranslation();
-    if (id == 2) {
+    if (id == 3) {
+        translateScreenRegion();
+    } else if (id == 2) {
         beginCapture(false, "shortcut2", showPopupTranslation(m_platform.pointer()));
     } else if (id == 1) {
         m_typing = false;
@@ -546,19 +558,20 @@ void DesktopAgent::fire(int32_t id) {
     }
 }
 
-void DesktopAgent::showTranslation(Point anchor, const std::u16string& text, TextSource source) {
-    m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
+void DesktopAgent::showTranslation(Point anchor, const std::u16string& text, TextSource source,
+                                   const std::u16string& recognised) {
+    m_resultBubble->showText(textsFor(m_lang).translating, anchor, true, false, recognised);
     const uint32_t request = ++m_bubbleRequest;
     m_bubblePending = true;
     m_bubbleAnchor = anchor;
     std::weak_ptr<DesktopAgent*> alive = m_alive;
     requestTranslation(
         text, source,
-        [this, alive, anchor, request](const OptionalText& translation) {
+        [this, alive, anchor, request, recognised](const OptionalText& translation) {
             if (alive.expired() || request != m_bubbleRequest) return;
             m_bubblePending = false;
             m_resultBubble->showText(translation ? *translation : std::u16string(textsFor(m_lang).failed),
-                                     anchor, false, translation.has_value());
+                                     anchor, false, translation.has_value(), recognised);
         },
         request);
 }
@@ -569,20 +582,71 @@ void DesktopAgent::dismissBubble() {
     m_resultBubble->hide();
 }
 
-void DesktopAgent::copyBubbleText() {
+void DesktopAgent::copyBubbleText(bool recognised) {
     // During a capture or replacement the user's clipboard is saved and is put back when it ends,
     // which would undo this copy.
     if (m_busy) {
         m_platform.log("copy: capture running");
         return m_platform.beep();
     }
-    const std::u16string& text = m_resultBubble->text();
+    const std::u16string& text = recognised ? m_resultBubble->recognized() : m_resultBubble->text();
     if (!putClipboardText(text)) {
         m_platform.log("copy: clipboard busy");
         return m_platform.beep();
     }
-    m_platform.log("copy: bubble len=" + std::to_string(text.size()));
-    m_resultBubble->markCopied();
+    m_platform.log(std::string(recognised ? "copy: recognised len=" : "copy: bubble len=") + std::to_string(text.size()));
+    m_resultBubble->markCopied(recognised);
+}
+
+void DesktopAgent::translateScreenRegion() {
+    if (m_busy || (m_region && m_region->active())) return;
+    ScreenCapture* capture = m_platform.screenCapture();
+    if (!capture || !m_recognizer) {
+        m_platform.log("shortcut3: no screen capture here");
+        return m_platform.beep();
+    }
+    // The bubble and the buttons are not part of what the user wants to read.
+    dismissBubble();
+    m_selectionButton->hide();
+    m_typingButton->hide();
+    m_hoverButton->hide();
+    if (!m_region) m_region = std::make_unique<RegionSelect>(m_platform, *capture);
+    std::weak_ptr<DesktopAgent*> alive = m_alive;
+    const bool shown = m_region->start(m_platform.pointer(), [this, alive](std::optional<ScreenImage> region) {
+        if (!alive.expired() && region) recognizeRegion(std::move(*region));
+    });
+    if (shown) m_platform.log("region: shown");
+    else m_platform.beep();
+}
+
+void DesktopAgent::recognizeRegion(ScreenImage region) {
+    // The bubble goes below the region's left end (above it at the bottom of the screen).
+    const Point anchor{region.bounds.left, region.bounds.bottom};
+    m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
+    const uint32_t request = ++m_bubbleRequest;
+    m_bubblePending = true;
+    m_bubbleAnchor = anchor;
+    RecognizeJob job = m_recognizer(std::move(region.bitmap));
+    std::weak_ptr<DesktopAgent*> alive = m_alive;
+    channels::Executor* ui = m_ui;
+    m_worker.post([this, alive, ui, job = std::move(job), request, anchor] {
+        RecognizedText result = job();
+        ui->post([this, alive, result = std::move(result), request, anchor] {
+            if (!alive.expired()) showRecognized(request, anchor, result);
+        });
+    });
+}
+
+void DesktopAgent::showRecognized(uint32_t request, Point anchor, const RecognizedText& result) {
+    if (request != m_bubbleRequest || !m_resultBubble->visible()) return;  // dismissed or replaced meanwhile
+    m_bubblePending = false;
+    if (!result.ok) {
+        m_platform.log("ocr failed: " + result.problem);
+        return m_resultBubble->showText(textsFor(m_lang).failed, anchor, false);
+    }
+    m_platform.log("ocr len=" + std::to_string(result.text.size()));
+    if (result.text.empty()) return m_resultBubble->showText(textsFor(m_lang).noText, anchor, false);
+    showTranslation(anchor, result.text, {"shortcut3", false}, result.text);
 }
 
 CaptureCallback DesktopAgent::showPopupTranslation(Point anchor) {

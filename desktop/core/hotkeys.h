@@ -14,8 +14,12 @@ struct HotkeyBinding {
     friend bool operator==(const HotkeyBinding&, const HotkeyBinding&) = default;
 };
 
-// Shortcut 1 (slot 0) Ctrl+J and shortcut 2 (slot 1) Ctrl+K.
-inline constexpr HotkeyBinding kDefaultHotkeys[2] = {{0x4A, 2}, {0x4B, 2}};
+// How many global shortcuts there are: 1 translates the typed text in place, 2 shows the
+// translation of the selected text, 3 translates a region of the screen.
+inline constexpr int kHotkeyCount = 3;
+
+// Shortcut 1 (slot 0) Ctrl+J, shortcut 2 (slot 1) Ctrl+K and shortcut 3 (slot 2) Ctrl+Shift+K.
+inline constexpr HotkeyBinding kDefaultHotkeys[kHotkeyCount] = {{0x4A, 2}, {0x4B, 2}, {0x4B, 2 | 4}};
 
 // The display name of a key ("J", "F4", "Space", "←", ...); "" when the key cannot be a shortcut's key.
 std::string keyName(int32_t key);

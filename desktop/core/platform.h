@@ -348,6 +348,10 @@ public:
     // screen pixels: the part the application draws, without the frame and title bar. Nothing for 0
     // or when the window is gone or cannot be read.
     virtual std::optional<Rect> windowClientRect(WindowId window) = 0;
+
+    // --- Screen capture (added later) -----------------------------------------------------------
+    // The backend's screen capture (desktop/core/screencapture.h); null where it has none.
+    virtual class ScreenCapture* screenCapture() { return nullptr; }
 };
 
 }  // namespace quillara::desktop

@@ -6,7 +6,9 @@
 #include "app/prefs.h"
 #include "desktop/core/desktopagent.h"
 #include "desktop/platform/x11/x11platform.h"
+#include "ocr/screentext.h"
 #include "platformagent.h"
+#include "text/text.h"
 
 namespace quillara {
 
@@ -21,6 +23,7 @@ public:
     bool start(const PlatformAgentContext& context) {
         if (!m_platform->open()) return false;
         m_agent = std::make_unique<desktop::DesktopAgent>(*m_platform, *context.messenger, context.executor);
+        m_agent->setTextRecognizer([this](desktop::Bitmap picture) { return recognizeJob(std::move(picture)); });
         return true;
     }
 
@@ -36,6 +39,31 @@ public:
     }
 
 private:
+    // Shortcut 3's recognition in the languages of the pair that have a model here (read now, on
+    // the UI thread); the job runs on the agent's worker thread.
+    desktop::RecognizeJob recognizeJob(desktop::Bitmap picture) {
+        std::vector<std::string> codes;
+        for (const char* key : {kPrefMyLang, kPrefPartnerLang}) {
+            if (const auto value = m_prefs.value(QString::fromLatin1(key))) codes.push_back(value->toString().toStdString());
+        }
+        std::vector<std::string> languages = ocr::installedLanguages(codes);
+        if (languages.empty()) languages = ocr::installedLanguages({"ko", "ja"});
+        return [this, picture = std::move(picture), languages = std::move(languages)] {
+            desktop::RecognizedText out;
+            if (languages.empty()) {
+                out.problem = "no recognition model installed";
+                return out;
+            }
+            const ocr::ImageView view{picture.pixels.data(), picture.width, picture.height, picture.width * 4,
+                                      ocr::PixelFormat::Rgb32};
+            const ocr::Result result = m_screenText.recognize(view, languages);
+            out.ok = result.status == ocr::Status::Ok;
+            out.text = text::fromUtf8(result.text);
+            out.problem = result.problem;
+            return out;
+        };
+    }
+
     desktop::x11::X11Services services() {
         desktop::x11::X11Services s;
         s.readSetting = [this](std::string_view name) -> std::optional<uint32_t> {
@@ -60,6 +88,8 @@ private:
 
     std::function<void(const QString&)> m_log;
     Prefs m_prefs;
+    // Before the agent: the agent's worker finishes its recognition before this goes.
+    ocr::ScreenText m_screenText;
     std::unique_ptr<desktop::x11::X11Platform> m_platform;
     std::unique_ptr<desktop::DesktopAgent> m_agent;
 };

@@ -19,6 +19,7 @@
 
 #include "desktop/core/hooks.h"
 #include "desktop/platform/x11/x11accessibility.h"
+#include "desktop/platform/x11/x11capture.h"
 #include "desktop/platform/x11/x11clipboard.h"
 #include "desktop/platform/x11/x11errors.h"
 #include "desktop/platform/x11/x11hookthread.h"
@@ -66,6 +67,7 @@ X11Platform::~X11Platform() {
     stopHookThread();
     removeRecordHook();
     m_atspi.reset();
+    m_capture.reset();
     m_overlays.reset();
     m_clipboard.reset();
     m_context.reset();  // timers and the notifier
@@ -98,6 +100,7 @@ bool X11Platform::open() {
     m_context = std::make_unique<QObject>();
     m_clipboard = std::make_unique<X11Clipboard>(m_dpy, *this);
     m_overlays = std::make_unique<X11Overlays>(m_dpy, *this);
+    m_capture = std::make_unique<X11Capture>(m_dpy, *this);
     m_notifier = new QSocketNotifier(ConnectionNumber(m_dpy), QSocketNotifier::Read, m_context.get());
     QObject::connect(m_notifier, &QSocketNotifier::activated, m_context.get(), [this] { pumpEvents(); });
     // Xlib may have read events into its queue during another call; handle them before Qt sleeps.
@@ -149,6 +152,7 @@ void X11Platform::handleEvent(XEvent& event) {
     }
     if (m_clipboard && m_clipboard->handleEvent(event)) return;
     if (m_overlays && m_overlays->handleEvent(event)) return;
+    if (m_capture && m_capture->handleEvent(event)) return;
     handleHotkeyEvent(event);
 }
 
@@ -331,5 +335,6 @@ void X11Platform::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) {
     m_overlays->startTimer(overlay, periodMs);
 }
 void X11Platform::killOverlayTimer(OverlayHandle overlay) { m_overlays->killTimer(overlay); }
+ScreenCapture* X11Platform::screenCapture() { return m_capture.get(); }
 
 }  // namespace quillara::desktop::x11

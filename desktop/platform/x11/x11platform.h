@@ -22,6 +22,7 @@ typedef union _XEvent XEvent;
 
 namespace quillara::desktop::x11 {
 
+class X11Capture;
 class X11Clipboard;
 class X11HookThread;
 class X11Overlays;
@@ -107,6 +108,10 @@ public:
     void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
     void killOverlayTimer(OverlayHandle overlay) override;
     std::optional<Rect> windowClientRect(WindowId window) override;
+    ScreenCapture* screenCapture() override;
+
+    // The bounds of the monitor that holds `p` (the nearest one when none does).
+    Rect monitorBounds(Point p);
 
     // Events read from the UI connection while a Platform call waits (a clipboard transfer) are
     // kept here and handled once that call has returned, so the agent is never re-entered.
@@ -153,6 +158,7 @@ private:
     std::unique_ptr<X11Clipboard> m_clipboard;
     std::unique_ptr<X11HookThread> m_hookThread;
     std::unique_ptr<X11Overlays> m_overlays;
+    std::unique_ptr<X11Capture> m_capture;
     std::unique_ptr<AtspiClient> m_atspi;
     std::unique_ptr<std::vector<XEvent>> m_deferred;
     QObject* m_recordFilter = nullptr;
