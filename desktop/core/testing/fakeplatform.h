@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop/core/platform.h"
+#include "desktop/core/screencapture.h"
 
 namespace quillara::desktop::testing {
 
@@ -74,7 +75,7 @@ std::string utf8(const std::u16string& text);
 std::u16string utf16(const std::string& text);
 std::string textBytes(const std::u16string& text);  // UTF-16LE with the terminating zero
 
-class FakePlatform : public Platform {
+class FakePlatform : public Platform, public ScreenCapture {
 public:
     FakePlatform();
 
@@ -101,6 +102,12 @@ public:
     std::map<uint32_t, size_t> reportedSize;  // format id -> size clipboardDataSize() claims
     uint32_t doubleClickMs = 500;
     Size doubleClickRect{4, 4};
+    // Screen capture: whether the backend has one, whether the screen can be read, whether the
+    // region window can take the input. The screen's picture is grey with a pixel's x and y in its
+    // blue and green bytes (low 8 bits), so a region's picture shows where it was cut.
+    bool hasScreenCapture = true;
+    bool screenReadable = true;
+    bool regionGrabWorks = true;
 
     // ---- Driving ----
     // The clock: ms since the start; message times are a fixed base plus this.
@@ -122,6 +129,8 @@ public:
     void userWheel(Point p, int notches);         // wheel notches at p (negative: away from the user)
     void userHotkey(int32_t id);                  // a registered hotkey was pressed
     void userCopies(const std::u16string& text);  // the user copies a text elsewhere
+    // Input to the region window (nothing when none is shown).
+    void userRegion(RegionInput input, Point p);
     std::optional<std::u16string> clipboardTextNow() const;
 
     // What the agent left behind.
@@ -147,6 +156,13 @@ public:
         std::vector<std::string> texts;  // drawn at the last show
     };
     const OverlayState* overlay(const std::string& role) const;
+    struct RegionState {
+        bool shown = false;
+        Rect bounds;
+        Bitmap bitmap;  // what it shows now
+        RegionSink* sink = nullptr;
+    };
+    const RegionState& region() const { return m_region; }
 
     // ---- Platform ----
     void setMessageSink(MessageSink* sink) override;
@@ -205,6 +221,13 @@ public:
     void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
     void killOverlayTimer(OverlayHandle overlay) override;
     std::optional<Rect> windowClientRect(WindowId window) override;
+    ScreenCapture* screenCapture() override { return hasScreenCapture ? this : nullptr; }
+
+    // ---- ScreenCapture ----
+    std::optional<ScreenImage> captureMonitor(Point p) override;
+    bool showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) override;
+    void updateRegionWindow(const Bitmap& bitmap, Rect dirty) override;
+    void hideRegionWindow() override;
 
     // Text metrics of the fake fonts: every code unit is 7 px wide in the label font (CJK 13 px),
     // 6 px in the hint font (CJK 11), 8 px in the bubble font (CJK 15), times the scale; lines
@@ -223,6 +246,7 @@ private:
     void overlayPointer(Point p);
     void describeClipboardWrite();
 
+    RegionState m_region;
     uint32_t m_now = 0;
     static constexpr uint32_t kClockBase = 1000000;
     MessageSink* m_sink = nullptr;
