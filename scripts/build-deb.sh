@@ -82,7 +82,8 @@ fi
   echo "Architecture: $arch"
   echo "Maintainer: Quillara developers <maintainers@quillara.example>"
   echo "Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)"
-  echo "Depends: $depends"
+  # Screen text reads with Debian's Tesseract models of the languages the program starts with.
+  echo "Depends: $depends, tesseract-ocr-kor, tesseract-ocr-jpn, tesseract-ocr-eng"
   [ -n "$recommends" ] && echo "Recommends: $recommends"
   echo "Section: utils"
   echo "Priority: optional"

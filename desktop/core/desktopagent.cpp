@@ -638,7 +638,10 @@ void DesktopAgent::recognizeRegion(ScreenImage region) {
 }
 
 void DesktopAgent::showRecognized(uint32_t request, Point anchor, const RecognizedText& result) {
-    if (request != m_bubbleRequest || !m_resultBubble->visible()) return;  // dismissed or replaced meanwhile
+    if (request != m_bubbleRequest || !m_resultBubble->visible()) {
+        m_platform.log("ocr: the bubble went meanwhile");  // dismissed or replaced
+        return;
+    }
     m_bubblePending = false;
     if (!result.ok) {
         m_platform.log("ocr failed: " + result.problem);

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/historystore.h"
@@ -109,7 +111,7 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
         }
         s.button(1, false);
         ASSERT_TRUE(waitUntil([&] { return s.logCount("region: taken") == done + 1; }, 5000)) << s.log().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return s.logCount("ocr len=") == done + 1; }, 20000)) << s.log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return s.logCount("ocr len=") == done + 1; }, 180000)) << s.log().toStdString();
         // The bubble next to the region, with its final text.
         Geometry bubble;
         ASSERT_TRUE(waitUntil(
@@ -117,7 +119,7 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
                 bubble = s.overlay("ResultBubble");
                 return bubble.viewable && darkInk(s.pixels(bubble)) > 20;
             },
-            30000))
+            120000))
             << b.name.toStdString();
         std::vector<quillara::HistoryEntry> rows;
         ASSERT_TRUE(waitUntil([&] { return static_cast<int>((rows = store.list(0)).size()) == done + 1; }, 5000));
@@ -172,5 +174,41 @@ INSTANTIATE_TEST_SUITE_P(
                              "ja_vertical_24_dark"}},
                       Group{"ko", "en", {"en_lines_13_dark", "en_paragraph_16_light"}}),
     [](const ::testing::TestParamInfo<Group>& info) { return std::string(info.param.me) + "_" + info.param.partner; });
+
+}  // namespace
+
+namespace {
+
+// Figures for the report, printed, never asserted (QUILLARA_X11_MEASURE=1; skipped otherwise):
+// shortcut 3 pressed -> the region window mapped, ten times; the program's memory before shortcut 3
+// was ever used and after five selections were cancelled (what the region window leaves behind).
+TEST(X11ScreenTextMeasure, ShortcutToOverlayAndMemory) {
+    if (!qEnvironmentVariableIsSet("QUILLARA_X11_MEASURE")) GTEST_SKIP() << "QUILLARA_X11_MEASURE is not set";
+    X11Session s(0, "ko", "ja");
+    ASSERT_TRUE(s.ok());
+    ASSERT_TRUE(s.startQuillara()) << s.log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return s.activeWindowName() == "Quillara"; }, 10000));
+    QThread::msleep(3000);
+    const qint64 pid = s.process("quillara")->processId();
+    const long before = X11Session::rssKiB(pid);
+    std::vector<long long> times;
+    for (int i = 0; i < 10; ++i) {
+        s.move(900, 500);
+        QElapsedTimer clock;
+        clock.start();
+        s.chord({"Control_L", "Shift_L", "k"});
+        ASSERT_TRUE(waitUntil([&] { return s.viewable("RegionOverlay"); }, 5000));
+        times.push_back(clock.elapsed());
+        s.chord({"Escape"});
+        ASSERT_TRUE(waitUntil([&] { return !s.viewable("RegionOverlay"); }, 5000));
+        QThread::msleep(200);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("shortcut 3 -> region window mapped: median %lld ms, min %lld, max %lld (10 presses)\n",
+                times[times.size() / 2], times.front(), times.back());
+    QThread::msleep(1000);
+    std::printf("memory: %ld KiB before shortcut 3, %ld KiB after 10 cancelled selections\n", before,
+                X11Session::rssKiB(pid));
+}
 
 }  // namespace

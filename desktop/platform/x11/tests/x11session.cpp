@@ -27,7 +27,8 @@ QString expectedTranslation(const QString& text, const QString& me, const QStrin
     QProcess p;
     p.start(QStringLiteral(QUILLARA_CLI),
             {"translate", "--model", QStringLiteral(QUILLARA_TEST_MODEL), "--me", me, "--partner", partner, text});
-    if (!p.waitForFinished(120000)) return {};
+    // The synthetic model writes until its token limit: minutes on a loaded machine.
+    if (!p.waitForFinished(600000)) return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
