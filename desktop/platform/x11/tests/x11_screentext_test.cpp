@@ -81,7 +81,10 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
     const Group& group = GetParam();
     X11Session s(0, group.me, group.partner);
     ASSERT_TRUE(s.ok()) << "Xvfb did not start";
-    ASSERT_TRUE(s.startQuillara()) << s.log().toStdString();
+    // One recognition thread: what is checked here is the text, and on a machine busy with other
+    // work the recogniser's threads wait for each other at every step (the speed on 4 threads is
+    // quillara-bench-ocr's).
+    ASSERT_TRUE(s.startQuillara({"OMP_THREAD_LIMIT=1"})) << s.log().toStdString();
     ASSERT_TRUE(waitUntil([&] { return s.activeWindowName() == "Quillara"; }, 10000));
     // The text window comes up above the main window.
     const std::vector<Block> blocks = startTextWindow(s, group.cases);
