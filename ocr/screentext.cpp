@@ -179,7 +179,8 @@ std::string defaultModelDir() {
 #endif
 }
 
-std::vector<std::string> installedLanguages(const std::vector<std::string>& codes, const std::string& modelDir) {
+std::vector<std::string> installedLanguages(const std::vector<std::string>& codes,
+                                            const std::string& modelDir) {
     std::vector<std::string> out;
     for (const std::string& code : codes) {
         if (std::find(out.begin(), out.end(), code) != out.end()) continue;
@@ -187,7 +188,8 @@ std::vector<std::string> installedLanguages(const std::vector<std::string>& code
         if (models.empty()) continue;
         const bool all = std::all_of(models.begin(), models.end(), [&](const std::string& model) {
             std::error_code error;
-            return std::filesystem::is_regular_file(std::filesystem::path(modelDir) / (model + ".traineddata"), error);
+            return std::filesystem::is_regular_file(
+                std::filesystem::path(modelDir) / (model + ".traineddata"), error);
         });
         if (all) out.push_back(code);
     }

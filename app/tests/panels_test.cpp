@@ -459,8 +459,9 @@ TEST(ShortcutsPanel, RecordsCancelsAndRestoresOverTheChannel) {
 
 TEST(ShortcutsPanel, IgnoresAnswersWithoutOneCombinationForEachShortcut) {
     // Two (a desktop program from before shortcut 3) or four shortcuts.
-    for (const channels::Value& keys : {ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}}),
-                                        ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}, {"Ctrl", "L"}, {"Alt", "M"}})}) {
+    for (const channels::Value& keys :
+         {ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}}),
+          ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}, {"Ctrl", "L"}, {"Alt", "M"}})}) {
         ScriptedDesktop desktop;
         desktop.setKeys(keys);
         DesktopHotkey hotkey(desktop.messenger, &desktop.executor);

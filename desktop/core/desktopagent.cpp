@@ -37,12 +37,16 @@ struct LangTexts {
 };
 
 const LangTexts& textsFor(const std::string& lang) {
-    static const LangTexts ko{u"번역 보기", u"번역", u"번역하기", u"번역 중\u2026", u"번역하지 못했어요",
-                              u"글자를 찾지 못했어요"};
-    static const LangTexts ja{u"翻訳を見る", u"翻訳", u"翻訳する", u"翻訳中\u2026", u"翻訳できませんでした",
+    static const LangTexts ko{
+        u"번역 보기", u"번역", u"번역하기", u"번역 중\u2026", u"번역하지 못했어요", u"글자를 찾지 못했어요"};
+    static const LangTexts ja{u"翻訳を見る",
+                              u"翻訳",
+                              u"翻訳する",
+                              u"翻訳中\u2026",
+                              u"翻訳できませんでした",
                               u"文字が見つかりませんでした"};
-    static const LangTexts en{u"Translate", u"Translate", u"Translate", u"Translating\u2026",
-                              u"Couldn't translate", u"No text found"};
+    static const LangTexts en{u"Translate",         u"Translate",          u"Translate",
+                              u"Translating\u2026", u"Couldn't translate", u"No text found"};
     if (lang == "ko") return ko;
     if (lang == "ja") return ja;
     return en;
@@ -270,7 +274,8 @@ void DesktopAgent::setLang(std::string lang) {
 // ---- Shortcuts --------------------------------------------------------------------------------
 
 std::array<HotkeyBinding, kHotkeyCount> DesktopAgent::loadHotkeys() {
-    std::array<HotkeyBinding, kHotkeyCount> bindings{kDefaultHotkeys[0], kDefaultHotkeys[1], kDefaultHotkeys[2]};
+    std::array<HotkeyBinding, kHotkeyCount> bindings{kDefaultHotkeys[0], kDefaultHotkeys[1],
+                                                     kDefaultHotkeys[2]};
     for (int slot = 0; slot < kHotkeyCount; ++slot) {
         const auto key = m_platform.readSetting(settingName(slot, "Vk"));
         if (!key) continue;
@@ -594,7 +599,8 @@ void DesktopAgent::copyBubbleText(bool recognised) {
         m_platform.log("copy: clipboard busy");
         return m_platform.beep();
     }
-    m_platform.log(std::string(recognised ? "copy: recognised len=" : "copy: bubble len=") + std::to_string(text.size()));
+    m_platform.log(std::string(recognised ? "copy: recognised len=" : "copy: bubble len=") +
+                   std::to_string(text.size()));
     m_resultBubble->markCopied(recognised);
 }
 
@@ -612,11 +618,14 @@ void DesktopAgent::translateScreenRegion() {
     m_hoverButton->hide();
     if (!m_region) m_region = std::make_unique<RegionSelect>(m_platform, *capture);
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    const bool shown = m_region->start(m_platform.pointer(), [this, alive](std::optional<ScreenImage> region) {
-        if (!alive.expired() && region) recognizeRegion(std::move(*region));
-    });
-    if (shown) m_platform.log("region: shown");
-    else m_platform.beep();
+    const bool shown =
+        m_region->start(m_platform.pointer(), [this, alive](std::optional<ScreenImage> region) {
+            if (!alive.expired() && region) recognizeRegion(std::move(*region));
+        });
+    if (shown)
+        m_platform.log("region: shown");
+    else
+        m_platform.beep();
 }
 
 void DesktopAgent::recognizeRegion(ScreenImage region) {

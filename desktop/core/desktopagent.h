@@ -194,7 +194,8 @@ private:
     // application logic installed on that name.)
     channels::Messenger& m_messenger;
     channels::Executor* m_ui;
-    std::array<HotkeyBinding, kHotkeyCount> m_hotkeys{kDefaultHotkeys[0], kDefaultHotkeys[1], kDefaultHotkeys[2]};
+    std::array<HotkeyBinding, kHotkeyCount> m_hotkeys{kDefaultHotkeys[0], kDefaultHotkeys[1],
+                                                      kDefaultHotkeys[2]};
     std::array<bool, kHotkeyCount> m_registered{};
     std::string m_lang = "ko";
     bool m_busy = false;

@@ -42,7 +42,9 @@ int32_t OverlayWindow::measure(Point anchor) {
     } else {
         const int32_t wrap = overlay::bubbleWrapWidth(m_scale);
         m_recognizedHeight =
-            m_recognized.empty() ? 0 : m_platform.textExtent(OverlayFont::ButtonHint, m_scale, m_recognized, wrap).height;
+            m_recognized.empty()
+                ? 0
+                : m_platform.textExtent(OverlayFont::ButtonHint, m_scale, m_recognized, wrap).height;
         const int32_t textHeight =
             recognizedBlock() + m_platform.textExtent(OverlayFont::BubbleText, m_scale, m_text, wrap).height;
         m_contentHeight = textHeight;
@@ -168,7 +170,8 @@ Rect OverlayWindow::textCopyGlyph() const {
 int OverlayWindow::overCopyControl() {
     const Point p = m_platform.pointer();
     const int32_t x = p.x - m_position.x, y = p.y - m_position.y;
-    const Rect base = overlay::bubbleCopyGlyphRect(m_size, m_scale), hit = overlay::bubbleCopyHitRect(m_size, m_scale);
+    const Rect base = overlay::bubbleCopyGlyphRect(m_size, m_scale),
+               hit = overlay::bubbleCopyHitRect(m_size, m_scale);
     const auto over = [&](Rect glyph) {
         if (glyph.right <= glyph.left) return false;
         const int32_t dy = glyph.top - base.top;
@@ -178,7 +181,10 @@ int OverlayWindow::overCopyControl() {
     // Where the two boxes overlap, the nearer glyph wins.
     const bool onText = over(text), onRecognized = over(recognized);
     if (onText && onRecognized)
-        return std::abs(y - (text.top + text.bottom) / 2) < std::abs(y - (recognized.top + recognized.bottom) / 2) ? 1 : 2;
+        return std::abs(y - (text.top + text.bottom) / 2) <
+                       std::abs(y - (recognized.top + recognized.bottom) / 2)
+                   ? 1
+                   : 2;
     return onText ? 1 : onRecognized ? 2 : 0;
 }
 

@@ -16,11 +16,13 @@ constexpr int kDimPercent = 45;  // how much of the frozen picture's brightness 
 Rect unite(Rect a, Rect b) {
     if (a.left >= a.right || a.top >= a.bottom) return b;
     if (b.left >= b.right || b.top >= b.bottom) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
 }
 
 Rect intersect(Rect a, Rect b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
     if (r.left >= r.right || r.top >= r.bottom) return {};
     return r;
 }
@@ -55,7 +57,8 @@ void fill(Bitmap& bitmap, Rect area, Rgb colour) {
 
 }  // namespace
 
-RegionSelect::RegionSelect(Platform& platform, ScreenCapture& capture) : m_platform(platform), m_capture(capture) {}
+RegionSelect::RegionSelect(Platform& platform, ScreenCapture& capture)
+    : m_platform(platform), m_capture(capture) {}
 
 RegionSelect::~RegionSelect() {
     if (m_active) m_capture.hideRegionWindow();
@@ -140,11 +143,13 @@ void RegionSelect::finish(bool take) {
         image.bitmap.width = region.right - region.left;
         image.bitmap.height = region.bottom - region.top;
         image.bitmap.pixels.resize(static_cast<size_t>(image.bitmap.width) * image.bitmap.height * 4);
-        const size_t from = static_cast<size_t>(m_screen.bitmap.width) * 4, to = static_cast<size_t>(image.bitmap.width) * 4;
+        const size_t from = static_cast<size_t>(m_screen.bitmap.width) * 4,
+                     to = static_cast<size_t>(image.bitmap.width) * 4;
         for (int32_t y = 0; y < image.bitmap.height; ++y) {
             const size_t at = static_cast<size_t>(region.top - m_screen.bounds.top + y) * from +
                               static_cast<size_t>(region.left - m_screen.bounds.left) * 4;
-            std::memcpy(image.bitmap.pixels.data() + static_cast<size_t>(y) * to, m_screen.bitmap.pixels.data() + at, to);
+            std::memcpy(image.bitmap.pixels.data() + static_cast<size_t>(y) * to,
+                        m_screen.bitmap.pixels.data() + at, to);
         }
         taken = std::move(image);
     }
@@ -176,7 +181,9 @@ void RegionSelect::drawSelection(Rect sel, Rect clip) {
     const int32_t ox = m_screen.bounds.left, oy = m_screen.bounds.top;
     const Rect local{sel.left - ox, sel.top - oy, sel.right - ox, sel.bottom - oy};
     const int32_t border = std::max(1, static_cast<int32_t>(m_scale));
-    fill(m_frame, intersect({local.left - border, local.top - border, local.right + border, local.bottom + border}, clip),
+    fill(m_frame,
+         intersect({local.left - border, local.top - border, local.right + border, local.bottom + border},
+                   clip),
          kBorder);
     copyArea(m_screen.bitmap, m_frame, intersect(local, clip));
 }
@@ -211,8 +218,8 @@ void RegionSelect::redraw() {
     if (!empty(labelBox)) {
         fill(m_frame, labelBox, kLabelFill);
         m_platform.drawText(m_frame, OverlayFont::ButtonHint, m_scale, text,
-                            {labelBox.left + pad, labelBox.top, labelBox.right - pad, labelBox.bottom}, kLabelText,
-                            TextLayout::SingleLineVCentred);
+                            {labelBox.left + pad, labelBox.top, labelBox.right - pad, labelBox.bottom},
+                            kLabelText, TextLayout::SingleLineVCentred);
     }
     m_drawn = area;
     if (!empty(dirty)) m_capture.updateRegionWindow(m_frame, dirty);

@@ -23,7 +23,8 @@ public:
     bool start(const PlatformAgentContext& context) {
         if (!m_platform->open()) return false;
         m_agent = std::make_unique<desktop::DesktopAgent>(*m_platform, *context.messenger, context.executor);
-        m_agent->setTextRecognizer([this](desktop::Bitmap picture) { return recognizeJob(std::move(picture)); });
+        m_agent->setTextRecognizer(
+            [this](desktop::Bitmap picture) { return recognizeJob(std::move(picture)); });
         return true;
     }
 
@@ -44,7 +45,8 @@ private:
     desktop::RecognizeJob recognizeJob(desktop::Bitmap picture) {
         std::vector<std::string> codes;
         for (const char* key : {kPrefMyLang, kPrefPartnerLang}) {
-            if (const auto value = m_prefs.value(QString::fromLatin1(key))) codes.push_back(value->toString().toStdString());
+            if (const auto value = m_prefs.value(QString::fromLatin1(key)))
+                codes.push_back(value->toString().toStdString());
         }
         std::vector<std::string> languages = ocr::installedLanguages(codes);
         if (languages.empty()) languages = ocr::installedLanguages({"ko", "ja"});

@@ -14,14 +14,14 @@
 #include "ocr/tests/textcases.h"
 
 using namespace quillara::ocr;
-using drawing::Drawing;
-using drawing::Layout;
 using drawing::Case;
 using drawing::cases;
 using drawing::characterErrorRate;
+using drawing::Drawing;
 using drawing::kEnFont;
 using drawing::kJaFont;
 using drawing::kKoFont;
+using drawing::Layout;
 
 namespace {
 

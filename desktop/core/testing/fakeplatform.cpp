@@ -748,7 +748,8 @@ bool FakePlatform::showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSin
     }
     m_region = {true, bounds, bitmap, sink};
     note("region", "show " + std::to_string(bounds.left) + "," + std::to_string(bounds.top) + " " +
-                       std::to_string(bounds.right - bounds.left) + "x" + std::to_string(bounds.bottom - bounds.top));
+                       std::to_string(bounds.right - bounds.left) + "x" +
+                       std::to_string(bounds.bottom - bounds.top));
     return true;
 }
 

@@ -101,20 +101,22 @@ TEST_F(HotkeyFixture, AltQForShortcut2IsStored) {
     h.call("recordHotkey", channels::Map{{"id", channels::Value(2)}});
     const size_t at = h.mark();
     type({kAlt}, 0x51);
-    EXPECT_EQ(h.since(at), (std::vector<std::string>{
-                               "hotkey register 1 Ctrl+J",
-                               "hotkey register 2 Alt+Q",
-                               "hotkey register 3 Ctrl+Shift+K",
-                               "setting write hotkey2Vk=81",
-                               "setting write hotkey2Mods=1",
-                               "hook record off",
-                               R"(reply recordHotkey success [["Ctrl","J"],["Alt","Q"],["Ctrl","Shift","K"]])",
-                           }));
+    EXPECT_EQ(h.since(at),
+              (std::vector<std::string>{
+                  "hotkey register 1 Ctrl+J",
+                  "hotkey register 2 Alt+Q",
+                  "hotkey register 3 Ctrl+Shift+K",
+                  "setting write hotkey2Vk=81",
+                  "setting write hotkey2Mods=1",
+                  "hook record off",
+                  R"(reply recordHotkey success [["Ctrl","J"],["Alt","Q"],["Ctrl","Shift","K"]])",
+              }));
     // The next start reads the stored combination.
     h.stop();
     h.start();
     h.call("hotkeys");
-    EXPECT_EQ(h.platform.lines().back(), R"(reply hotkeys success [["Ctrl","J"],["Alt","Q"],["Ctrl","Shift","K"]])");
+    EXPECT_EQ(h.platform.lines().back(),
+              R"(reply hotkeys success [["Ctrl","J"],["Alt","Q"],["Ctrl","Shift","K"]])");
 }
 
 TEST_F(HotkeyFixture, EscAnswersTheUnchangedListAndRegistersAgain) {
@@ -160,7 +162,8 @@ TEST_F(HotkeyFixture, StoredValuesResetAndStartUp) {
     auto lines = h.platform.lines();
     EXPECT_EQ(count(lines, "log hotkey 2 taken 1409"), 1);
     h.call("hotkeys");  // a taken shortcut keeps its binding and names
-    EXPECT_EQ(h.platform.lines().back(), R"(reply hotkeys success [["Ctrl","J"],["Alt","Q"],["Ctrl","Shift","K"]])");
+    EXPECT_EQ(h.platform.lines().back(),
+              R"(reply hotkeys success [["Ctrl","J"],["Alt","Q"],["Ctrl","Shift","K"]])");
     EXPECT_EQ(h.agent->typingButton().hint(), u"Ctrl+J");
     h.call("resetHotkeys");
     EXPECT_EQ(h.platform.lines().back(), "reply resetHotkeys success " + kDefaultList);

@@ -64,14 +64,21 @@ TEST_F(RegionFixture, WaysOutTakeNothingAndShowNothing) {
         const char* how;
         std::function<void(RegionRig&)> act;
     } cases[] = {
-        {"Esc", [](RegionRig& f) { f.h.platform.userRegion(RegionInput::Escape, {300, 300}); }},
+        {"Esc",
+         [](RegionRig& f) {
+             f.h.platform.userRegion(RegionInput::Escape, {300, 300});
+         }},
         {"a click without a drag",
          [](RegionRig& f) {
              f.h.platform.userRegion(RegionInput::Press, {300, 300});
              f.h.platform.userRegion(RegionInput::Release, {300, 300});
          }},
-        {"a drag of 2 px", [](RegionRig& f) { f.drag({300, 300}, {302, 340}); }},
-        {"Enter before a drag", [](RegionRig& f) {
+        {"a drag of 2 px",
+         [](RegionRig& f) {
+             f.drag({300, 300}, {302, 340});
+         }},
+        {"Enter before a drag",
+         [](RegionRig& f) {
              f.h.platform.userRegion(RegionInput::Enter, {300, 300});
              f.h.platform.userRegion(RegionInput::Escape, {300, 300});
          }},
@@ -129,18 +136,20 @@ TEST_F(RegionFixture, ADraggedRegionIsRecognisedAndTranslatedNextToIt) {
     EXPECT_EQ(p.pixels[0], static_cast<uint8_t>(2100)) << "blue is x";
     EXPECT_EQ(p.pixels[1], 210) << "green is y";
     EXPECT_EQ(p.pixels[2], 200) << "not dimmed";
-    EXPECT_TRUE(has(R"(translate translate {"origin":"shortcut3","stream":2,"text":"안녕하세요"})", at)) << [&] {
-        std::string all;
-        for (const auto& l : h.since(at)) all += l + "\n";
-        return all;
-    }();
+    EXPECT_TRUE(has(R"(translate translate {"origin":"shortcut3","stream":2,"text":"안녕하세요"})", at))
+        << [&] {
+               std::string all;
+               for (const auto& l : h.since(at)) all += l + "\n";
+               return all;
+           }();
     OverlayWindow& bubble = h.agent->resultBubble();
     EXPECT_EQ(bubble.text(), u"tr:안녕하세요");
     EXPECT_EQ(bubble.recognized(), u"안녕하세요");
     EXPECT_EQ(bubble.anchor(), (Point{2100, 270}));
     EXPECT_TRUE(bubble.copyable());
     const auto* shown = h.platform.overlay("ResultBubble");
-    EXPECT_EQ(shown->texts, (std::vector<std::string>{"안녕하세요", "tr:안녕하세요"})) << "recognised text first";
+    EXPECT_EQ(shown->texts, (std::vector<std::string>{"안녕하세요", "tr:안녕하세요"}))
+        << "recognised text first";
 
     // Either text onto the clipboard.
     h.agent->copyBubbleText(true);

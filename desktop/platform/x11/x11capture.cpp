@@ -27,12 +27,14 @@ void toBitmap(XImage* image, Bitmap& out) {
     out.width = image->width;
     out.height = image->height;
     out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
-    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
-                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                        image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                        image->blue_mask == 0xFF;
     for (int y = 0; y < out.height; ++y) {
         uint8_t* row = out.pixels.data() + static_cast<size_t>(y) * out.width * 4;
         if (direct) {
-            std::memcpy(row, image->data + static_cast<size_t>(y) * image->bytes_per_line, static_cast<size_t>(out.width) * 4);
+            std::memcpy(row, image->data + static_cast<size_t>(y) * image->bytes_per_line,
+                        static_cast<size_t>(out.width) * 4);
             for (int x = 0; x < out.width; ++x) row[x * 4 + 3] = 255;
             continue;
         }
@@ -76,11 +78,13 @@ X11Capture::~X11Capture() {
 bool X11Capture::readShm(Rect bounds, Bitmap& out) {
     const int screen = DefaultScreen(m_dpy);
     XShmSegmentInfo info{};
-    XImage* image = XShmCreateImage(m_dpy, DefaultVisual(m_dpy, screen), static_cast<unsigned>(DefaultDepth(m_dpy, screen)),
-                                    ZPixmap, nullptr, &info, static_cast<unsigned>(bounds.right - bounds.left),
+    XImage* image = XShmCreateImage(m_dpy, DefaultVisual(m_dpy, screen),
+                                    static_cast<unsigned>(DefaultDepth(m_dpy, screen)), ZPixmap, nullptr,
+                                    &info, static_cast<unsigned>(bounds.right - bounds.left),
                                     static_cast<unsigned>(bounds.bottom - bounds.top));
     if (!image) return false;
-    info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+    info.shmid =
+        shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
     bool ok = false;
     if (info.shmid >= 0) {
         info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
@@ -88,7 +92,8 @@ bool X11Capture::readShm(Rect bounds, Bitmap& out) {
         if (info.shmaddr != reinterpret_cast<char*>(-1)) {
             X11ErrorTrap trap(m_dpy);
             if (XShmAttach(m_dpy, &info)) {
-                const bool got = XShmGetImage(m_dpy, DefaultRootWindow(m_dpy), image, bounds.left, bounds.top, AllPlanes);
+                const bool got =
+                    XShmGetImage(m_dpy, DefaultRootWindow(m_dpy), image, bounds.left, bounds.top, AllPlanes);
                 XShmDetach(m_dpy, &info);
                 ok = trap.finish() == 0 && got;
                 if (ok) toBitmap(image, out);
@@ -117,7 +122,8 @@ std::optional<ScreenImage> X11Capture::captureMonitor(Point p) {
         m_platform.log("capture: MIT-SHM unusable, reading the screen without it");
     }
     X11ErrorTrap trap(m_dpy);
-    XImage* image = XGetImage(m_dpy, DefaultRootWindow(m_dpy), shot.bounds.left, shot.bounds.top, w, h, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(m_dpy, DefaultRootWindow(m_dpy), shot.bounds.left, shot.bounds.top, w, h,
+                              AllPlanes, ZPixmap);
     if (trap.finish() != 0 || !image) {
         if (image) XDestroyImage(image);
         return std::nullopt;
@@ -141,11 +147,11 @@ bool X11Capture::showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink*
     attrs.border_pixel = 0;
     attrs.cursor = XCreateFontCursor(m_dpy, XC_crosshair);
     attrs.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | ExposureMask;
-    shown->id = XCreateWindow(m_dpy, DefaultRootWindow(m_dpy), bounds.left, bounds.top,
-                              static_cast<unsigned>(bounds.right - bounds.left),
-                              static_cast<unsigned>(bounds.bottom - bounds.top), 0, CopyFromParent, InputOutput,
-                              CopyFromParent, CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWCursor | CWEventMask,
-                              &attrs);
+    shown->id = XCreateWindow(
+        m_dpy, DefaultRootWindow(m_dpy), bounds.left, bounds.top,
+        static_cast<unsigned>(bounds.right - bounds.left), static_cast<unsigned>(bounds.bottom - bounds.top),
+        0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWCursor | CWEventMask, &attrs);
     if (!shown->id) {
         XFreeCursor(m_dpy, attrs.cursor);
         return false;
@@ -154,13 +160,13 @@ bool X11Capture::showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink*
     XClassHint cls{const_cast<char*>("QuillaraOverlay"), const_cast<char*>("QuillaraOverlay")};
     XSetClassHint(m_dpy, shown->id, &cls);
     const long pid = getpid();
-    XChangeProperty(m_dpy, shown->id, XInternAtom(m_dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    XChangeProperty(m_dpy, shown->id, XInternAtom(m_dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     shown->gc = XCreateGC(m_dpy, shown->id, 0, nullptr);
-    shown->image = XCreateImage(m_dpy, DefaultVisual(m_dpy, screen), static_cast<unsigned>(DefaultDepth(m_dpy, screen)),
-                                ZPixmap, 0, reinterpret_cast<char*>(shown->bitmap.pixels.data()),
-                                static_cast<unsigned>(bitmap.width), static_cast<unsigned>(bitmap.height), 32,
-                                bitmap.width * 4);
+    shown->image = XCreateImage(
+        m_dpy, DefaultVisual(m_dpy, screen), static_cast<unsigned>(DefaultDepth(m_dpy, screen)), ZPixmap, 0,
+        reinterpret_cast<char*>(shown->bitmap.pixels.data()), static_cast<unsigned>(bitmap.width),
+        static_cast<unsigned>(bitmap.height), 32, bitmap.width * 4);
     XMapRaised(m_dpy, shown->id);
     m_shown = std::move(shown);
     ++m_session;
@@ -171,14 +177,17 @@ bool X11Capture::showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink*
     for (int attempt = 0; attempt < 20 && !(pointer && keyboard); ++attempt) {
         if (attempt) usleep(10000);
         if (!pointer)
-            pointer = XGrabPointer(m_dpy, m_shown->id, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                                   GrabModeAsync, GrabModeAsync, m_shown->id, attrs.cursor, CurrentTime) == GrabSuccess;
+            pointer = XGrabPointer(m_dpy, m_shown->id, False,
+                                   ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                                   GrabModeAsync, m_shown->id, attrs.cursor, CurrentTime) == GrabSuccess;
         if (!keyboard)
-            keyboard = XGrabKeyboard(m_dpy, m_shown->id, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+            keyboard = XGrabKeyboard(m_dpy, m_shown->id, False, GrabModeAsync, GrabModeAsync, CurrentTime) ==
+                       GrabSuccess;
     }
     XFreeCursor(m_dpy, attrs.cursor);
     if (!pointer || !keyboard) {
-        m_platform.log(std::string("capture: grab refused") + (pointer ? "" : " pointer") + (keyboard ? "" : " keyboard"));
+        m_platform.log(std::string("capture: grab refused") + (pointer ? "" : " pointer") +
+                       (keyboard ? "" : " keyboard"));
         hideRegionWindow();
         return false;
     }
@@ -269,8 +278,10 @@ bool X11Capture::handleEvent(XEvent& event) {
         case KeyPress: {
             const KeySym sym = XLookupKeysym(&event.xkey, 0);
             const Point p{event.xkey.x_root, event.xkey.y_root};
-            if (sym == XK_Escape) sink->regionInput(RegionInput::Escape, p);
-            else if (sym == XK_Return || sym == XK_KP_Enter) sink->regionInput(RegionInput::Enter, p);
+            if (sym == XK_Escape)
+                sink->regionInput(RegionInput::Escape, p);
+            else if (sym == XK_Return || sym == XK_KP_Enter)
+                sink->regionInput(RegionInput::Enter, p);
             break;
         }
         default:

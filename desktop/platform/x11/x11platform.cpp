@@ -335,6 +335,8 @@ void X11Platform::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) {
     m_overlays->startTimer(overlay, periodMs);
 }
 void X11Platform::killOverlayTimer(OverlayHandle overlay) { m_overlays->killTimer(overlay); }
-ScreenCapture* X11Platform::screenCapture() { return m_capture.get(); }
+ScreenCapture* X11Platform::screenCapture() {
+    return m_capture.get();
+}
 
 }  // namespace quillara::desktop::x11

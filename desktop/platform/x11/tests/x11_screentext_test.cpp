@@ -56,7 +56,8 @@ const quillara::ocr::drawing::Case* findCase(const QString& name) {
 int darkInk(const std::vector<uint32_t>& px) {
     int n = 0;
     for (uint32_t p : px) {
-        const int r = static_cast<int>(p >> 16 & 255), g = static_cast<int>(p >> 8 & 255), b = static_cast<int>(p & 255);
+        const int r = static_cast<int>(p >> 16 & 255), g = static_cast<int>(p >> 8 & 255),
+                  b = static_cast<int>(p & 255);
         if (r < 70 && g < 70 && b < 80 && std::abs(r - g) < 12) ++n;
     }
     return n;
@@ -100,7 +101,8 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
         const int x0 = b.g.x + 2, y0 = b.g.y + 2, x1 = b.g.x + b.g.width - 2, y1 = b.g.y + b.g.height - 2;
         s.move(x0, y0);
         s.chord({"Control_L", "Shift_L", "k"});
-        ASSERT_TRUE(waitUntil([&] { return s.logCount("region: shown") == done + 1; }, 5000)) << s.log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return s.logCount("region: shown") == done + 1; }, 5000))
+            << s.log().toStdString();
         ASSERT_TRUE(waitUntil([&] { return s.viewable("RegionOverlay"); }, 2000));
         // The drag, slowly, with a picture halfway for the first block.
         s.button(1, true);
@@ -113,8 +115,10 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
             }
         }
         s.button(1, false);
-        ASSERT_TRUE(waitUntil([&] { return s.logCount("region: taken") == done + 1; }, 5000)) << s.log().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return s.logCount("ocr len=") == done + 1; }, 180000)) << s.log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return s.logCount("region: taken") == done + 1; }, 5000))
+            << s.log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return s.logCount("ocr len=") == done + 1; }, 180000))
+            << s.log().toStdString();
         // The bubble next to the region, with its final text.
         Geometry bubble;
         ASSERT_TRUE(waitUntil(
@@ -125,7 +129,8 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
             120000))
             << b.name.toStdString();
         std::vector<quillara::HistoryEntry> rows;
-        ASSERT_TRUE(waitUntil([&] { return static_cast<int>((rows = store.list(0)).size()) == done + 1; }, 5000));
+        ASSERT_TRUE(
+            waitUntil([&] { return static_cast<int>((rows = store.list(0)).size()) == done + 1; }, 5000));
         const auto newest = std::max_element(rows.begin(), rows.end(),
                                              [](const auto& a, const auto& b) { return a.id < b.id; });
         const QString recognised = QString::fromStdU16String(newest->sourceText);
@@ -134,7 +139,8 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
         EXPECT_LE(cer, 0.03) << c->name << "\nexpected: " << c->expected.toStdString()
                              << "\nread:     " << recognised.toStdString();
         EXPECT_EQ(newest->origin, quillara::HistoryOrigin::shortcut3);
-        EXPECT_EQ(QString::fromStdU16String(newest->translation), expectedTranslation(recognised, group.me, group.partner))
+        EXPECT_EQ(QString::fromStdU16String(newest->translation),
+                  expectedTranslation(recognised, group.me, group.partner))
             << c->name;
         // Next to the region: level with its left end, just below (or above) it.
         EXPECT_LE(std::abs(bubble.x - x0), 16) << c->name;
@@ -160,7 +166,8 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
         } else {
             s.click(first.g.x + 10, first.g.y + 10);
         }
-        ASSERT_TRUE(waitUntil([&] { return s.logCount("region: cancelled") == way + 1; }, 3000)) << s.log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return s.logCount("region: cancelled") == way + 1; }, 3000))
+            << s.log().toStdString();
         EXPECT_TRUE(waitUntil([&] { return !s.viewable("RegionOverlay"); }, 2000));
         QThread::msleep(500);
         EXPECT_FALSE(s.overlay("ResultBubble").viewable) << way;
@@ -169,14 +176,17 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
     EXPECT_EQ(static_cast<int>(store.list(0).size()), done);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, X11ScreenText,
-    ::testing::Values(Group{"ko", "ja",
-                            {"ko_lines_16_light", "ko_lines_13_dark", "ko_paragraph_24_dark", "ko_paragraph_14_light",
-                             "ja_lines_14_light", "ja_paragraph_20_dark", "ja_vertical_18_light",
-                             "ja_vertical_24_dark"}},
-                      Group{"ko", "en", {"en_lines_13_dark", "en_paragraph_16_light"}}),
-    [](const ::testing::TestParamInfo<Group>& info) { return std::string(info.param.me) + "_" + info.param.partner; });
+INSTANTIATE_TEST_SUITE_P(Languages, X11ScreenText,
+                         ::testing::Values(Group{"ko",
+                                                 "ja",
+                                                 {"ko_lines_16_light", "ko_lines_13_dark",
+                                                  "ko_paragraph_24_dark", "ko_paragraph_14_light",
+                                                  "ja_lines_14_light", "ja_paragraph_20_dark",
+                                                  "ja_vertical_18_light", "ja_vertical_24_dark"}},
+                                           Group{"ko", "en", {"en_lines_13_dark", "en_paragraph_16_light"}}),
+                         [](const ::testing::TestParamInfo<Group>& info) {
+                             return std::string(info.param.me) + "_" + info.param.partner;
+                         });
 
 }  // namespace
 

@@ -25,8 +25,8 @@ static QString windowName(Display* dpy, Window w);
 
 QString expectedTranslation(const QString& text, const QString& me, const QString& partner) {
     QProcess p;
-    p.start(QStringLiteral(QUILLARA_CLI),
-            {"translate", "--model", QStringLiteral(QUILLARA_TEST_MODEL), "--me", me, "--partner", partner, text});
+    p.start(QStringLiteral(QUILLARA_CLI), {"translate", "--model", QStringLiteral(QUILLARA_TEST_MODEL),
+                                           "--me", me, "--partner", partner, text});
     // The synthetic model writes until its token limit: minutes on a loaded machine.
     if (!p.waitForFinished(600000)) return {};
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
