@@ -606,9 +606,8 @@ void DesktopAgent::copyBubbleText(bool recognised) {
 
 void DesktopAgent::translateScreenRegion() {
     if (m_busy || (m_region && m_region->active())) return;
-    ScreenCapture* capture = m_platform.screenCapture();
-    if (!capture || !m_recognizer) {
-        m_platform.log("shortcut3: no screen capture here");
+    if (!m_recognizer) {
+        m_platform.log("shortcut3: no text recognition here");
         return m_platform.beep();
     }
     // The bubble and the buttons are not part of what the user wants to read.
@@ -616,7 +615,7 @@ void DesktopAgent::translateScreenRegion() {
     m_selectionButton->hide();
     m_typingButton->hide();
     m_hoverButton->hide();
-    if (!m_region) m_region = std::make_unique<RegionSelect>(m_platform, *capture);
+    if (!m_region) m_region = std::make_unique<RegionSelect>(m_platform);
     std::weak_ptr<DesktopAgent*> alive = m_alive;
     const bool shown =
         m_region->start(m_platform.pointer(), [this, alive](std::optional<ScreenImage> region) {

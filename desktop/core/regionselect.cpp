@@ -57,16 +57,15 @@ void fill(Bitmap& bitmap, Rect area, Rgb colour) {
 
 }  // namespace
 
-RegionSelect::RegionSelect(Platform& platform, ScreenCapture& capture)
-    : m_platform(platform), m_capture(capture) {}
+RegionSelect::RegionSelect(Platform& platform) : m_platform(platform) {}
 
 RegionSelect::~RegionSelect() {
-    if (m_active) m_capture.hideRegionWindow();
+    if (m_active) m_platform.hideRegionWindow();
 }
 
 bool RegionSelect::start(Point pointer, Done done) {
     if (m_active) return false;
-    auto screen = m_capture.captureMonitor(pointer);
+    auto screen = m_platform.captureMonitor(pointer);
     if (!screen || screen->bitmap.width < 1 || screen->bitmap.height < 1) {
         m_platform.log("region: screen unreadable");
         return false;
@@ -82,7 +81,7 @@ bool RegionSelect::start(Point pointer, Done done) {
     m_scale = m_platform.dpiScale(pointer);
     m_dragging = false;
     m_drawn = {};
-    if (!m_capture.showRegionWindow(m_screen.bounds, m_frame, this)) {
+    if (!m_platform.showRegionWindow(m_screen.bounds, m_frame, this)) {
         m_platform.log("region: window refused");
         m_screen = {};
         m_dimmed = {};
@@ -153,7 +152,7 @@ void RegionSelect::finish(bool take) {
         }
         taken = std::move(image);
     }
-    m_capture.hideRegionWindow();
+    m_platform.hideRegionWindow();
     m_active = false;
     m_dragging = false;
     m_screen = {};
@@ -222,7 +221,7 @@ void RegionSelect::redraw() {
                             kLabelText, TextLayout::SingleLineVCentred);
     }
     m_drawn = area;
-    if (!empty(dirty)) m_capture.updateRegionWindow(m_frame, dirty);
+    if (!empty(dirty)) m_platform.updateRegionWindow(m_frame, dirty);
 }
 
 }  // namespace quillara::desktop

@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "desktop/core/platform.h"
-#include "desktop/core/screencapture.h"
 
 namespace quillara::desktop {
 
@@ -20,7 +19,7 @@ public:
     // A drag shorter than this many pixels (at scale 1) on either side is a click.
     static constexpr int kMinDrag = 4;
 
-    RegionSelect(Platform& platform, ScreenCapture& capture);
+    explicit RegionSelect(Platform& platform);
     ~RegionSelect() override;
     RegionSelect(const RegionSelect&) = delete;
     RegionSelect& operator=(const RegionSelect&) = delete;
@@ -44,7 +43,6 @@ private:
     void drawSelection(Rect selection, Rect clip);
 
     Platform& m_platform;
-    ScreenCapture& m_capture;
     Done m_done;
     bool m_active = false;
     bool m_dragging = false;

@@ -722,7 +722,7 @@ namespace quillara::desktop::testing {
 // ---- Screen capture ---------------------------------------------------------------------------
 
 std::optional<ScreenImage> FakePlatform::captureMonitor(Point p) {
-    if (!screenReadable) return std::nullopt;
+    if (!hasScreenCapture || !screenReadable) return std::nullopt;
     ScreenImage shot;
     shot.bounds = monitorAt(p).bounds;
     shot.bitmap.width = shot.bounds.right - shot.bounds.left;
@@ -742,6 +742,7 @@ std::optional<ScreenImage> FakePlatform::captureMonitor(Point p) {
 }
 
 bool FakePlatform::showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) {
+    if (!hasScreenCapture) return false;
     if (!regionGrabWorks) {
         note("region", "grab refused");
         return false;

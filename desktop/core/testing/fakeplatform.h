@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "desktop/core/platform.h"
-#include "desktop/core/screencapture.h"
 
 namespace quillara::desktop::testing {
 
@@ -75,7 +74,7 @@ std::string utf8(const std::u16string& text);
 std::u16string utf16(const std::string& text);
 std::string textBytes(const std::u16string& text);  // UTF-16LE with the terminating zero
 
-class FakePlatform : public Platform, public ScreenCapture {
+class FakePlatform : public Platform {
 public:
     FakePlatform();
 
@@ -221,8 +220,6 @@ public:
     void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
     void killOverlayTimer(OverlayHandle overlay) override;
     std::optional<Rect> windowClientRect(WindowId window) override;
-    ScreenCapture* screenCapture() override { return hasScreenCapture ? this : nullptr; }
-
     // ---- ScreenCapture ----
     std::optional<ScreenImage> captureMonitor(Point p) override;
     bool showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) override;

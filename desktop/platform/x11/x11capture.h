@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "desktop/core/screencapture.h"
+#include "desktop/core/platform/screencapture.h"
 
 typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;

@@ -335,8 +335,17 @@ void X11Platform::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) {
     m_overlays->startTimer(overlay, periodMs);
 }
 void X11Platform::killOverlayTimer(OverlayHandle overlay) { m_overlays->killTimer(overlay); }
-ScreenCapture* X11Platform::screenCapture() {
-    return m_capture.get();
+std::optional<ScreenImage> X11Platform::captureMonitor(Point p) {
+    return m_capture ? m_capture->captureMonitor(p) : std::nullopt;
+}
+bool X11Platform::showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) {
+    return m_capture && m_capture->showRegionWindow(bounds, bitmap, sink);
+}
+void X11Platform::updateRegionWindow(const Bitmap& bitmap, Rect dirty) {
+    if (m_capture) m_capture->updateRegionWindow(bitmap, dirty);
+}
+void X11Platform::hideRegionWindow() {
+    if (m_capture) m_capture->hideRegionWindow();
 }
 
 }  // namespace quillara::desktop::x11

@@ -108,7 +108,10 @@ public:
     void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
     void killOverlayTimer(OverlayHandle overlay) override;
     std::optional<Rect> windowClientRect(WindowId window) override;
-    ScreenCapture* screenCapture() override;
+    std::optional<ScreenImage> captureMonitor(Point p) override;
+    bool showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) override;
+    void updateRegionWindow(const Bitmap& bitmap, Rect dirty) override;
+    void hideRegionWindow() override;
 
     // The bounds of the monitor that holds `p` (the nearest one when none does).
     Rect monitorBounds(Point p);

@@ -1,15 +1,15 @@
-// Taking a region of the screen: the picture of one monitor, and a full-screen window over it that
-// shows a picture the agent draws and reports the pointer and the keys. The agent decides what the
-// window shows and which region the user took (desktop/core/regionselect.h); the backend only grabs
-// pixels, maps the window and passes its input on.
-//
-// Conventions are those of platform.h: the UI thread, physical screen pixels, nothing throws.
+// Taking a region of the screen (shortcut 3): the picture of one monitor, and a full-screen window
+// over it that shows a picture the agent draws and reports the pointer and the keys. The agent
+// decides what the window shows and which region the user took (desktop/core/regionselect.h); the
+// backend only grabs pixels, maps the window and passes its input on. A backend without screen
+// capture keeps the defaults below (nothing to read, no window), and shortcut 3 then rings the bell.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "desktop/core/platform.h"
+#include "desktop/core/platform/overlaywindows.h"
+#include "desktop/core/platform/platformtypes.h"
 
 namespace quillara::desktop {
 
@@ -41,16 +41,22 @@ public:
 
     // The pixels of the monitor that holds `p` (the nearest one when none does); nothing when the
     // screen cannot be read.
-    virtual std::optional<ScreenImage> captureMonitor(Point p) = 0;
+    virtual std::optional<ScreenImage> captureMonitor(Point p) {
+        (void)p;
+        return std::nullopt;
+    }
 
     // Maps a window over exactly `bounds`, above every other window, showing `bitmap` (bounds' size),
     // with a crosshair pointer; it takes the pointer and the keyboard until hidden. False, with
     // nothing shown, when the window cannot be shown or the input cannot be taken. One at a time.
-    virtual bool showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) = 0;
+    virtual bool showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) {
+        (void)bounds, (void)bitmap, (void)sink;
+        return false;
+    }
     // Shows the part `dirty` (in the window's own pixels) of a new `bitmap` of the same size.
-    virtual void updateRegionWindow(const Bitmap& bitmap, Rect dirty) = 0;
+    virtual void updateRegionWindow(const Bitmap& bitmap, Rect dirty) { (void)bitmap, (void)dirty; }
     // Hides the window and gives the pointer and the keyboard back; nothing when none is shown.
-    virtual void hideRegionWindow() = 0;
+    virtual void hideRegionWindow() {}
 };
 
 }  // namespace quillara::desktop
