@@ -128,18 +128,24 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
             },
             120000))
             << b.name.toStdString();
-        std::vector<quillara::HistoryEntry> rows;
-        ASSERT_TRUE(
-            waitUntil([&] { return static_cast<int>((rows = store.list(0)).size()) == done + 1; }, 5000));
-        const auto newest = std::max_element(rows.begin(), rows.end(),
-                                             [](const auto& a, const auto& b) { return a.id < b.id; });
-        const QString recognised = QString::fromStdU16String(newest->sourceText);
+        // The recognised text as the bubble holds it, through its own copy control (top right).
+        s.click(bubble.x + bubble.width - 10, bubble.y + 18);
+        ASSERT_TRUE(waitUntil([&] { return s.logCount("copy: recognised len=") == done + 1; }, 5000))
+            << s.log().toStdString();
+        const QString recognised = QString::fromUtf8(s.readClipboard().value_or(QByteArray()));
         const double cer = quillara::ocr::drawing::characterErrorRate(c->expected, recognised);
         std::printf("screen text CER %-24s %5.2f %%\n", c->name, 100 * cer);
         EXPECT_LE(cer, 0.03) << c->name << "\nexpected: " << c->expected.toStdString()
                              << "\nread:     " << recognised.toStdString();
-        EXPECT_EQ(newest->origin, quillara::HistoryOrigin::shortcut3);
-        EXPECT_EQ(QString::fromStdU16String(newest->translation),
+        // It went through the bridge into the history (a text read before keeps its one entry).
+        std::vector<quillara::HistoryEntry> rows;
+        const auto entry = [&] {
+            return std::find_if(rows.begin(), rows.end(),
+                                [&](const auto& r) { return QString::fromStdU16String(r.sourceText) == recognised; });
+        };
+        ASSERT_TRUE(waitUntil([&] { return (rows = store.list(0)), entry() != rows.end(); }, 5000)) << c->name;
+        EXPECT_EQ(entry()->origin, quillara::HistoryOrigin::shortcut3);
+        EXPECT_EQ(QString::fromStdU16String(entry()->translation),
                   expectedTranslation(recognised, group.me, group.partner))
             << c->name;
         // Next to the region: level with its left end, just below (or above) it.
@@ -173,7 +179,6 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
         EXPECT_FALSE(s.overlay("ResultBubble").viewable) << way;
         EXPECT_EQ(s.logCount("ocr len="), done) << way;
     }
-    EXPECT_EQ(static_cast<int>(store.list(0).size()), done);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, X11ScreenText,
