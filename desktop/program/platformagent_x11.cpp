@@ -43,13 +43,15 @@ private:
     // Shortcut 3's recognition in the languages of the pair that have a model here (read now, on
     // the UI thread); the job runs on the agent's worker thread.
     desktop::RecognizeJob recognizeJob(desktop::Bitmap picture) {
+        // The partner's language first: what is read off the screen is mostly what the partner sent
+        // (and the first language leads the recogniser's layout analysis).
         std::vector<std::string> codes;
-        for (const char* key : {kPrefMyLang, kPrefPartnerLang}) {
+        for (const char* key : {kPrefPartnerLang, kPrefMyLang}) {
             if (const auto value = m_prefs.value(QString::fromLatin1(key)))
                 codes.push_back(value->toString().toStdString());
         }
         std::vector<std::string> languages = ocr::installedLanguages(codes);
-        if (languages.empty()) languages = ocr::installedLanguages({"ko", "ja"});
+        if (languages.empty()) languages = ocr::installedLanguages({"ja", "ko"});
         return [this, picture = std::move(picture), languages = std::move(languages)] {
             desktop::RecognizedText out;
             if (languages.empty()) {

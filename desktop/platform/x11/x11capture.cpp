@@ -167,6 +167,9 @@ bool X11Capture::showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink*
         m_dpy, DefaultVisual(m_dpy, screen), static_cast<unsigned>(DefaultDepth(m_dpy, screen)), ZPixmap, 0,
         reinterpret_cast<char*>(shown->bitmap.pixels.data()), static_cast<unsigned>(bitmap.width),
         static_cast<unsigned>(bitmap.height), 32, bitmap.width * 4);
+    // The keyboard first, on the root window (always viewable): an Esc pressed the moment the
+    // window appears is ours, not the application's below; the grab moves to the window below.
+    XGrabKeyboard(m_dpy, DefaultRootWindow(m_dpy), False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XMapRaised(m_dpy, shown->id);
     m_shown = std::move(shown);
     ++m_session;
@@ -238,7 +241,9 @@ void X11Capture::hideRegionWindow() {
 }
 
 bool X11Capture::handleEvent(XEvent& event) {
-    if (!m_shown || event.xany.window != m_shown->id) return false;
+    if (!m_shown) return false;
+    const bool early = event.type == KeyPress && event.xany.window == DefaultRootWindow(m_dpy);
+    if (event.xany.window != m_shown->id && !early) return false;
     RegionSink* sink = m_shown->sink;
     const unsigned long session = m_session;
     // Button events wait for the hook thread's notices of them, so the agent sees the desktop-wide

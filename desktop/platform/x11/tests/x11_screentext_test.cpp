@@ -98,7 +98,8 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
     for (const Block& b : blocks) {
         const auto* c = findCase(b.name);
         ASSERT_NE(c, nullptr);
-        const int x0 = b.g.x + 2, y0 = b.g.y + 2, x1 = b.g.x + b.g.width - 2, y1 = b.g.y + b.g.height - 2;
+        // Corner to corner over the block's picture (the last pixel row and column stay out).
+        const int x0 = b.g.x, y0 = b.g.y, x1 = b.g.x + b.g.width - 1, y1 = b.g.y + b.g.height - 1;
         s.move(x0, y0);
         s.chord({"Control_L", "Shift_L", "k"});
         ASSERT_TRUE(waitUntil([&] { return s.logCount("region: shown") == done + 1; }, 5000))
@@ -217,6 +218,8 @@ TEST(X11ScreenTextMeasure, ShortcutToOverlayAndMemory) {
         s.chord({"Control_L", "Shift_L", "k"});
         ASSERT_TRUE(waitUntil([&] { return s.viewable("RegionOverlay"); }, 5000));
         times.push_back(clock.elapsed());
+        // Esc once the window holds the keyboard (its grab follows the mapping).
+        ASSERT_TRUE(waitUntil([&] { return s.logCount("region: shown") == i + 1; }, 5000));
         s.chord({"Escape"});
         ASSERT_TRUE(waitUntil([&] { return !s.viewable("RegionOverlay"); }, 5000));
         QThread::msleep(200);
