@@ -8,12 +8,13 @@ using channels::Reply;
 using channels::Value;
 
 DesktopHotkey::DesktopHotkey(channels::Messenger& messenger, channels::Executor* executor)
-    : m_channel(messenger, kChannel, executor) {}
+    : m_channel(messenger, channels::kDesktopChannel, executor) {}
 
 template <typename T>
-void DesktopHotkey::call(const char* method, Value argument, Done<T> done,
+void DesktopHotkey::call(const channels::DesktopCall& message, Done<T> done,
                          std::function<T(const Value&)> convert) {
-    m_channel.invokeMethod(method, std::move(argument),
+    channels::MethodCall call = channels::encodeDesktopCall(message);
+    m_channel.invokeMethod(std::move(call.method), std::move(call.argument),
                            [done = std::move(done), convert = std::move(convert)](const Reply& reply) {
                                HotkeyReply<T> out;
                                try {
@@ -35,17 +36,13 @@ void DesktopHotkey::call(const char* method, Value argument, Done<T> done,
 }
 
 HotkeyNames DesktopHotkey::toHotkeyNames(const Value& answer) {
+    std::string error;
+    const std::optional<channels::ShortcutList> list = channels::decodeShortcutList(answer, &error);
+    if (!list) throw HotkeyTypeError(error);
     HotkeyNames out;
-    if (answer.isNull()) return out;
-    if (!answer.isList()) throw HotkeyTypeError("shortcut list expected");
-    for (const Value& element : answer.asList()) {
-        if (!element.isList()) throw HotkeyTypeError("shortcut list: element is not a list");
-        std::vector<std::u16string> names;
-        for (const Value& item : element.asList()) {
-            if (!item.isString()) throw HotkeyTypeError("shortcut list: item is not a string");
-            names.push_back(text::fromUtf8(item.asString()));
-        }
-        out.push_back(std::move(names));
+    for (const auto& names : *list) {
+        std::vector<std::u16string>& converted = out.emplace_back();
+        for (const std::string& name : names) converted.push_back(text::fromUtf8(name));
     }
     return out;
 }
@@ -59,37 +56,35 @@ DesktopHotkey::Nothing ignore(const Value&) {
 }  // namespace
 
 void DesktopHotkey::trusted(Done<bool> done) {
-    call<bool>("axTrusted", Value(), std::move(done), [](const Value& v) {
-        if (v.isNull()) return false;
-        if (!v.isBool()) throw HotkeyTypeError("axTrusted: bool expected");
-        return v.asBool();
+    call<bool>(channels::AxTrustedCall{}, std::move(done), [](const Value& v) {
+        const std::optional<bool> trusted = channels::decodeTrusted(v);
+        if (!trusted) throw HotkeyTypeError("axTrusted: bool expected");
+        return *trusted;
     });
 }
 
 void DesktopHotkey::ask(Done<Nothing> done) {
-    call<Nothing>("askAx", Value(), std::move(done), ignore);
+    call<Nothing>(channels::AskAxCall{}, std::move(done), ignore);
 }
 
 void DesktopHotkey::keys(Done<HotkeyNames> done) {
-    call<HotkeyNames>("hotkeys", Value(), std::move(done), toHotkeyNames);
+    call<HotkeyNames>(channels::HotkeysCall{}, std::move(done), toHotkeyNames);
 }
 
 void DesktopHotkey::record(int32_t id, Done<HotkeyNames> done) {
-    call<HotkeyNames>("recordHotkey", Value(channels::Map{{"id", Value(id)}}), std::move(done),
-                      toHotkeyNames);
+    call<HotkeyNames>(channels::RecordHotkeyCall{id}, std::move(done), toHotkeyNames);
 }
 
 void DesktopHotkey::cancel(Done<Nothing> done) {
-    call<Nothing>("cancelRecord", Value(), std::move(done), ignore);
+    call<Nothing>(channels::CancelRecordCall{}, std::move(done), ignore);
 }
 
 void DesktopHotkey::reset(Done<HotkeyNames> done) {
-    call<HotkeyNames>("resetHotkeys", Value(), std::move(done), toHotkeyNames);
+    call<HotkeyNames>(channels::ResetHotkeysCall{}, std::move(done), toHotkeyNames);
 }
 
 void DesktopHotkey::setLang(const std::u16string& lang, Done<Nothing> done) {
-    call<Nothing>("setLang", Value(channels::Map{{"lang", Value(text::toUtf8(lang))}}), std::move(done),
-                  ignore);
+    call<Nothing>(channels::SetLangCall{text::toUtf8(lang)}, std::move(done), ignore);
 }
 
 }  // namespace quillara

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "channels/channels.h"
+#include "channels/desktopchannel.h"
 
 namespace quillara {
 
@@ -56,8 +57,6 @@ public:
     // Operations that answer nothing complete with an empty value.
     using Nothing = std::monostate;
 
-    static constexpr const char* kChannel = "vesk/desktop";
-
     // Calls go over `messenger`; outcomes are delivered on `executor`, which must outlive the client.
     DesktopHotkey(channels::Messenger& messenger, channels::Executor* executor);
 
@@ -83,7 +82,7 @@ public:
 
 private:
     template <typename T>
-    void call(const char* method, channels::Value argument, Done<T> done,
+    void call(const channels::DesktopCall& message, Done<T> done,
               std::function<T(const channels::Value&)> convert);
 
     channels::MethodChannel m_channel;

@@ -31,6 +31,7 @@
 #include "app/readydialog.h"
 #include "app/serviceapi.h"
 #include "app/shortcutspanel.h"
+#include "app/speechclient.h"
 #include "app/supportscreen.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
@@ -195,9 +196,9 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     m_speechPoll = new QTimer(this);
     m_speechPoll->setInterval(300);
     connect(m_speechPoll, &QTimer::timeout, this, [this] {
-        if (!m_links.speaking) return setSpeaking(false);
+        if (!m_links.speech) return setSpeaking(false);
         QPointer<Home> self(this);
-        m_links.speaking([self](bool now) {
+        m_links.speech->speaking([self](bool now) {
             if (self && !now) self->setSpeaking(false);
         });
     });
@@ -507,19 +508,20 @@ void Home::copyOutput() {
 
 void Home::speakOutput() {
     if (m_speaking) {
-        if (m_links.stopSpeaking) m_links.stopSpeaking();
+        if (m_links.speech) m_links.speech->stop();
         setSpeaking(false);
         return;
     }
-    if (!m_output || !m_links.speak) return;
+    if (!m_output || !m_links.speech) return;
     const QString lang = voiceLang(m_outputLang);
     const auto stored = m_state.prefs().value(QString::fromLatin1(kPrefVoiceGender));
     const QString gender = stored && stored->typeId() == QMetaType::QString ? stored->toString() : QStringLiteral("female");
     QPointer<Home> self(this);
-    m_links.speak(*m_output, lang, gender, [self](HomeLinks::Speech answer) {
+    m_links.speech->speak(*m_output, lang, gender, [self](SpeechClient::Outcome answer) {
         if (!self) return;
-        if (answer == HomeLinks::Speech::spoken) self->setSpeaking(bool(self->m_links.speaking));
-        if (answer == HomeLinks::Speech::noVoice) self->showMessage(T(self->m_state.myLang().code()).noVoice());
+        if (answer == SpeechClient::Outcome::spoken) self->setSpeaking(true);
+        if (answer == SpeechClient::Outcome::noVoice)
+            self->showMessage(T(self->m_state.myLang().code()).noVoice());
     });
 }
 

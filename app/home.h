@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/plamomodel.h"
+#include "channels/shortcuts.h"
 
 class QComboBox;
 class QLabel;
@@ -31,27 +32,29 @@ class NamesCard;
 class T;
 
 using KeyList = std::vector<QStringList>;
-inline const KeyList kDefaultKeys = {{"Ctrl", "J"}, {"Ctrl", "K"}, {"Ctrl", "Shift", "K"}};
+// The shortcuts at their defaults (channels/shortcuts.h), shortcut 1 first.
+inline const KeyList kDefaultKeys = [] {
+    KeyList out;
+    for (const auto& names : channels::defaultShortcutList()) {
+        QStringList& keys = out.emplace_back();
+        for (const std::string& name : names) keys.append(QString::fromStdString(name));
+    }
+    return out;
+}();
 // "Ctrl+J".
 QString keyText(const QStringList& keys);
 
 class DesktopHotkey;
 class ShortcutsPanel;
+class SpeechClient;
 
 // What the home screen asks of the rest of the program. Every completion runs on the UI thread;
 // a completion that never runs is allowed (the screen then waits no further).
 struct HomeLinks {
-    enum class Speech { spoken, noVoice, failed };
-
     // The client of `vesk/desktop`; must outlive the screen.
     DesktopHotkey* hotkey = nullptr;
-    // "speak" on vesk/photo.
-    std::function<void(const QString& text, const QString& lang, const QString& gender, std::function<void(Speech)>)> speak;
-    // "stop" on vesk/photo: stops reading aloud.
-    std::function<void()> stopSpeaking;
-    // "speaking" on vesk/photo: whether a text is still being read aloud. Without it the Listen
-    // button shows no speaking state.
-    std::function<void(std::function<void(bool)>)> speaking;
+    // The client of the speech channel; must outlive the screen. Without it Listen does nothing.
+    SpeechClient* speech = nullptr;
 };
 
 // A section that, when dimmed, shows at 35% opacity and takes no pointer or keyboard input.

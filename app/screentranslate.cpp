@@ -1,6 +1,7 @@
 #include "app/screentranslate.h"
 
 #include "app/languages.h"
+#include "channels/desktopchannel.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -10,22 +11,26 @@ using channels::Value;
 
 namespace {
 
-Reply badArgs(const std::string& message) {
-    return Reply::error("bad_args", message);
-}
-
-// An engine failure as a reply: PlamoUnavailable by its reason, anything else as "error".
+// An engine failure as a reply: PlamoUnavailable by its reason, anything else as kErrorOther.
 Reply failure(const std::exception_ptr& error) {
     if (auto reason = plamoUnavailableReason(error))
-        return Reply::error(*reason == "no_model" ? "no_model" : "engine", *reason);
-    return Reply::error("error", plamoErrorText(error));
+        return Reply::error(*reason == "no_model" ? channels::kErrorNoModel : channels::kErrorEngine,
+                            *reason);
+    return Reply::error(channels::kErrorOther, plamoErrorText(error));
 }
 
-// The member `key` when it is a string.
-std::optional<std::u16string> stringArg(const Value& args, const char* key) {
-    const Value* v = args.find(key);
-    if (!v || !v->isString()) return std::nullopt;
-    return text::fromUtf8(v->asString());
+std::optional<std::u16string> fromUtf8(const std::optional<std::string>& s) {
+    if (!s) return std::nullopt;
+    return text::fromUtf8(*s);
+}
+
+// Where the text came from, and "private" when the capture read it from a clipboard marked by a
+// password manager or from a password field: translated, never kept.
+TranslateTag tagOf(const channels::TranslateTag& tag) {
+    TranslateTag out;
+    out.origin = tag.origin;
+    out.keep = !tag.isPrivate;
+    return out;
 }
 
 }  // namespace
@@ -38,75 +43,67 @@ ScreenTranslate::~ScreenTranslate() = default;
 void ScreenTranslate::init(channels::Messenger& messenger, channels::Executor* executor) {
     m_messenger = &messenger;
     m_executor = executor;
-    m_channel = std::make_unique<channels::MethodChannel>(messenger, kChannel, executor);
+    m_channel = std::make_unique<channels::MethodChannel>(messenger, channels::kTranslateChannel, executor);
     m_channel->setMethodCallHandler([this](const channels::MethodCall& call, channels::Responder respond) {
         handle(call, std::move(respond));
     });
 }
 
 void ScreenTranslate::handle(const channels::MethodCall& call, channels::Responder respond) {
-    if (call.method == "stopped") {
-        // The desktop program has ended: nothing waits for its translations any more.
-        m_bridge.cancel();
-        m_engine.keepLoaded(false);
-        return respond(Reply::success(Value()));
-    }
-    if (call.method == "cancel") {
-        m_bridge.cancel();
-        return respond(Reply::success(Value()));
-    }
-    if (call.method == "warmUp") {
-        m_engine.warmUp([](PlamoReply<bool>) {});  // its failure shows on the first translation
-        return respond(Reply::success(Value()));
-    }
-    // A name outside the table is not implemented whatever its argument.
-    if (call.method != "translate" && call.method != "translateMany") return respond(Reply::notImplemented());
-    const Value& args = call.argument;
-    if (!args.isMap()) return respond(badArgs(call.method + ": the argument must be a map"));
+    channels::Decoded<channels::TranslateChannelCall> decoded = channels::decodeTranslateCall(call);
+    if (!decoded.message) return respond(decoded.refusal);
+    std::visit(
+        channels::Overloaded{
+            [&](const channels::StoppedCall&) {
+                // The desktop program has ended: nothing waits for its translations any more.
+                m_bridge.cancel();
+                m_engine.keepLoaded(false);
+                respond(Reply::success(Value()));
+            },
+            [&](const channels::CancelTranslationCall&) {
+                m_bridge.cancel();
+                respond(Reply::success(Value()));
+            },
+            [&](const channels::WarmUpCall&) {
+                m_engine.warmUp([](PlamoReply<bool>) {});  // its failure shows on the first translation
+                respond(Reply::success(Value()));
+            },
+            [&](const channels::TranslateManyCall& m) { translateMany(m, std::move(respond)); },
+            [&](const channels::TranslateCall& m) { translate(m, std::move(respond)); },
+        },
+        *decoded.message);
+}
 
-    const std::optional<std::u16string> source = stringArg(args, "source");
-    const std::optional<std::u16string> target = stringArg(args, "target");
-    // Where the text came from, and "private" when the capture read it from a clipboard marked by
-    // a password manager or from a password field: translated, never kept.
-    TranslateTag tag;
-    tag.origin = "shortcut2";
-    if (const Value* origin = args.find("origin"); origin && origin->isString()) tag.origin = origin->asString();
-    if (const Value* hidden = args.find("private"); hidden && hidden->isBool()) tag.keep = !hidden->asBool();
+void ScreenTranslate::translateMany(const channels::TranslateManyCall& call, channels::Responder respond) {
+    std::vector<std::u16string> list;
+    for (const std::string& t : call.texts) list.push_back(text::fromUtf8(t));
+    m_bridge.translateManyTo(
+        std::move(list), text::fromUtf8(call.target), fromUtf8(call.source),
+        [respond](PlamoReply<std::vector<std::u16string>> reply) {
+            if (!reply.ok()) return respond(failure(reply.error));
+            channels::List out;
+            for (const auto& t : *reply.value) out.emplace_back(text::toUtf8(t));
+            respond(Reply::success(Value(std::move(out))));
+        },
+        tagOf(call.tag));
+}
 
-    if (call.method == "translateMany") {
-        const Value* texts = args.find("texts");
-        if (!texts || !texts->isList()) return respond(badArgs("translateMany: \"texts\" must be a list"));
-        if (!target) return respond(badArgs("translateMany: \"target\" is required"));
-        std::vector<std::u16string> list;
-        for (const Value& t : texts->asList()) {
-            if (!t.isString()) return respond(badArgs("translateMany: every text must be a string"));
-            list.push_back(text::fromUtf8(t.asString()));
-        }
-        m_bridge.translateManyTo(std::move(list), *target, source,
-                                 [respond](PlamoReply<std::vector<std::u16string>> reply) {
-                                     if (!reply.ok()) return respond(failure(reply.error));
-                                     channels::List out;
-                                     for (const auto& t : *reply.value) out.emplace_back(text::toUtf8(t));
-                                     respond(Reply::success(Value(std::move(out))));
-                                 },
-                                 tag);
-        return;
-    }
-
-    const std::optional<std::u16string> textArg = stringArg(args, "text");
-    if (!textArg) return respond(badArgs("translate: \"text\" must be a string"));
-    const std::u16string& text = *textArg;
+void ScreenTranslate::translate(const channels::TranslateCall& call, channels::Responder respond) {
+    const std::u16string text = text::fromUtf8(call.text);
+    const std::optional<std::u16string> source = fromUtf8(call.source);
+    const std::optional<std::u16string> target = fromUtf8(call.target);
+    const TranslateTag tag = tagOf(call.tag);
 
     if (!source) {
         PlamoEngine::Partial partial;
-        const Value* stream = args.find("stream");
-        if (stream && stream->isInt32() && m_messenger) {
+        if (call.stream && m_messenger) {
             partial = [messenger = m_messenger, executor = m_executor,
-                       request = stream->asInt32()](const std::u16string& shown) {
-                messenger->invoke("vesk/desktop",
-                                  {"partialTranslation",
-                                   channels::Map{{"request", Value(request)}, {"text", Value(text::toUtf8(shown))}}},
-                                  [](const Reply&) {}, executor);
+                       request = *call.stream](const std::u16string& shown) {
+                messenger->invoke(
+                    channels::kDesktopChannel,
+                    channels::encodeDesktopCall(
+                        channels::PartialTranslationCall{request, text::toUtf8(shown)}),
+                    [](const Reply&) {}, executor);
             };
         }
         m_bridge.translateAuto(
@@ -120,12 +117,15 @@ void ScreenTranslate::handle(const channels::MethodCall& call, channels::Respond
     }
     // A text not written in the script of the stated source language is left as it is.
     if (!writtenIn(text, *source)) return respond(Reply::success(Value(text::toUtf8(text))));
-    if (!target) return respond(badArgs("translate: \"target\" is required with \"source\""));
+    if (!target)
+        return respond(
+            Reply::error(channels::kErrorBadArgs, "translate: \"target\" is required with \"source\""));
     m_bridge.translateManyTo({text}, *target, source,
                              [respond](PlamoReply<std::vector<std::u16string>> reply) {
                                  if (!reply.ok()) return respond(failure(reply.error));
                                  if (reply.value->size() != 1)
-                                     return respond(Reply::error("error", "translate: no single result"));
+                                     return respond(
+                                         Reply::error(channels::kErrorOther, "translate: no single result"));
                                  respond(Reply::success(Value(text::toUtf8(reply.value->front()))));
                              },
                              tag);

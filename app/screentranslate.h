@@ -1,9 +1,9 @@
 // ScreenTranslate: the application logic's handler of the `vesk/translate` channel, through which
 // the desktop program asks for translations of texts captured in other applications.
 //
-// Methods: "translate" {"text", "source"?, "target"?, "stream"?, "origin"?, "private"?} → the
-// translated text; with a "stream" number (and no "source"), the translation is also sent as it
-// arrives, as "partialTranslation" {"request": that number, "text"} calls on `vesk/desktop`;
+// Methods (channels/translatechannel.h): "translate" {"text", "source"?, "target"?, "stream"?, "origin"?,
+// "private"?} → the translated text; with a "stream" number (and no "source"), the translation is also sent
+// as it arrives, as "partialTranslation" {"request": that number, "text"} calls on `vesk/desktop`;
 // "translateMany" {"texts", "target", "source"?, "origin"?, "private"?} → one translation per text
 // ("origin": where the capture took the text, a name of historyOriginName(), default "shortcut2";
 // "private": true keeps the translation out of the history); "cancel" → null, stops the running
@@ -18,13 +18,12 @@
 
 #include "app/bridge.h"
 #include "channels/channels.h"
+#include "channels/translatechannel.h"
 
 namespace quillara {
 
 class ScreenTranslate {
 public:
-    static constexpr const char* kChannel = "vesk/translate";
-
     // The bridge and the engine must outlive this object.
     ScreenTranslate(TranslationBridge& bridge, PlamoEngine& engine);
     // Removes the handler; calls still running answer when the engine completes them.
@@ -36,6 +35,8 @@ public:
 
 private:
     void handle(const channels::MethodCall& call, channels::Responder respond);
+    void translate(const channels::TranslateCall& call, channels::Responder respond);
+    void translateMany(const channels::TranslateManyCall& call, channels::Responder respond);
 
     TranslationBridge& m_bridge;
     PlamoEngine& m_engine;

@@ -3,10 +3,10 @@
 #include <QMetaObject>
 #include <QObject>
 
-namespace channels {
+namespace quillara::channels {
 
 void QtExecutor::post(std::function<void()> task) {
-  QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
 }
 
-} // namespace channels
+}  // namespace quillara::channels

@@ -6,17 +6,17 @@
 
 class QObject;
 
-namespace channels {
+namespace quillara::channels {
 
 class QtExecutor : public Executor {
 public:
-  // `context` must outlive the executor; tasks still queued when it is destroyed are dropped.
-  explicit QtExecutor(QObject *context) : m_context(context) {}
-  // Queues the task on the context's thread (a queued invocation: never run inside post()).
-  void post(std::function<void()> task) override;
+    // `context` must outlive the executor; tasks still queued when it is destroyed are dropped.
+    explicit QtExecutor(QObject* context) : m_context(context) {}
+    // Queues the task on the context's thread (a queued invocation: never run inside post()).
+    void post(std::function<void()> task) override;
 
 private:
-  QObject *m_context;
+    QObject* m_context;
 };
 
-} // namespace channels
+}  // namespace quillara::channels

@@ -387,7 +387,7 @@ public:
     channels::Messenger messenger;
 
 private:
-    channels::MethodChannel m_channel{messenger, DesktopHotkey::kChannel, &executor};
+    channels::MethodChannel m_channel{messenger, channels::kDesktopChannel, &executor};
     channels::Value m_answerKeys = list({{"Ctrl", "J"}, {"Ctrl", "K"}, {"Ctrl", "Shift", "K"}});
     channels::Responder m_pending;
     std::vector<std::string> m_calls;

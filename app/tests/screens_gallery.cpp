@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     QObject context;
     channels::QtExecutor executor(&context);
     channels::Messenger messenger;
-    channels::MethodChannel desktop(messenger, DesktopHotkey::kChannel, &executor);
+    channels::MethodChannel desktop(messenger, channels::kDesktopChannel, &executor);
     channels::Responder pending;
     desktop.setMethodCallHandler([&](const channels::MethodCall& call, channels::Responder respond) {
         if (call.method == "recordHotkey") pending = std::move(respond);

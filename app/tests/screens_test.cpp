@@ -34,10 +34,12 @@
 #include "app/namescard.h"
 #include "app/qtext.h"
 #include "app/readydialog.h"
+#include "app/speechclient.h"
 #include "app/systemlang.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
 #include "channels/qtexecutor.h"
+#include "channels/speechchannel.h"
 #include "standincontrol.h"
 #include "testengine.h"
 
@@ -77,7 +79,9 @@ protected:
     void TearDown() override {
         home.reset();
         hotkey.reset();
-        messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
+        speechClient.reset();
+        messenger.setHandler(channels::kDesktopChannel, {}, &executor);
+        messenger.setHandler(channels::kSpeechChannel, {}, &executor);
         state.reset();
     }
 
@@ -100,28 +104,43 @@ protected:
         o.engine.readAsset = emptyTables;
         state = std::make_unique<AppState>(o);
         // The desktop end: answers the permission question, notes the language, knows no shortcuts.
-        messenger.setHandler(DesktopHotkey::kChannel, [this](const channels::MethodCall& call, channels::Responder respond) {
-            if (call.method == "axTrusted") return respond(channels::Reply::success(trusted));
-            if (call.method == "setLang") {
-                sentLangs << QString::fromStdString(call.argument.find("lang")->asString());
-                return respond(channels::Reply::success(nullptr));
-            }
-            respond(channels::Reply::notImplemented());
-        }, &executor);
+        messenger.setHandler(
+            channels::kDesktopChannel,
+            [this](const channels::MethodCall& call, channels::Responder respond) {
+                if (call.method == "axTrusted") return respond(channels::Reply::success(trusted));
+                if (call.method == "setLang") {
+                    sentLangs << QString::fromStdString(call.argument.find("lang")->asString());
+                    return respond(channels::Reply::success(nullptr));
+                }
+                respond(channels::Reply::notImplemented());
+            },
+            &executor);
         hotkey = std::make_unique<DesktopHotkey>(messenger, &executor);
+        // The speech service: notes what it is asked to read, answers as `speech` says.
+        messenger.setHandler(
+            channels::kSpeechChannel,
+            [this](const channels::MethodCall& call, channels::Responder respond) {
+                const auto decoded = channels::decodeSpeechCall(call);
+                if (!decoded.message) return respond(decoded.refusal);
+                if (const auto* speak = std::get_if<channels::SpeakCall>(&*decoded.message)) {
+                    spoken << QString::fromStdString(speak->text + '|' + speak->lang + '|' + speak->gender);
+                    stillSpeaking = speech == SpeechClient::Outcome::spoken;
+                    if (speech == SpeechClient::Outcome::failed)
+                        return respond(channels::Reply::error("test", "failed"));
+                    return respond(channels::Reply::success(speech == SpeechClient::Outcome::spoken));
+                }
+                if (std::holds_alternative<channels::StopSpeakingCall>(*decoded.message)) {
+                    ++stops;
+                    stillSpeaking = false;
+                    return respond(channels::Reply::success(nullptr));
+                }
+                respond(channels::Reply::success(stillSpeaking));
+            },
+            &executor);
+        speechClient = std::make_unique<SpeechClient>(messenger, &executor);
         HomeLinks links;
         links.hotkey = hotkey.get();
-        links.speak = [this](const QString& text, const QString& lang, const QString& gender,
-                             std::function<void(HomeLinks::Speech)> done) {
-            spoken << text + u'|' + lang + u'|' + gender;
-            stillSpeaking = speech == HomeLinks::Speech::spoken;
-            done(speech);
-        };
-        links.stopSpeaking = [this] {
-            ++stops;
-            stillSpeaking = false;
-        };
-        links.speaking = [this](std::function<void(bool)> done) { done(stillSpeaking); };
+        links.speech = speechClient.get();
         home = std::make_unique<Home>(*state, links);
         home->resize(560, 760);
         home->show();
@@ -176,7 +195,7 @@ protected:
     QTemporaryDir dir;
     QString settingsFolder;  // empty: `dir`
     bool trusted = true;
-    HomeLinks::Speech speech = HomeLinks::Speech::spoken;
+    SpeechClient::Outcome speech = SpeechClient::Outcome::spoken;
     QStringList sentLangs, spoken;
     bool stillSpeaking = false;  // what the speech service says while it is asked
     int stops = 0;
@@ -184,6 +203,7 @@ protected:
     channels::QtExecutor executor{&context};
     channels::Messenger messenger;
     std::unique_ptr<DesktopHotkey> hotkey;
+    std::unique_ptr<SpeechClient> speechClient;
     std::unique_ptr<AppState> state;
     std::unique_ptr<Home> home;
 };
@@ -526,10 +546,12 @@ TEST_F(Screens, AFailedTranslationOffersNeitherListenNorCopy) {
     QTest::mouseClick(find<QToolButton>("copy"), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(), u("こんにちは"));
     EXPECT_EQ(home->messageText(), T("ko").copied());
-    speech = HomeLinks::Speech::noVoice;
+    speech = SpeechClient::Outcome::noVoice;
     QTest::mouseClick(find<QToolButton>("listen"), Qt::LeftButton);
+    // The answer comes back over the speech channel.
+    ASSERT_TRUE(waitFor([&] { return home->messageText() == T("ko").noVoice(); }));
+    ASSERT_EQ(spoken.size(), 1);
     EXPECT_EQ(spoken.last(), u("こんにちは|ja|female"));
-    EXPECT_EQ(home->messageText(), T("ko").noVoice());
 }
 
 // Listen shows that it is speaking until the speech ends or a second tap stops it.
@@ -540,28 +562,29 @@ TEST_F(Screens, ListenShowsItIsSpeakingAndASecondTapStopsIt) {
     auto* listen = find<QToolButton>("listen");
     EXPECT_EQ(listen->toolTip(), T("ko").listen());
 
+    // Answers come back over the speech channel.
     QTest::mouseClick(listen, Qt::LeftButton);
-    EXPECT_TRUE(home->speaking());
+    EXPECT_TRUE(waitFor([&] { return home->speaking(); }));
     EXPECT_EQ(listen->toolTip(), T("ko").stopListening());
     QTest::mouseClick(listen, Qt::LeftButton);  // tap again: stop
-    EXPECT_EQ(stops, 1);
+    EXPECT_TRUE(waitFor([&] { return stops == 1; }));
     EXPECT_FALSE(home->speaking());
     EXPECT_EQ(listen->toolTip(), T("ko").listen());
     EXPECT_EQ(spoken.size(), 1);  // the second tap did not speak again
 
     // The text ends by itself: the button goes back on its own.
     QTest::mouseClick(listen, Qt::LeftButton);
-    EXPECT_TRUE(home->speaking());
+    EXPECT_TRUE(waitFor([&] { return home->speaking(); }));
     stillSpeaking = false;
     EXPECT_TRUE(waitFor([&] { return !home->speaking(); }));
     EXPECT_EQ(listen->toolTip(), T("ko").listen());
     EXPECT_EQ(stops, 1);
 
     // No voice: no speaking state, the notice instead.
-    speech = HomeLinks::Speech::noVoice;
+    speech = SpeechClient::Outcome::noVoice;
     QTest::mouseClick(listen, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return home->messageText() == T("ko").noVoice(); }));
     EXPECT_FALSE(home->speaking());
-    EXPECT_EQ(home->messageText(), T("ko").noVoice());
 }
 
 TEST_F(Screens, PickersSwapWhenTheOtherSideIsChosen) {

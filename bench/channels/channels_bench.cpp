@@ -4,7 +4,7 @@
 
 #include "channels/channels.h"
 
-using namespace channels;
+using namespace quillara::channels;
 
 namespace {
 

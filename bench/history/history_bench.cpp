@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     ScreenTranslate screen(state.bridge(), state.engine());
     screen.init(messenger, &appThread);
     channels::ManualExecutor desktopThread;
-    channels::MethodChannel desktop(messenger, "vesk/translate", &desktopThread);
+    channels::MethodChannel desktop(messenger, channels::kTranslateChannel, &desktopThread);
     std::vector<double> repeat;
     int failures = 0;
     for (int i = 0; i < 500; ++i) {

@@ -188,9 +188,13 @@ void typedToShown(const QString& model, int runs) {
     QObject context;
     channels::QtExecutor executor(&context);
     channels::Messenger messenger;
-    messenger.setHandler(DesktopHotkey::kChannel, [](const channels::MethodCall& call, channels::Responder respond) {
-        respond(call.method == "axTrusted" ? channels::Reply::success(true) : channels::Reply::notImplemented());
-    }, &executor);
+    messenger.setHandler(
+        channels::kDesktopChannel,
+        [](const channels::MethodCall& call, channels::Responder respond) {
+            respond(call.method == channels::AxTrustedCall::kMethod ? channels::Reply::success(true)
+                                                                    : channels::Reply::notImplemented());
+        },
+        &executor);
     DesktopHotkey hotkey(messenger, &executor);
     HomeLinks links;
     links.hotkey = &hotkey;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "channels/desktopchannel.h"
 #include "desktop/core/hooks.h"
 #include "desktop/core/text.h"
 
@@ -61,17 +62,11 @@ std::string settingName(int slot, const char* what) {
     return "hotkey" + std::to_string(slot + 1) + what;
 }
 
-channels::Value namesValue(const HotkeyBinding& binding) {
-    channels::List names;
-    for (auto& name : hotkeyNames(binding)) names.emplace_back(std::move(name));
-    return channels::Value(std::move(names));
-}
-
 }  // namespace
 
 DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, channels::Executor* ui)
     : m_platform(platform), m_messenger(messenger), m_ui(ui), m_alive(std::make_shared<DesktopAgent*>(this)) {
-    // 1. The channel to the application logic is the messenger's "vesk/translate" name.
+    // 1. The channel to the application logic is the messenger's kTranslateChannel name.
     // 2. Shortcuts, language, flags.
     m_hotkeys = loadHotkeys();
     m_lang = "ko";
@@ -193,53 +188,54 @@ void DesktopAgent::onTimer(uint32_t id) {
 // ---- Channels ---------------------------------------------------------------------------------
 
 void DesktopAgent::handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) {
-    const std::string& method = call.method;
-    if (method == "axTrusted") return respond(channels::Reply::success(true));
-    if (method == "askAx") return respond(channels::Reply::success(nullptr));
-    if (method == "hotkeys") return respond(channels::Reply::success(shortcutList()));
-    if (method == "recordHotkey") {
-        const channels::Value* id = call.argument.find("id");
-        startRecording(id && id->isInt32() ? id->asInt32() : 1, std::move(respond));
-        return;
-    }
-    if (method == "cancelRecord") {
-        endRecording();
-        return respond(channels::Reply::success(nullptr));
-    }
-    if (method == "resetHotkeys") {
-        resetHotkeys();
-        return respond(channels::Reply::success(shortcutList()));
-    }
-    if (method == "partialTranslation") {
-        // The bubble's translation as it arrives: shown (still grey) while it is the latest request.
-        const channels::Value* request = call.argument.find("request");
-        const channels::Value* text = call.argument.find("text");
-        if (request && request->isInt32() && text && text->isString() && m_bubblePending &&
-            static_cast<uint32_t>(request->asInt32()) == m_bubbleRequest && m_resultBubble->visible()) {
-            const std::u16string shown = fromUtf8(text->asString());
-            if (!shown.empty())
-                m_resultBubble->showText(shown, m_bubbleAnchor, true, false, m_resultBubble->recognized());
-        }
-        return respond(channels::Reply::success(nullptr));
-    }
-    if (method == "setLang") {
-        const channels::Value* lang = call.argument.find("lang");
-        setLang(lang && lang->isString() && !lang->asString().empty() ? lang->asString() : "ko");
-        return respond(channels::Reply::success(nullptr));
-    }
-    respond(channels::Reply::notImplemented());
+    channels::Decoded<channels::DesktopCall> decoded = channels::decodeDesktopCall(call);
+    if (!decoded.message) return respond(decoded.refusal);
+    const auto done = [&respond] { respond(channels::Reply::success(nullptr)); };
+    std::visit(channels::Overloaded{
+                   [&](const channels::AxTrustedCall&) { respond(channels::Reply::success(true)); },
+                   [&](const channels::AskAxCall&) { done(); },
+                   [&](const channels::HotkeysCall&) { respond(channels::Reply::success(shortcutList())); },
+                   // The only call answered later: when the recording ends.
+                   [&](const channels::RecordHotkeyCall& m) { startRecording(m.id, std::move(respond)); },
+                   [&](const channels::CancelRecordCall&) {
+                       endRecording();
+                       done();
+                   },
+                   [&](const channels::ResetHotkeysCall&) {
+                       resetHotkeys();
+                       respond(channels::Reply::success(shortcutList()));
+                   },
+                   [&](const channels::PartialTranslationCall& m) {
+                       // The bubble's translation as it arrives: shown (still grey) while it is the
+                       // latest request.
+                       if (m.request && m_bubblePending &&
+                           static_cast<uint32_t>(*m.request) == m_bubbleRequest &&
+                           m_resultBubble->visible()) {
+                           const std::u16string shown = fromUtf8(m.text);
+                           if (!shown.empty())
+                                m_resultBubble->showText(shown, m_bubbleAnchor, true, false,
+                                                         m_resultBubble->recognized());
+                       }
+                       done();
+                   },
+                   [&](const channels::SetLangCall& m) {
+                       setLang(m.lang);
+                       done();
+                   },
+               },
+               *decoded.message);
 }
 
 void DesktopAgent::requestTranslation(const std::u16string& text, TextSource source, TranslationCallback done,
                                       uint32_t stream) {
-    std::string utf8 = toUtf8(text).value_or(std::string());
+    channels::TranslateCall message;
+    message.text = toUtf8(text).value_or(std::string());
+    message.tag.origin = source.origin;
+    message.tag.isPrivate = source.isPrivate;
+    if (stream != 0) message.stream = static_cast<int32_t>(stream & 0x7fffffff);
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    channels::Map args{{"text", channels::Value(std::move(utf8))},
-                       {"origin", channels::Value(std::string(source.origin))}};
-    if (source.isPrivate) args.emplace("private", channels::Value(true));
-    if (stream != 0) args.emplace("stream", channels::Value(static_cast<int32_t>(stream & 0x7fffffff)));
     m_messenger.invoke(
-        "vesk/translate", {"translate", std::move(args)},
+        channels::kTranslateChannel, channels::encodeTranslateCall(message),
         [this, alive, done = std::move(done)](const channels::Reply& reply) {
             if (alive.expired()) return;
             switch (reply.kind) {
@@ -250,7 +246,9 @@ void DesktopAgent::requestTranslation(const std::u16string& text, TextSource sou
                 case channels::Reply::Kind::Error:
                     // The engine's reason ("cancelled", "generate", "load -1") holds no text of the user's.
                     m_platform.log("translate error " + reply.code +
-                                   (reply.code == "engine" && !reply.message.empty() ? " " + reply.message : ""));
+                                   (reply.code == channels::kErrorEngine && !reply.message.empty()
+                                        ? " " + reply.message
+                                        : ""));
                     return done(std::nullopt);
                 case channels::Reply::Kind::NotImplemented:
                     return done(std::nullopt);
@@ -263,7 +261,9 @@ void DesktopAgent::cancelBubbleTranslation() {
     if (!m_bubblePending) return;
     m_bubblePending = false;
     ++m_bubbleRequest;  // its answer, when it still comes, is not shown
-    m_messenger.invoke("vesk/translate", {"cancel", channels::Value()}, [](const channels::Reply&) {}, m_ui);
+    m_messenger.invoke(
+        channels::kTranslateChannel, channels::encodeTranslateCall(channels::CancelTranslationCall{}),
+        [](const channels::Reply&) {}, m_ui);
 }
 
 void DesktopAgent::setLang(std::string lang) {
@@ -274,9 +274,8 @@ void DesktopAgent::setLang(std::string lang) {
 // ---- Shortcuts --------------------------------------------------------------------------------
 
 std::array<HotkeyBinding, kHotkeyCount> DesktopAgent::loadHotkeys() {
-    std::array<HotkeyBinding, kHotkeyCount> bindings{kDefaultHotkeys[0], kDefaultHotkeys[1],
-                                                     kDefaultHotkeys[2]};
-    for (int slot = 0; slot < kHotkeyCount; ++slot) {
+    std::array<HotkeyBinding, kHotkeyCount> bindings = kDefaultHotkeys;
+    for (int slot = 0; slot < static_cast<int>(kHotkeyCount); ++slot) {
         const auto key = m_platform.readSetting(settingName(slot, "Vk"));
         if (!key) continue;
         const auto mods = m_platform.readSetting(settingName(slot, "Mods"));
@@ -289,12 +288,12 @@ std::array<HotkeyBinding, kHotkeyCount> DesktopAgent::loadHotkeys() {
 }
 
 void DesktopAgent::unregisterHotkeys() {
-    for (int id = 1; id <= kHotkeyCount; ++id) m_platform.unregisterHotkey(id);
+    for (int slot = 0; slot < static_cast<int>(kHotkeyCount); ++slot) m_platform.unregisterHotkey(slot + 1);
 }
 
 void DesktopAgent::applyHotkeys() {
     unregisterHotkeys();
-    for (int slot = 0; slot < kHotkeyCount; ++slot) {
+    for (int slot = 0; slot < static_cast<int>(kHotkeyCount); ++slot) {
         const HotkeyBinding& b = m_hotkeys[static_cast<size_t>(slot)];
         const HotkeyResult result = m_platform.registerHotkey(slot + 1, b.modifiers | kModNoRepeat, b.key);
         m_registered[static_cast<size_t>(slot)] = result.ok;
@@ -305,9 +304,9 @@ void DesktopAgent::applyHotkeys() {
 }
 
 channels::Value DesktopAgent::shortcutList() const {
-    channels::List list;
-    for (const HotkeyBinding& binding : m_hotkeys) list.push_back(namesValue(binding));
-    return channels::Value(std::move(list));
+    channels::ShortcutList list;
+    for (const HotkeyBinding& binding : m_hotkeys) list.push_back(hotkeyNames(binding));
+    return channels::encodeShortcutList(list);
 }
 
 void DesktopAgent::startRecording(int32_t id, channels::Responder reply) {
@@ -315,7 +314,8 @@ void DesktopAgent::startRecording(int32_t id, channels::Responder reply) {
     unregisterHotkeys();
     m_registered = {};
     m_pendingRecordReply = std::move(reply);
-    m_recordSlot = id >= 1 && id <= kHotkeyCount ? id - 1 : 0;
+    // Shortcut `id` when there is one of that number, else shortcut 1.
+    m_recordSlot = id >= 1 && id <= static_cast<int32_t>(kHotkeyCount) ? id - 1 : 0;
     m_recordHook = m_platform.installRecordHook();
     if (!m_recordHook) m_platform.log("record hook failed");
 }
@@ -338,7 +338,7 @@ void DesktopAgent::onRecordedKey(int32_t key, int32_t modifiers) {
     const auto slot = static_cast<size_t>(m_recordSlot);
     if (keyName(key).empty() || (modifiers & (kModCtrl | kModAlt)) == 0) return m_platform.beep();
     if (isReservedCombination(binding)) return m_platform.beep();
-    for (size_t other = 0; other < m_hotkeys.size(); ++other)
+    for (size_t other = 0; other < kHotkeyCount; ++other)
         if (other != slot && binding == m_hotkeys[other]) return m_platform.beep();
     const HotkeyBinding old = m_hotkeys[slot];
     m_hotkeys[slot] = binding;
@@ -356,8 +356,8 @@ void DesktopAgent::onRecordedKey(int32_t key, int32_t modifiers) {
 }
 
 void DesktopAgent::resetHotkeys() {
-    m_hotkeys = {kDefaultHotkeys[0], kDefaultHotkeys[1], kDefaultHotkeys[2]};
-    for (int slot = 0; slot < kHotkeyCount; ++slot) {
+    m_hotkeys = kDefaultHotkeys;
+    for (int slot = 0; slot < static_cast<int>(kHotkeyCount); ++slot) {
         m_platform.deleteSetting(settingName(slot, "Vk"));
         m_platform.deleteSetting(settingName(slot, "Mods"));
     }

@@ -9,7 +9,7 @@
 // The program builds it once its main window exists and routes `vesk/desktop` to it:
 //
 //   DesktopAgent agent(platform, messenger, &uiExecutor);
-//   messenger.setHandler("vesk/desktop",
+//   messenger.setHandler(channels::kDesktopChannel,
 //       [&](const channels::MethodCall& c, channels::Responder r) { agent.handleDesktopCall(c, std::move(r));
 //       }, &uiExecutor);
 //
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "channels/channels.h"
+#include "channels/translatechannel.h"
 #include "desktop/core/hotkeys.h"
 #include "desktop/core/overlaywindow.h"
 #include "desktop/core/platform.h"
@@ -94,8 +95,9 @@ public:
     // and whether the history may keep it. With a `stream` number, the application logic also
     // sends the translation as it arrives ("partialTranslation" on `vesk/desktop`).
     struct TextSource {
-        const char* origin = "shortcut2";  // shortcut1, shortcut2, selection, typing, hover
-        bool isPrivate = false;            // from a password field or a password manager's clipboard
+        const char* origin = channels::TranslateTag::kDefaultOrigin;  // shortcut1, shortcut2, selection,
+                                                                      // typing, hover
+        bool isPrivate = false;  // from a password field or a password manager's clipboard
     };
     void requestTranslation(const std::u16string& text, TextSource source, TranslationCallback done,
                             uint32_t stream = 0);
@@ -110,11 +112,12 @@ public:
     // Shortcuts.
     std::array<HotkeyBinding, kHotkeyCount> loadHotkeys();
     void applyHotkeys();
-    void unregisterHotkeys();
     void startRecording(int32_t id, channels::Responder reply);
     void endRecording();
     void onRecordedKey(int32_t key, int32_t modifiers);
     void resetHotkeys();
+    // Every shortcut's hotkey unregistered.
+    void unregisterHotkeys();
     channels::Value shortcutList() const;
 
     // Capture and replacement.
@@ -194,8 +197,7 @@ private:
     // application logic installed on that name.)
     channels::Messenger& m_messenger;
     channels::Executor* m_ui;
-    std::array<HotkeyBinding, kHotkeyCount> m_hotkeys{kDefaultHotkeys[0], kDefaultHotkeys[1],
-                                                      kDefaultHotkeys[2]};
+    std::array<HotkeyBinding, kHotkeyCount> m_hotkeys = kDefaultHotkeys;
     std::array<bool, kHotkeyCount> m_registered{};
     std::string m_lang = "ko";
     bool m_busy = false;

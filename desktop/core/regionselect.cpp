@@ -99,8 +99,10 @@ void RegionSelect::cancel() {
 
 Rect RegionSelect::selection() const {
     if (!m_dragging) return {};
-    return {std::min(m_from.x, m_to.x), std::min(m_from.y, m_to.y), std::max(m_from.x, m_to.x),
-            std::max(m_from.y, m_to.y)};
+    // Both corner pixels belong to it: a drag from the first pixel of a picture to its last takes
+    // the whole picture.
+    return {std::min(m_from.x, m_to.x), std::min(m_from.y, m_to.y), std::max(m_from.x, m_to.x) + 1,
+            std::max(m_from.y, m_to.y) + 1};
 }
 
 void RegionSelect::regionInput(RegionInput input, Point point) {

@@ -18,17 +18,17 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QToolTip>
 
 #include <utility>
 
 #include "app/appstate.h"
 #include "app/header.h"
+#include "app/historyview.h"
 #include "app/modelcard.h"
 #include "app/namescard.h"
-#include "app/historyview.h"
 #include "app/supportscreen.h"
+#include "channels/desktopchannel.h"
 #include "mainwindow.h"
 #include "platformagent.h"
 
@@ -75,20 +75,24 @@ void shoot(MainWindow& window, const QString& file) {
 class StandInAgent : public PlatformAgent {
 public:
     void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
-        const channels::Value keys = channels::List{channels::List{"Ctrl", "J"}, channels::List{"Ctrl", "K"}};
-        if (call.method == "hotkeys" || call.method == "resetHotkeys") {
-            respond(channels::Reply::success(keys));
-        } else if (call.method == "recordHotkey") {
-            if (m_pending) m_pending(channels::Reply::success(keys));
-            m_pending = std::move(respond);
-        } else if (call.method == "cancelRecord") {
-            if (m_pending) std::exchange(m_pending, {})(channels::Reply::success(keys));
-            respond(channels::Reply::success(nullptr));
-        } else if (call.method == "setLang") {
-            respond(channels::Reply::success(nullptr));
-        } else {
-            respond(channels::Reply::notImplemented());
-        }
+        const channels::Decoded<channels::DesktopCall> decoded = channels::decodeDesktopCall(call);
+        if (!decoded.message) return respond(decoded.refusal);
+        const channels::Value keys = channels::encodeShortcutList(channels::defaultShortcutList());
+        std::visit(channels::Overloaded{
+                       [&](const channels::HotkeysCall&) { respond(channels::Reply::success(keys)); },
+                       [&](const channels::ResetHotkeysCall&) { respond(channels::Reply::success(keys)); },
+                       [&](const channels::RecordHotkeyCall&) {
+                           if (m_pending) m_pending(channels::Reply::success(keys));
+                           m_pending = std::move(respond);
+                       },
+                       [&](const channels::CancelRecordCall&) {
+                           if (m_pending) std::exchange(m_pending, {})(channels::Reply::success(keys));
+                           respond(channels::Reply::success(nullptr));
+                       },
+                       [&](const channels::SetLangCall&) { respond(channels::Reply::success(nullptr)); },
+                       [&](const auto&) { respond(channels::Reply::notImplemented()); },
+                   },
+                   *decoded.message);
     }
 
 private:
@@ -158,7 +162,9 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 home->findChild<QPushButton*>(QStringLiteral("translate"))->click();
                 delay = std::max(delay, 1500);
             } else if (key == "listen") {
-                // After the translation above has had time to show its output.
+                // After the translation above has had time to show its output. A single press is
+                // pictured while it speaks.
+                whileSpeaking = whileSpeaking || value.isEmpty();
                 for (int i = 0; i < std::max(1, value.toInt()); ++i)
                     QTimer::singleShot(2000 * (i + 1), home, [home] {
                         if (auto* listen = home->findChild<QAbstractButton*>(QStringLiteral("listen"))) listen->click();
@@ -238,10 +244,6 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 if (auto* screen = window.findChild<SupportScreen*>()) screen->sendButton()->click();
             } else if (key == "record") {
                 home->record(value.toInt());
-            } else if (key == "listen") {
-                // Reads the output aloud; the picture shows the button while it speaks.
-                if (auto* listen = home->findChild<QToolButton*>(QStringLiteral("listen"))) listen->click();
-                whileSpeaking = true;
             } else if (key == "celebrate") {
                 state.model().force({PlamoStatus::verifying, 1});
                 state.model().force({PlamoStatus::ready, 0});

@@ -14,15 +14,16 @@
 
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
-#ifdef QUILLARA_HAS_PHOTO
-#include "app/photo.h"
+#ifdef QUILLARA_HAS_SPEECH
+#include "app/speech.h"
 #endif
 #include "app/screentranslate.h"
+#include "app/speechclient.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
 #include "channels/qtexecutor.h"
 #include "debugstate.h"
-#include "desktoplinks.h"
+#include "desktophandler.h"
 #include "log.h"
 #include "mainwindow.h"
 #include "platformagent.h"
@@ -120,22 +121,23 @@ int run(int argc, char** argv) {
 
     ScreenTranslate screenTranslate(state.bridge(), state.engine());
     screenTranslate.init(messenger, &executor);
-    // Speech output answers "speak" on vesk/photo.
-#ifdef QUILLARA_HAS_PHOTO
-    Photo photo;
-    photo.install(messenger, &executor);
+    // Speech output answers the speech channel; the home screen's Listen calls it there.
+#ifdef QUILLARA_HAS_SPEECH
+    Speech speech;
+    speech.install(messenger, &executor);
 #endif
 
     Tray tray;
     auto onLang = [&tray](const std::string& lang) { tray.setLang(QString::fromStdString(lang)); };
-    messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, onLang), &executor);
+    messenger.setHandler(channels::kDesktopChannel, desktopHandler(nullptr, onLang), &executor);
     DesktopHotkey hotkeys(messenger, &executor);
-    auto window = std::make_unique<MainWindow>(state, channelLinks(hotkeys, messenger, &executor));
+    SpeechClient speechClient(messenger, &executor);
+    auto window = std::make_unique<MainWindow>(state, HomeLinks{&hotkeys, &speechClient});
     std::unique_ptr<PlatformAgent> agent = debugAgent();
     if (!agent)
         agent = makePlatformAgent({&messenger, &executor, window.get(), [](const QString& line) { writeLog(line); }});
     if (agent) {
-        messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(agent.get(), onLang), &executor);
+        messenger.setHandler(channels::kDesktopChannel, desktopHandler(agent.get(), onLang), &executor);
         // The home screen sent the UI language while only the program's own handler was there; the
         // agent, built after the window, hears it again for its buttons and bubble.
         hotkeys.setLang(state.myLang().code().toStdU16String());
@@ -198,7 +200,7 @@ int run(int argc, char** argv) {
     const int code = app.exec();
     // Preference writes queued in the last moments (the window's place on Quit) still reach the file.
     QCoreApplication::processEvents();
-    messenger.setHandler(DesktopHotkey::kChannel, {}, &executor);
+    messenger.setHandler(channels::kDesktopChannel, {}, &executor);
     // The agent goes before the window, as it came after it.
     agent.reset();
     window.reset();
@@ -210,11 +212,11 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int code = run(argc, argv);
-#ifdef QUILLARA_HAS_PHOTO
+#ifdef QUILLARA_HAS_SPEECH
     // A speech service that stopped answering holds the speech thread inside its client library;
     // the settings and the log are written by now, so the process ends without the exit's clean-up
     // (which would unload that library's code under the thread).
-    if (Photo::speechLeftRunning()) {
+    if (Speech::speechLeftRunning()) {
         writeLog(QStringLiteral("quit without waiting for the speech service"));
         // Only our own streams: the speech client may be blocked holding the lock of its own.
         std::fflush(stdout);

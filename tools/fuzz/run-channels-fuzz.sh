@@ -8,7 +8,9 @@ runs=${1:-1000000}
 out=$root/build/fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root" "$root/channels/fuzz/channels_fuzz.cpp" "$root/channels/codec.cpp" -o "$out/channels_fuzz"
+  -I"$root" "$root/channels/fuzz/channels_fuzz.cpp" "$root/channels/codec.cpp" \
+  "$root/channels/desktopchannel.cpp" "$root/channels/translatechannel.cpp" "$root/channels/speechchannel.cpp" \
+  "$root/channels/shortcuts.cpp" -o "$out/channels_fuzz"
 # Seeds: a few well-formed messages so the fuzzer starts from real structure.
 printf '\000' >"$out/corpus/null"
 printf '\005\003abc' >"$out/corpus/string"

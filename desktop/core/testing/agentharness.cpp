@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "channels/desktopchannel.h"
+#include "channels/translatechannel.h"
 #include "text/text.h"
 
 namespace quillara::desktop::testing {
@@ -47,7 +49,7 @@ AgentHarness::~AgentHarness() {
 void AgentHarness::start() {
     if (translator) {
         messenger.setHandler(
-            "vesk/translate",
+            channels::kTranslateChannel,
             [this](const channels::MethodCall& call, channels::Responder respond) {
                 answerTranslate(call, std::move(respond));
             },
@@ -55,7 +57,7 @@ void AgentHarness::start() {
     }
     agent = std::make_unique<DesktopAgent>(platform, messenger, &ui);
     messenger.setHandler(
-        "vesk/desktop",
+        channels::kDesktopChannel,
         [this](const channels::MethodCall& call, channels::Responder respond) {
             if (agent) agent->handleDesktopCall(call, std::move(respond));
         },
@@ -65,7 +67,7 @@ void AgentHarness::start() {
 
 void AgentHarness::stop() {
     if (!agent) return;
-    messenger.setHandler("vesk/desktop", {}, &ui);
+    messenger.setHandler(channels::kDesktopChannel, {}, &ui);
     agent.reset();
     platform.settle();
 }
@@ -85,7 +87,7 @@ long AgentHarness::timeOf(const std::string& line, size_t at) const {
 void AgentHarness::call(const std::string& method, channels::Value argument) {
     platform.note("call", method + " " + formatValue(argument));
     messenger.invoke(
-        "vesk/desktop", {method, std::move(argument)},
+        channels::kDesktopChannel, {method, std::move(argument)},
         [this, method](const channels::Reply& reply) {
             platform.note("reply", method + " " + formatReply(reply));
         },
@@ -94,11 +96,12 @@ void AgentHarness::call(const std::string& method, channels::Value argument) {
 }
 
 void AgentHarness::answerTranslate(const channels::MethodCall& call, channels::Responder respond) {
-    const channels::Value* text = call.argument.find("text");
-    const std::string source = text && text->isString() ? text->asString() : std::string();
     platform.note("translate", call.method + " " + formatValue(call.argument));
-    if (call.method != "translate") return respond(channels::Reply::notImplemented());
-    const std::u16string key = utf16(source);
+    const auto decoded = channels::decodeTranslateCall(call);
+    const auto* translate =
+        decoded.message ? std::get_if<channels::TranslateCall>(&*decoded.message) : nullptr;
+    if (!translate) return respond(channels::Reply::notImplemented());
+    const std::u16string key = utf16(translate->text);
     auto it = answers.find(key);
     TranslatorAnswer answer = it != answers.end() ? it->second : fallback;
     if (it == answers.end() && answer.kind == TranslatorAnswer::Text && answer.text.empty())

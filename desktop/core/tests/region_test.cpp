@@ -124,7 +124,7 @@ TEST_F(RegionFixture, ADraggedRegionIsRecognisedAndTranslatedNextToIt) {
     h.platform.userHotkey(3);
     ASSERT_TRUE(has("region show 1920,0 1280x1024"));
     const size_t at = h.mark();
-    drag({2100, 210}, {2400, 270});
+    drag({2100, 210}, {2399, 269});
     EXPECT_TRUE(has("region update 150 \u00D7 30", at)) << "the size shows while dragging";
     EXPECT_TRUE(has("region update 300 \u00D7 60", at));
     EXPECT_TRUE(has("log region: taken 300x60", at));
@@ -145,7 +145,7 @@ TEST_F(RegionFixture, ADraggedRegionIsRecognisedAndTranslatedNextToIt) {
     OverlayWindow& bubble = h.agent->resultBubble();
     EXPECT_EQ(bubble.text(), u"tr:안녕하세요");
     EXPECT_EQ(bubble.recognized(), u"안녕하세요");
-    EXPECT_EQ(bubble.anchor(), (Point{2100, 270}));
+    EXPECT_EQ(bubble.anchor(), (Point{2100, 270}));  // the region's bottom-left corner
     EXPECT_TRUE(bubble.copyable());
     const auto* shown = h.platform.overlay("ResultBubble");
     EXPECT_EQ(shown->texts, (std::vector<std::string>{"안녕하세요", "tr:안녕하세요"}))
@@ -162,8 +162,8 @@ TEST_F(RegionFixture, EnterTakesTheRegionBeingDragged) {
     start();
     h.platform.userHotkey(3);
     h.platform.userRegion(RegionInput::Press, {100, 100});
-    h.platform.userRegion(RegionInput::Move, {180, 140});
-    h.platform.userRegion(RegionInput::Enter, {180, 140});
+    h.platform.userRegion(RegionInput::Move, {179, 139});
+    h.platform.userRegion(RegionInput::Enter, {179, 139});
     EXPECT_FALSE(h.platform.region().shown);
     ASSERT_TRUE(bubbleSettles());
     ASSERT_EQ(pictures.size(), 1u);

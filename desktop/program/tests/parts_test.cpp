@@ -28,7 +28,7 @@
 #include "channels/channels.h"
 #include "channels/qtexecutor.h"
 #include "mainwindow.h"
-#include "desktoplinks.h"
+#include "desktophandler.h"
 #include "log.h"
 #include "singleinstance.h"
 #include "tray.h"
@@ -274,11 +274,11 @@ TEST(WindowPlacement, TheFrameStartsAtTenTenAndStaysReachableInsideTheWorkArea) 
 // program answers it: what a main window under test stands on.
 struct WindowRig {
     WindowRig() : state(options(dir)) {
-        messenger.setHandler(DesktopHotkey::kChannel, desktopHandler(nullptr, {}), &executor);
+        messenger.setHandler(channels::kDesktopChannel, desktopHandler(nullptr, {}), &executor);
         hotkey.emplace(messenger, &executor);
         links.hotkey = &*hotkey;
     }
-    ~WindowRig() { messenger.setHandler(DesktopHotkey::kChannel, {}, &executor); }
+    ~WindowRig() { messenger.setHandler(channels::kDesktopChannel, {}, &executor); }
     static AppStateOptions options(const QTemporaryDir& dir) {
         AppStateOptions o;
         o.settingsFile = dir.filePath("Quillara.conf");

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "channels/channels.h"
+#include "channels/translatechannel.h"
 #include "desktop/core/desktopagent.h"
 #include "desktop/platform/win32/win32platform.h"
 
@@ -52,7 +53,7 @@ void say(const std::string& line) {
 }
 
 // A shortcut list (a list of name lists) as "Ctrl+J,Ctrl+K".
-std::string text(const channels::Value& list) {
+std::string text(const quillara::channels::Value& list) {
     std::string out;
     if (!list.isList()) return out;
     for (const auto& names : list.asList()) {
@@ -89,7 +90,7 @@ std::vector<std::string> visibleOverlays() {
 struct PendingAnswer {
     DWORD due;
     std::string text;
-    channels::Responder respond;
+    quillara::channels::Responder respond;
 };
 
 int runAgent(const std::vector<std::wstring>& args) {
@@ -106,13 +107,13 @@ int runAgent(const std::vector<std::wstring>& args) {
     const bool window = std::find(args.begin(), args.end(), L"--window") != args.end();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
-        channels::ManualExecutor ui;
-        channels::Messenger messenger;
+        quillara::channels::ManualExecutor ui;
+        quillara::channels::Messenger messenger;
         std::deque<PendingAnswer> answers;
         messenger.setHandler(
-            "vesk/translate",
-            [&](const channels::MethodCall& call, channels::Responder respond) {
-                const channels::Value* t = call.argument.find("text");
+            quillara::channels::kTranslateChannel,
+            [&](const quillara::channels::MethodCall& call, quillara::channels::Responder respond) {
+                const quillara::channels::Value* t = call.argument.find("text");
                 const std::string one = "translated: " + (t && t->isString() ? t->asString() : "");
                 std::string answer = repeat > 1 ? "1 " + one : one;
                 for (DWORD i = 1; i < repeat; ++i) answer += "\n" + std::to_string(i + 1) + " " + one;
@@ -134,11 +135,11 @@ int runAgent(const std::vector<std::wstring>& args) {
             SetForegroundWindow(w);
             SetFocus(w);
         }
-        agent.handleDesktopCall({"setLang", channels::Map{{"lang", channels::Value(lang)}}}, [](channels::Reply) {});
+        agent.handleDesktopCall({"setLang", quillara::channels::Map{{"lang", quillara::channels::Value(lang)}}}, [](quillara::channels::Reply) {});
         if (record)
-            agent.handleDesktopCall({"recordHotkey", channels::Map{{"id", channels::Value(int32_t{record})}}},
-                                    [](channels::Reply r) { say("recorded: " + text(r.value)); });
-        agent.handleDesktopCall({"hotkeys", {}}, [](channels::Reply r) { say("hotkeys: " + text(r.value)); });
+            agent.handleDesktopCall({"recordHotkey", quillara::channels::Map{{"id", quillara::channels::Value(int32_t{record})}}},
+                                    [](quillara::channels::Reply r) { say("recorded: " + text(r.value)); });
+        agent.handleDesktopCall({"hotkeys", {}}, [](quillara::channels::Reply r) { say("hotkeys: " + text(r.value)); });
         ui.runPending();
         say("ready");
         std::vector<std::string> shown;
@@ -154,7 +155,7 @@ int runAgent(const std::vector<std::wstring>& args) {
             ui.runPending();
             while (!answers.empty() && static_cast<LONG>(GetTickCount() - answers.front().due) >= 0) {
                 const std::string answer = answers.front().text;
-                answers.front().respond(channels::Reply::success(channels::Value(answer)));
+                answers.front().respond(quillara::channels::Reply::success(quillara::channels::Value(answer)));
                 answers.pop_front();
                 ui.runPending();
                 say("answered: " + answer.substr(0, answer.find('\n')));

@@ -1,8 +1,9 @@
 // Speech output through Qt TextToSpeech and a real engine: a private speech-dispatcher with the
 // espeak-ng voices, whose sound goes through ALSA into a file, so the test hears what was spoken
 // without a sound card. Calls go over a real messenger on "vesk/photo".
-#include "app/photo.h"
+#include "app/speech.h"
 #include "channels/qtexecutor.h"
+#include "channels/speechchannel.h"
 #include "servicerunner.h"
 #include "tools/testing/speechdaemon.h"
 
@@ -23,12 +24,14 @@ using quillara::testing::SpeechDaemon;
 // libspeechd parses the engine's voice list (thousands of lines) with strstr from each line to the
 // end; AddressSanitizer's strstr check measures the whole rest every time, which turns starting the
 // engine from seconds into many minutes. Its other checks stay on.
-extern "C" const char* __asan_default_options() { return "intercept_strstr=0"; }
+extern "C" const char* __asan_default_options() {
+    return "intercept_strstr=0";
+}
 #endif
 
 namespace {
 
-class PhotoTest : public ::testing::Test {
+class SpeechTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!SpeechDaemon::get().ok()) GTEST_SKIP() << SpeechDaemon::get().why().toStdString();
@@ -37,11 +40,13 @@ protected:
     // "speak" on vesk/photo; the answer, or nothing when none came within the bound.
     std::optional<channels::Value> speak(const char* text, const char* lang, const char* gender) {
         std::optional<channels::Value> answer;
-        channels::MethodChannel caller(messenger, Photo::kChannel, &executor);
+        channels::MethodChannel caller(messenger, channels::kSpeechChannel, &executor);
         caller.invokeMethod("speak", channels::Map{{"text", text}, {"lang", lang}, {"gender", gender}},
                             [&](const channels::Reply& r) {
-                                if (r.kind == channels::Reply::Kind::Success) answer = r.value;
-                                else answer = channels::Value("not a success");
+                                if (r.kind == channels::Reply::Kind::Success)
+                                    answer = r.value;
+                                else
+                                    answer = channels::Value("not a success");
                             });
         spinUntil([&] { return answer.has_value(); }, 30000);
         return answer;
@@ -50,7 +55,7 @@ protected:
     // A call without arguments on vesk/photo ("stop", "speaking"); its answer, or nothing.
     std::optional<channels::Value> ask(const char* method) {
         std::optional<channels::Value> answer;
-        channels::MethodChannel caller(messenger, Photo::kChannel, &executor);
+        channels::MethodChannel caller(messenger, channels::kSpeechChannel, &executor);
         caller.invokeMethod(method, channels::Value(), [&](const channels::Reply& r) {
             answer = r.kind == channels::Reply::Kind::Success ? r.value : channels::Value("not a success");
         });
@@ -66,15 +71,15 @@ protected:
 
 }  // namespace
 
-TEST_F(PhotoTest, AVoiceSpeaksAndLanguagesWithoutOneAnswerFalse) {
-    Photo photo;
-    photo.install(messenger, &executor);
+TEST_F(SpeechTest, AVoiceSpeaksAndLanguagesWithoutOneAnswerFalse) {
+    Speech speech;
+    speech.install(messenger, &executor);
 
     const qint64 before = SpeechDaemon::get().audioBytes();
     auto spoken = speak("안녕하세요. 만나서 반갑습니다.", "ko", "female");
     ASSERT_TRUE(spoken);
     EXPECT_EQ(*spoken, channels::Value(true));
-    EXPECT_TRUE(photo.lastVoice().startsWith("Korean")) << photo.lastVoice().toStdString();
+    EXPECT_TRUE(speech.lastVoice().startsWith("Korean")) << speech.lastVoice().toStdString();
     // The engine really produced sound: samples arrive at the audio device.
     EXPECT_TRUE(spinUntil([&] { return SpeechDaemon::get().audioBytes() > before + 8000; }, 20000))
         << SpeechDaemon::get().audioBytes();
@@ -83,7 +88,7 @@ TEST_F(PhotoTest, AVoiceSpeaksAndLanguagesWithoutOneAnswerFalse) {
     auto chinese = speak("你好", "zh-CN", "female");
     ASSERT_TRUE(chinese);
     EXPECT_EQ(*chinese, channels::Value(true));
-    EXPECT_TRUE(photo.lastVoice().startsWith("Chinese (Mandarin")) << photo.lastVoice().toStdString();
+    EXPECT_TRUE(speech.lastVoice().startsWith("Chinese (Mandarin")) << speech.lastVoice().toStdString();
 
     for (const char* lang : {"xx", "km", ""}) {
         auto none = speak("hello", lang, "female");
@@ -97,9 +102,9 @@ TEST_F(PhotoTest, AVoiceSpeaksAndLanguagesWithoutOneAnswerFalse) {
 
 // "speaking" is true while the text is read aloud and false once it has been read; "stop" ends
 // reading at once (the sound stops).
-TEST_F(PhotoTest, SpeakingLastsUntilTheTextEndsOrStopIsAsked) {
-    Photo photo;
-    photo.install(messenger, &executor);
+TEST_F(SpeechTest, SpeakingLastsUntilTheTextEndsOrStopIsAsked) {
+    Speech speech;
+    speech.install(messenger, &executor);
     EXPECT_FALSE(speaking());
 
     auto shortText = speak("Hello.", "en", "female");
@@ -126,13 +131,13 @@ TEST_F(PhotoTest, SpeakingLastsUntilTheTextEndsOrStopIsAsked) {
     EXPECT_EQ(ask("stop"), channels::Value());
 }
 
-TEST_F(PhotoTest, TheStoredGenderChoosesTheVoice) {
-    Photo photo;
-    photo.install(messenger, &executor);
+TEST_F(SpeechTest, TheStoredGenderChoosesTheVoice) {
+    Speech speech;
+    speech.install(messenger, &executor);
     ASSERT_TRUE(speak("Guten Tag", "de", "female"));
-    const QString female = photo.lastVoice();
+    const QString female = speech.lastVoice();
     ASSERT_TRUE(speak("Guten Tag", "de", "male"));
-    const QString male = photo.lastVoice();
+    const QString male = speech.lastVoice();
     EXPECT_TRUE(female.startsWith("German")) << female.toStdString();
     EXPECT_TRUE(male.startsWith("German")) << male.toStdString();
     EXPECT_NE(female, male);
@@ -140,9 +145,9 @@ TEST_F(PhotoTest, TheStoredGenderChoosesTheVoice) {
 
 // The start bound is kept on the speech thread: a text that has not started speaking within it
 // answers false (here the bound is shorter than any engine takes to start).
-TEST_F(PhotoTest, SpeakingThatHasNotStartedWithinTheBoundAnswersFalse) {
-    Photo photo(PhotoOptions{QString(), std::chrono::milliseconds(1)});
-    photo.install(messenger, &executor);
+TEST_F(SpeechTest, SpeakingThatHasNotStartedWithinTheBoundAnswersFalse) {
+    Speech speech(SpeechOptions{QString(), std::chrono::milliseconds(1)});
+    speech.install(messenger, &executor);
     auto answer = speak("Guten Tag", "de", "female");
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, channels::Value(false));
@@ -152,24 +157,24 @@ TEST_F(PhotoTest, SpeakingThatHasNotStartedWithinTheBoundAnswersFalse) {
 // speaking twice, as a user taps Listen twice): the speech thread is left behind, and the program
 // is told to end without waiting for it. It then ends with std::_Exit (a normal exit would unload
 // the speech engine's code under that thread), so this runs in a child process that does the same.
-TEST_F(PhotoTest, EndingNeverWaitsForASpeechServiceThatDoesNotAnswer) {
+TEST_F(SpeechTest, EndingNeverWaitsForASpeechServiceThatDoesNotAnswer) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            auto photo = std::make_unique<Photo>();
-            photo->install(messenger, &executor);
+            auto speech = std::make_unique<Speech>();
+            speech->install(messenger, &executor);
             const bool spoke = speak("Guten Tag", "de", "female") && speak("Guten Abend", "de", "female");
             const auto daemon = static_cast<pid_t>(SpeechDaemon::get().pid());
             if (daemon <= 0) std::_Exit(2);  // 0 would stop this whole process group
             ::kill(daemon, SIGSTOP);
             QElapsedTimer took;
             took.start();
-            photo.reset();
+            speech.reset();
             const qint64 ms = took.elapsed();
             ::kill(daemon, SIGCONT);
             std::fprintf(stderr, "spoke %d, ended after %lld ms, left running %d\n", spoke ? 1 : 0,
-                         static_cast<long long>(ms), Photo::speechLeftRunning() ? 1 : 0);
-            std::_Exit(spoke && ms < 2000 && Photo::speechLeftRunning() ? 0 : 1);
+                         static_cast<long long>(ms), Speech::speechLeftRunning() ? 1 : 0);
+            std::_Exit(spoke && ms < 2000 && Speech::speechLeftRunning() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "spoke 1, ended after [0-9]+ ms, left running 1");
 }

@@ -1,4 +1,4 @@
-// The "vesk/photo" handler of the Windows build under Wine: quillara-photo-check.exe reads the
+// The "vesk/photo" handler of the Windows build under Wine: quillara-speech-check.exe reads the
 // system's voice tokens through the speech API and answers "speak" over a real messenger. Wine
 // lists one voice without attributes and speaks with none, so the answer there is always false;
 // voice tokens registered by the test (Korean, female and male) show that the attributes are read,
@@ -15,7 +15,7 @@
 namespace {
 
 const QString kBin = QStringLiteral(QUILLARA_WINDOWS_BUILD_DIR "/bin");
-const QString kCheck = kBin + QStringLiteral("/quillara-photo-check.exe");
+const QString kCheck = kBin + QStringLiteral("/quillara-speech-check.exe");
 const QString kToken = QStringLiteral("HKLM\\Software\\Microsoft\\Speech\\Voices\\Tokens\\QuillaraTestVoice");
 const QString kToken2 = kToken + QStringLiteral("Two");
 
@@ -51,7 +51,7 @@ void addVoice(const QString& key, const char* name, const char* language, const 
     reg({"add", attributes, "/v", "Gender", "/d", gender});
 }
 
-class PhotoOnWine : public ::testing::Test {
+class SpeechOnWine : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!QFileInfo::exists(kCheck)) GTEST_SKIP() << "no Windows build: " << kCheck.toStdString();
@@ -66,7 +66,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PhotoOnWine, NoVoiceFitsAndTheAnswerIsFalse) {
+TEST_F(SpeechOnWine, NoVoiceFitsAndTheAnswerIsFalse) {
     // Wine's own voice names no language: it is listed but never chosen.
     const QString voices = check({"voices"});
     EXPECT_TRUE(voices.contains(QStringLiteral("voice: Wine Default Voice | | -\n"))) << voices.toStdString();
@@ -77,7 +77,7 @@ TEST_F(PhotoOnWine, NoVoiceFitsAndTheAnswerIsFalse) {
     EXPECT_EQ(sapi, QStringLiteral("started: 0\nvoice: \nerror: \n"));
 }
 
-TEST_F(PhotoOnWine, RegisteredVoicesAreChosenByTheirAttributesAndEachRefusalAnswersFalse) {
+TEST_F(SpeechOnWine, RegisteredVoicesAreChosenByTheirAttributesAndEachRefusalAnswersFalse) {
     addVoice(kToken, "Quillara Test Voice", "412;12", "Female");
     addVoice(kToken2, "Quillara Test Voice Two", "412", "Male");
 

@@ -1,7 +1,5 @@
-// Speech output: reads a text aloud in a voice for its language. It answers the method "speak" of
-// the channel "vesk/photo" (arguments "text", "lang", "gender"; answer true when speaking started,
-// false when no voice fits or the engine could not start), "stop" (stops reading; answer null) and
-// "speaking" (answer true while a text is read aloud), through Qt TextToSpeech; on Windows
+// Speech output: reads a text aloud in a voice for its language. It answers the speech channel
+// (channels/speechchannel.h: "speak", "stop", "speaking"), through Qt TextToSpeech; on Windows
 // through the system's speech API (sapivoice.h), whose voices are chosen by voicechoice.h.
 //
 // The engine runs on a thread of its own: creating it and listing its voices can take seconds
@@ -22,7 +20,7 @@
 namespace quillara {
 
 // Options of the Qt TextToSpeech engine; the Windows speech API takes none.
-struct PhotoOptions {
+struct SpeechOptions {
     // Qt TextToSpeech engine; empty: "speechd" where it exists (its espeak-ng voices reach most
     // languages), else the platform's default engine.
     QString engine;
@@ -30,22 +28,22 @@ struct PhotoOptions {
     std::chrono::milliseconds startTimeout{8000};
 };
 
-class PhotoSpeaker;
-struct PhotoShared;
+class SpeechWorker;
+struct SpeechShared;
 
-class Photo : public QObject {
+class Speech : public QObject {
     Q_OBJECT
 
 public:
-    explicit Photo(PhotoOptions options = {}, QObject* parent = nullptr);
+    explicit Speech(SpeechOptions options = {}, QObject* parent = nullptr);
     // Ends the speech thread, waiting at most kStopWait for it: a speech service that stopped
     // answering can hold the thread in the engine's calls for ever (speech-dispatcher's client
     // waits for each reply), and quitting must not wait for that. Such a thread is left running
     // (speechLeftRunning() is then true) and the program ends without waiting for it.
-    ~Photo() override;
+    ~Speech() override;
 
     static constexpr std::chrono::milliseconds kStopWait{1000};
-    // True once a Photo has left its speech thread running; the process should then end with
+    // True once a Speech has left its speech thread running; the process should then end with
     // std::_Exit once its own state is saved, since unloading the speech engine's code under a
     // thread that still runs in it would crash the exit.
     static bool speechLeftRunning();
@@ -53,26 +51,25 @@ public:
     // Starts reading `text` aloud in a voice for the speech language `lang` ("ko", "zh-CN", ...),
     // preferring the voice gender `gender` ("female" or "male"). Stops what was being read. `done`
     // runs once, on the thread that called, with true when speaking has started.
-    void speak(const QString& text, const QString& lang, const QString& gender, std::function<void(bool)> done);
+    void speak(const QString& text, const QString& lang, const QString& gender,
+               std::function<void(bool)> done);
     // Stops reading aloud (nothing happens when nothing is read).
     void stop();
     // Calls `done` on the calling thread with true while a text is being read aloud.
     void speaking(std::function<void(bool)> done);
 
-    // Installs the handler of "vesk/photo" on `messenger`; calls run on `receiver`.
+    // Installs the handler of the speech channel on `messenger`; calls run on `receiver`.
     void install(channels::Messenger& messenger, channels::Executor* receiver);
 
     // The name of the voice chosen for the last text that was spoken (empty before).
     QString lastVoice() const;
 
-    static constexpr const char* kChannel = "vesk/photo";
-
 private:
-    PhotoOptions m_options;
+    SpeechOptions m_options;
     // Shared with the speaker, which may outlive this object on a thread that was left running.
-    std::shared_ptr<PhotoShared> m_shared;
+    std::shared_ptr<SpeechShared> m_shared;
     std::unique_ptr<QThread> m_thread;
-    PhotoSpeaker* m_speaker = nullptr;  // lives on m_thread
+    SpeechWorker* m_speaker = nullptr;  // lives on m_thread
     std::unique_ptr<channels::MethodChannel> m_channel;
 };
 

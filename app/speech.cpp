@@ -1,13 +1,15 @@
-#include "app/photo.h"
+#include "app/speech.h"
+
+#include "channels/speechchannel.h"
 
 #include <QDeadlineTimer>
-#include <QMutex>
 #include <QDebug>
+#include <QMutex>
 #include <QPointer>
 
 #include <atomic>
 
-#if QUILLARA_PHOTO_SAPI
+#if QUILLARA_SPEECH_SAPI
 #include "app/sapivoice.h"
 #else
 #include <QDir>
@@ -22,7 +24,7 @@
 namespace quillara {
 
 // What the speaker reports back (the last voice), guarded for readers on other threads.
-struct PhotoShared {
+struct SpeechShared {
     QMutex mutex;
     QString lastVoice;
     void setLastVoice(const QString& name) {
@@ -35,15 +37,16 @@ namespace {
 std::atomic<bool> g_speechLeftRunning{false};
 }  // namespace
 
-#if QUILLARA_PHOTO_SAPI
+#if QUILLARA_SPEECH_SAPI
 
-// The Windows speech API and the one voice object. Lives on the Photo's worker thread, which is
+// The Windows speech API and the one voice object. Lives on the Speech's worker thread, which is
 // the voice's COM apartment: the voice is created there on first use and released there.
-class PhotoSpeaker : public QObject {
+class SpeechWorker : public QObject {
 public:
-    PhotoSpeaker(std::shared_ptr<PhotoShared> shared, PhotoOptions) : m_shared(std::move(shared)) {}
+    SpeechWorker(std::shared_ptr<SpeechShared> shared, SpeechOptions) : m_shared(std::move(shared)) {}
 
-    void speak(const QString& text, const QString& lang, const QString& gender, std::function<void(bool)> done) {
+    void speak(const QString& text, const QString& lang, const QString& gender,
+               std::function<void(bool)> done) {
         if (text.trimmed().isEmpty()) return done(false);
         if (!m_voice) m_voice = std::make_unique<SapiVoice>();
         const SapiVoice::Result result =
@@ -60,7 +63,7 @@ public:
     bool speaking() { return m_voice && m_voice->speaking(); }
 
 private:
-    std::shared_ptr<PhotoShared> m_shared;
+    std::shared_ptr<SpeechShared> m_shared;
     std::unique_ptr<SapiVoice> m_voice;
 };
 
@@ -75,16 +78,18 @@ enum class Gender { unknown, female, male };
 const QHash<QString, Gender>& espeakVariantGenders() {
     static const QHash<QString, Gender> genders = [] {
         QHash<QString, Gender> out;
-        for (const char* dir : {"/usr/lib/x86_64-linux-gnu/espeak-ng-data/voices/!v", "/usr/lib/espeak-ng-data/voices/!v",
-                                "/usr/share/espeak-ng-data/voices/!v"}) {
+        for (const char* dir : {"/usr/lib/x86_64-linux-gnu/espeak-ng-data/voices/!v",
+                                "/usr/lib/espeak-ng-data/voices/!v", "/usr/share/espeak-ng-data/voices/!v"}) {
             const QDir d(QString::fromLatin1(dir));
             for (const QString& name : d.entryList(QDir::Files)) {
                 QFile f(d.filePath(name));
                 if (!f.open(QIODevice::ReadOnly)) continue;
                 const QByteArray text = f.read(4096);
                 const QString key = name.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
-                if (text.contains("gender female")) out.insert(key, Gender::female);
-                else if (text.contains("gender male")) out.insert(key, Gender::male);
+                if (text.contains("gender female"))
+                    out.insert(key, Gender::female);
+                else if (text.contains("gender male"))
+                    out.insert(key, Gender::male);
             }
         }
         return out;
@@ -111,18 +116,19 @@ constexpr NamedFallback kNamedFallbacks[] = {{QLocale::Chinese, "Chinese (Mandar
 
 }  // namespace
 
-// The engine and the one text in flight. Lives on the Photo's worker thread.
-class PhotoSpeaker : public QObject {
+// The engine and the one text in flight. Lives on the Speech's worker thread.
+class SpeechWorker : public QObject {
 public:
     // The start timer is a child, so that it moves to the worker thread with the speaker and runs
     // there.
-    PhotoSpeaker(std::shared_ptr<PhotoShared> shared, PhotoOptions options)
+    SpeechWorker(std::shared_ptr<SpeechShared> shared, SpeechOptions options)
         : m_shared(std::move(shared)), m_options(std::move(options)), m_startTimer(this) {
         m_startTimer.setSingleShot(true);
         connect(&m_startTimer, &QTimer::timeout, this, [this] { finish(false); });
     }
 
-    void speak(const QString& text, const QString& lang, const QString& gender, std::function<void(bool)> done) {
+    void speak(const QString& text, const QString& lang, const QString& gender,
+               std::function<void(bool)> done) {
         finish(false);  // a text still waiting to start is superseded
         m_done = std::move(done);
         if (text.trimmed().isEmpty() || !ensureEngine()) return finish(false);
@@ -132,8 +138,10 @@ public:
         m_waiting = true;
         m_startTimer.start(m_options.startTimeout);
         m_tts->say(text);
-        if (m_tts->state() == QTextToSpeech::Speaking) finish(true);
-        else if (m_tts->state() == QTextToSpeech::Error) finish(false);
+        if (m_tts->state() == QTextToSpeech::Speaking)
+            finish(true);
+        else if (m_tts->state() == QTextToSpeech::Error)
+            finish(false);
     }
 
     void stop() {
@@ -151,8 +159,10 @@ private:
             m_tts = engine.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engine, this);
             connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State s) {
                 if (!m_waiting) return;
-                if (s == QTextToSpeech::Speaking) finish(true);
-                else if (s == QTextToSpeech::Error) finish(false);
+                if (s == QTextToSpeech::Speaking)
+                    finish(true);
+                else if (s == QTextToSpeech::Error)
+                    finish(false);
             });
         }
         return m_tts->state() != QTextToSpeech::Error;
@@ -206,8 +216,8 @@ private:
         done(started);
     }
 
-    std::shared_ptr<PhotoShared> m_shared;
-    PhotoOptions m_options;
+    std::shared_ptr<SpeechShared> m_shared;
+    SpeechOptions m_options;
     QTextToSpeech* m_tts = nullptr;
     QTimer m_startTimer;
     bool m_waiting = false;
@@ -216,79 +226,91 @@ private:
 
 #endif
 
-Photo::Photo(PhotoOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_shared(std::make_shared<PhotoShared>()),
+Speech::Speech(SpeechOptions options, QObject* parent)
+    : QObject(parent),
+      m_options(std::move(options)),
+      m_shared(std::make_shared<SpeechShared>()),
       m_thread(std::make_unique<QThread>()) {
     m_thread->setObjectName(QStringLiteral("speech"));
-    m_speaker = new PhotoSpeaker(m_shared, m_options);
+    m_speaker = new SpeechWorker(m_shared, m_options);
     m_speaker->moveToThread(m_thread.get());
     m_thread->start();
 }
 
-Photo::~Photo() {
+Speech::~Speech() {
     m_channel.reset();
     // The speaker (and its engine) is deleted on its own thread, then the thread ends.
-    PhotoSpeaker* speaker = m_speaker;
-    QMetaObject::invokeMethod(speaker, [speaker] { delete speaker; }, Qt::QueuedConnection);
+    SpeechWorker* speaker = m_speaker;
+    QMetaObject::invokeMethod(
+        speaker, [speaker] { delete speaker; }, Qt::QueuedConnection);
     m_thread->quit();
     if (m_thread->wait(QDeadlineTimer(kStopWait))) return;
-    qWarning().noquote() << "[speech] the speech service does not answer; its thread is left to the end of the process";
+    qWarning().noquote()
+        << "[speech] the speech service does not answer; its thread is left to the end of the process";
     g_speechLeftRunning = true;
     // Destroying a QThread that still runs aborts the process; this one is left to the exit.
     (void)m_thread.release();
 }
 
-bool Photo::speechLeftRunning() { return g_speechLeftRunning; }
+bool Speech::speechLeftRunning() {
+    return g_speechLeftRunning;
+}
 
-void Photo::speak(const QString& text, const QString& lang, const QString& gender, std::function<void(bool)> done) {
-    QPointer<Photo> self(this);
+void Speech::speak(const QString& text, const QString& lang, const QString& gender,
+                   std::function<void(bool)> done) {
+    QPointer<Speech> self(this);
     auto deliver = [self, done = std::move(done)](bool started) {
         if (!self || !done) return;
-        QMetaObject::invokeMethod(self, [done, started] { done(started); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [done, started] { done(started); }, Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(m_speaker, [speaker = m_speaker, text, lang, gender, deliver] {
         speaker->speak(text, lang, gender, deliver);
     });
 }
 
-void Photo::stop() {
+void Speech::stop() {
     QMetaObject::invokeMethod(m_speaker, [speaker = m_speaker] { speaker->stop(); });
 }
 
-void Photo::speaking(std::function<void(bool)> done) {
-    QPointer<Photo> self(this);
+void Speech::speaking(std::function<void(bool)> done) {
+    QPointer<Speech> self(this);
     QMetaObject::invokeMethod(m_speaker, [speaker = m_speaker, self, done = std::move(done)] {
         const bool now = speaker->speaking();
         if (!self) return;
         QMetaObject::invokeMethod(
-            self, [self, done, now] {
+            self,
+            [self, done, now] {
                 if (self && done) done(now);
             },
             Qt::QueuedConnection);
     });
 }
 
-void Photo::install(channels::Messenger& messenger, channels::Executor* receiver) {
-    m_channel = std::make_unique<channels::MethodChannel>(messenger, kChannel, receiver);
+void Speech::install(channels::Messenger& messenger, channels::Executor* receiver) {
+    m_channel = std::make_unique<channels::MethodChannel>(messenger, channels::kSpeechChannel, receiver);
     m_channel->setMethodCallHandler([this](const channels::MethodCall& call, channels::Responder respond) {
-        if (call.method == "stop") {
-            stop();
-            return respond(channels::Reply::success(nullptr));
-        }
-        if (call.method == "speaking")
-            return speaking([respond](bool now) { respond(channels::Reply::success(now)); });
-        if (call.method != "speak") return respond(channels::Reply::notImplemented());
-        auto text = [&](const char* key) {
-            const channels::Value* v = call.argument.find(key);
-            return v && v->isString() ? QString::fromStdString(v->asString()) : QString();
-        };
-        const QString gender = text("gender");
-        speak(text("text"), text("lang"), gender.isEmpty() ? QStringLiteral("female") : gender,
-              [respond](bool started) { respond(channels::Reply::success(started)); });
+        const channels::Decoded<channels::SpeechCall> decoded = channels::decodeSpeechCall(call);
+        if (!decoded.message) return respond(decoded.refusal);
+        std::visit(channels::Overloaded{
+                       [&](const channels::StopSpeakingCall&) {
+                           stop();
+                           respond(channels::Reply::success(nullptr));
+                       },
+                       [&](const channels::SpeakingCall&) {
+                           speaking([respond](bool now) { respond(channels::Reply::success(now)); });
+                       },
+                       [&](const channels::SpeakCall& m) {
+                           speak(QString::fromStdString(m.text), QString::fromStdString(m.lang),
+                                 QString::fromStdString(m.gender),
+                                 [respond](bool started) { respond(channels::Reply::success(started)); });
+                       },
+                   },
+                   *decoded.message);
     });
 }
 
-QString Photo::lastVoice() const {
+QString Speech::lastVoice() const {
     QMutexLocker lock(&m_shared->mutex);
     return m_shared->lastVoice;
 }

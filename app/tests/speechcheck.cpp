@@ -1,12 +1,13 @@
-// quillara-photo-check.exe: the "vesk/photo" handler of the Windows build, asked over a real
+// quillara-speech-check.exe: the "vesk/photo" handler of the Windows build, asked over a real
 // messenger, for the wine tests. `voices` prints one line per voice the system lists
 // ("voice: <name> | <LCIDs> | <gender>") and "voices: N"; `speak <text> <lang> <gender>` prints
 // "answer: true", "answer: false" or "answer: none" (no answer within 20 s) and the voice used;
 // `sapi-speak <text> <lang> <gender>` asks the speech wrapper itself and prints its result
 // ("started: 0|1", "voice: <name>", "error: <why>").
-#include "app/photo.h"
 #include "app/sapivoice.h"
+#include "app/speech.h"
 #include "channels/qtexecutor.h"
+#include "channels/speechchannel.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -44,9 +45,9 @@ int speak(const QString& text, const QString& lang, const QString& gender) {
     QObject context;
     channels::QtExecutor executor(&context);
     channels::Messenger messenger;
-    Photo photo;
-    photo.install(messenger, &executor);
-    channels::MethodChannel caller(messenger, Photo::kChannel, &executor);
+    Speech speech;
+    speech.install(messenger, &executor);
+    channels::MethodChannel caller(messenger, channels::kSpeechChannel, &executor);
     const char* answer = "none";
     caller.invokeMethod(
         "speak",
@@ -65,7 +66,7 @@ int speak(const QString& text, const QString& lang, const QString& gender) {
         });
     QTimer::singleShot(20000, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-    std::printf("answer: %s\nvoice used: %s\n", answer, photo.lastVoice().toUtf8().constData());
+    std::printf("answer: %s\nvoice used: %s\n", answer, speech.lastVoice().toUtf8().constData());
     return 0;
 }
 
@@ -79,6 +80,6 @@ int main(int argc, char** argv) {
     if (args.value(0) == QLatin1String("sapi-speak") && args.size() == 4)
         return sapiSpeak(args[1], args[2], args[3]);
     if (args.value(0) == QLatin1String("speak") && args.size() == 4) return speak(args[1], args[2], args[3]);
-    std::fprintf(stderr, "usage: quillara-photo-check voices | speak|sapi-speak <text> <lang> <gender>\n");
+    std::fprintf(stderr, "usage: quillara-speech-check voices | speak|sapi-speak <text> <lang> <gender>\n");
     return 2;
 }
