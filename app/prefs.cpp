@@ -8,6 +8,7 @@
 
 #include "app/languages.h"
 #include "app/qtext.h"
+#include "app/system.h"
 #include "app/systemlang.h"
 
 namespace quillara {
@@ -19,13 +20,7 @@ QString settingsPath(const QString& file) {
     if (!file.isEmpty()) return file;
     const QString dir = qEnvironmentVariable(kConfigDirEnv);
     if (!dir.isEmpty()) return QDir(dir).filePath(QStringLiteral("Quillara.conf"));
-#ifdef Q_OS_WIN
-    return {};
-#else
-    // Where QSettings' native format keeps the user's file on this platform.
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("Quillara/Quillara.conf"));
-#endif
+    return system::nativeSettingsFile();
 }
 
 }  // namespace

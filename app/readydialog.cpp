@@ -1,70 +1,26 @@
 #include "app/readydialog.h"
 
+#include "app/system.h"
 #include "app/theme.h"
 #include "app/widgets.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace quillara {
 
-namespace {
-
-#if !defined(Q_OS_WIN)
-// GNOME and the desktops built on its settings: org.gnome.desktop.interface enable-animations.
-std::optional<bool> gnomeAnimationsOff() {
-    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (gsettings.isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                        QStringLiteral("enable-animations")});
-    if (!p.waitForFinished(500)) {
-        p.kill();
-        p.waitForFinished(500);
-        return std::nullopt;
-    }
-    const QByteArray out = p.readAllStandardOutput().trimmed();
-    if (out == "false") return true;
-    if (out == "true") return false;
-    return std::nullopt;
-}
-
-// KDE Plasma: an animation speed of zero in kdeglobals.
-std::optional<bool> kdeAnimationsOff() {
-    const QString file = QStandardPaths::locate(QStandardPaths::GenericConfigLocation, QStringLiteral("kdeglobals"));
-    if (file.isEmpty()) return std::nullopt;
-    QSettings kde(file, QSettings::IniFormat);
-    const QVariant factor = kde.value(QStringLiteral("KDE/AnimationDurationFactor"));
-    if (!factor.isValid()) return std::nullopt;
-    return factor.toDouble() == 0.0;
-}
-#endif
-
-}  // namespace
-
 bool systemReducedMotion() {
     const QByteArray forced = qgetenv("QUILLARA_REDUCED_MOTION");
     if (forced == "1") return true;
     if (forced == "0") return false;
-#if defined(Q_OS_WIN)
-    // Qt reads the system's "Show animations" switch (SPI_GETUIEFFECTS) into its UI effects.
-    return !QApplication::isEffectEnabled(Qt::UI_General);
-#else
-    if (const auto kde = kdeAnimationsOff()) return *kde;
-    if (const auto gnome = gnomeAnimationsOff()) return *gnome;
-    return false;
-#endif
+    return system::animationsOff().value_or(false);
 }
 
 std::vector<Bit> ConfettiPainter::makeBits(QRandomGenerator& rng, int count) {

@@ -1,5 +1,7 @@
 #include "app/serviceapi.h"
 
+#include "app/system.h"
+
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,15 +81,7 @@ QUrl supportBaseUrl(const QVariant& setting) {
     return allowedServiceUrl(url) ? url : QUrl();
 }
 
-QString supportPlatform() {
-#if defined(Q_OS_WIN)
-    return QStringLiteral("windows");
-#elif defined(Q_OS_MACOS)
-    return QStringLiteral("macos");
-#else
-    return QStringLiteral("linux");
-#endif
-}
+QString supportPlatform() { return system::platformName(); }
 
 QString supportAppInfo() {
     return QStringLiteral(QUILLARA_VERSION " (" QUILLARA_BUILD_NUMBER ") · ") + QSysInfo::prettyProductName();

@@ -3,7 +3,9 @@
 #include "app/desktophotkey.h"
 #include "app/keyrow.h"
 #include "app/theme.h"
+#include "app/widgets.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -48,7 +50,30 @@ ShortcutsPanel::ShortcutsPanel(DesktopHotkey& hotkey, QWidget* parent) : QWidget
     column->addSpacing(8);
     column->addWidget(m_reset, 0, Qt::AlignLeft);
     connect(m_reset, &QPushButton::clicked, this, [this] { resetKeys(); });
+    m_routeTitle = new QLabel(this);
+    m_routeTitle->setObjectName(QStringLiteral("routeTitle"));
+    m_routeTitle->setWordWrap(true);
+    theme::mark(m_routeTitle, "heading");
+    m_routeBody = new Paragraph(this);
+    m_routeBody->setObjectName(QStringLiteral("routeBody"));
+    m_routeBody->setFont(theme::font(theme::kBody));
+    m_routeBody->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addSpacing(theme::kGapRows);
+    column->addWidget(m_routeTitle);
+    column->addSpacing(6);
+    column->addWidget(m_routeBody);
     refresh();
+}
+
+void ShortcutsPanel::setRoute(ShortcutRoute route, const QString& desktop, bool clipboardOnly) {
+    m_route = route;
+    m_desktop = desktop;
+    m_clipboardOnly = clipboardOnly;
+    refresh();
+}
+
+QString ShortcutsPanel::routeText() const {
+    return m_routeTitle->isVisible() ? m_routeTitle->text() + QLatin1Char('\n') + m_routeBody->plainText() : QString();
 }
 
 void ShortcutsPanel::rebuild(const T& t, const QString& partner) {
@@ -68,8 +93,23 @@ void ShortcutsPanel::refresh() {
     for (const QStringList& keys : m_keys) area = std::max(area, KeyCaps::needed(keys, false, {}));
     for (KeyRow* row : {m_row1, m_row2, m_row3}) row->caps()->setAreaWidth(area);
     m_reset->setText(m_t.keysReset());
-    m_reset->setVisible(m_keys != kDefaultKeys);
+    const bool command = m_route != ShortcutRoute::keys;
+    m_reset->setVisible(m_keys != kDefaultKeys && !command);
     m_reset->setEnabled(m_recording == 0);
+    // On the command route the desktop owns the keys: nothing to record here.
+    for (KeyRow* row : {m_row1, m_row2}) {
+        row->button()->setVisible(!command);
+        row->caps()->setEnabled(!command);
+    }
+    m_routeTitle->setVisible(command);
+    m_routeBody->setVisible(command);
+    if (command) {
+        m_routeTitle->setText(m_t.routeCommandTitle());
+        QString body = m_route == ShortcutRoute::portal ? m_t.routePortal()
+                                                        : m_t.routeCommand(m_desktop, keyText(m_keys[0]), keyText(m_keys[1]));
+        if (m_clipboardOnly) body += QLatin1Char('\n') + m_t.routeClipboardOnly();
+        m_routeBody->setPlainText(body);
+    }
 }
 
 void ShortcutsPanel::apply(const std::optional<KeyList>& keys) {
@@ -88,6 +128,7 @@ void ShortcutsPanel::loadKeys() {
 }
 
 void ShortcutsPanel::record(int id) {
+    if (m_route != ShortcutRoute::keys) return;
     if (m_recording != 0) {
         // A recording runs (this row's or the other's): only end it; its pending call completes.
         m_hotkey.cancel();

@@ -10,12 +10,19 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
 
 namespace quillara {
 
 class DesktopHotkey;
 class KeyRow;
+class Paragraph;
+
+// How the shortcuts reach the program: keys it takes itself (X11, Windows), commands the desktop's
+// own keyboard settings run (`quillara --shortcut N`, Wayland), or the desktop's global shortcuts
+// portal, which holds the keys (Wayland: KDE, GNOME, Hyprland).
+enum class ShortcutRoute { keys, command, portal };
 
 class ShortcutsPanel : public QWidget {
 public:
@@ -24,6 +31,14 @@ public:
 
     // Texts for the UI language of `t` and the partner language `partner` (row 1's explanation).
     void rebuild(const T& t, const QString& partner);
+
+    // The route in use, and the desktop (XDG_CURRENT_DESKTOP's first name) whose steps the command
+    // route shows. On the command and portal routes the desktop owns the keys: the rows cannot
+    // record, and the panel says what to bind or where to change them; `clipboardOnly` adds that
+    // shortcut 2 reads the clipboard there.
+    void setRoute(ShortcutRoute route, const QString& desktop, bool clipboardOnly = false);
+    ShortcutRoute route() const { return m_route; }
+    QString routeText() const;
 
     // Asks the desktop program for the current shortcuts (once, when the home screen starts).
     void loadKeys();
@@ -55,6 +70,11 @@ private:
     KeyRow* m_row2;
     KeyRow* m_row3;
     QPushButton* m_reset;
+    ShortcutRoute m_route = ShortcutRoute::keys;
+    QString m_desktop;
+    bool m_clipboardOnly = false;
+    QLabel* m_routeTitle;
+    Paragraph* m_routeBody;
 };
 
 }  // namespace quillara

@@ -9,9 +9,7 @@
 
 #include <atomic>
 
-#if QUILLARA_SPEECH_SAPI
-#include "app/sapivoice.h"
-#else
+#if QUILLARA_SPEECH_QT_TTS
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -37,19 +35,22 @@ namespace {
 std::atomic<bool> g_speechLeftRunning{false};
 }  // namespace
 
-#if QUILLARA_SPEECH_SAPI
+#if !QUILLARA_SPEECH_QT_TTS
 
-// The Windows speech API and the one voice object. Lives on the Speech's worker thread, which is
-// the voice's COM apartment: the voice is created there on first use and released there.
+// The system's voice (SpeechOptions::voice; the Windows speech API in the Windows build). Lives on
+// the Speech's worker thread, which is also the voice's COM apartment there: the voice is made on
+// that thread on first use and released there. Without a voice nothing is spoken.
 class SpeechWorker : public QObject {
 public:
-    SpeechWorker(std::shared_ptr<SpeechShared> shared, SpeechOptions) : m_shared(std::move(shared)) {}
+    SpeechWorker(std::shared_ptr<SpeechShared> shared, SpeechOptions options)
+        : m_shared(std::move(shared)), m_makeVoice(std::move(options.voice)) {}
 
     void speak(const QString& text, const QString& lang, const QString& gender,
                std::function<void(bool)> done) {
         if (text.trimmed().isEmpty()) return done(false);
-        if (!m_voice) m_voice = std::make_unique<SapiVoice>();
-        const SapiVoice::Result result =
+        if (!m_voice && m_makeVoice) m_voice = m_makeVoice();
+        if (!m_voice) return done(false);
+        const SpeechVoice::Result result =
             m_voice->speak(text.toStdU16String(), lang.toStdString(),
                            gender == QLatin1String("male") ? VoiceGender::male : VoiceGender::female);
         if (!result.voice.empty()) m_shared->setLastVoice(QString::fromStdString(result.voice));
@@ -64,7 +65,8 @@ public:
 
 private:
     std::shared_ptr<SpeechShared> m_shared;
-    std::unique_ptr<SapiVoice> m_voice;
+    SpeechVoiceFactory m_makeVoice;
+    std::unique_ptr<SpeechVoice> m_voice;
 };
 
 #else

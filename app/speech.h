@@ -1,12 +1,14 @@
 // Speech output: reads a text aloud in a voice for its language. It answers the speech channel
-// (channels/speechchannel.h: "speak", "stop", "speaking"), through Qt TextToSpeech; on Windows
-// through the system's speech API (sapivoice.h), whose voices are chosen by voicechoice.h.
+// (channels/speechchannel.h: "speak", "stop", "speaking"), through Qt TextToSpeech; where Qt has
+// no TextToSpeech (Windows) through the system's voice the program hands in (speechvoice.h), whose
+// voices are chosen by voicechoice.h.
 //
 // The engine runs on a thread of its own: creating it and listing its voices can take seconds
 // (speech-dispatcher is started on demand), and the UI thread must never wait for that. On
 // Windows that thread is also the voice's COM apartment.
 #pragma once
 
+#include "app/speechvoice.h"
 #include "channels/channels.h"
 
 #include <QObject>
@@ -19,13 +21,16 @@
 
 namespace quillara {
 
-// Options of the Qt TextToSpeech engine; the Windows speech API takes none.
+// Options of the speech engine: Qt TextToSpeech's, or the system voice that stands in for it.
 struct SpeechOptions {
     // Qt TextToSpeech engine; empty: "speechd" where it exists (its espeak-ng voices reach most
     // languages), else the platform's default engine.
     QString engine;
     // How long speaking may take to start before the answer is false.
     std::chrono::milliseconds startTimeout{8000};
+    // The system's voice, in a build without Qt TextToSpeech (made on the speech thread on first
+    // use); without one nothing is spoken there.
+    SpeechVoiceFactory voice;
 };
 
 class SpeechWorker;

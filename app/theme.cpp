@@ -1,5 +1,7 @@
 #include "app/theme.h"
 
+#include "app/system.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -108,13 +110,7 @@ void apply(QApplication& app) {
     app.setPalette(palette());
     QFont f = app.font();
     f.setPixelSize(kBody);
-#if defined(Q_OS_WIN)
-    // Windows's message font (Segoe UI) has no kana, kanji or Hangul. Name the CJK interface fonts
-    // every Windows 10+ has, so Japanese and Korean text is drawn by them (kanji in their Japanese
-    // forms) instead of by whatever font Qt's fallback search reaches first.
-    f.setFamilies({f.family(), QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo UI"),
-                   QStringLiteral("Malgun Gothic"), QStringLiteral("Microsoft YaHei UI")});
-#endif
+    system::addInterfaceFallbackFonts(f);
     app.setFont(f);
     app.setStyleSheet(styleSheet());
 }

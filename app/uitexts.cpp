@@ -134,6 +134,48 @@ QString T::keysRule() const {
                 "be used. Press Esc to cancel.");
 }
 QString T::keysReset() const { return pick("기본 단축키로 되돌리기", "デフォルトに戻す", "Restore default shortcuts"); }
+QString T::routeCommandTitle() const {
+    return pick("이 데스크톱에서는 단축키를 데스크톱 설정에서 정해요", "このデスクトップではショートカットをデスクトップの設定で決めます",
+                "On this desktop, your desktop's settings own the shortcut keys");
+}
+QString T::routeCommand(const QString& desktop, const QString& key1, const QString& key2) const {
+    const QString commands =
+        pick("%1 → quillara --shortcut 1\n%2 → quillara --shortcut 2\n", "%1 → quillara --shortcut 1\n%2 → quillara --shortcut 2\n",
+             "%1 → quillara --shortcut 1\n%2 → quillara --shortcut 2\n")
+            .arg(key1, key2);
+    QString steps;
+    if (desktop == QLatin1String("GNOME"))
+        steps = pick("설정 › 키보드 › 키보드 단축키 › 사용자 지정 단축키에서 명령마다 하나씩 추가하세요.",
+                     "設定 › キーボード › キーボードショートカット › カスタムショートカットで、コマンドごとに追加してください。",
+                     "Add one for each command in Settings › Keyboard › Keyboard Shortcuts › Custom Shortcuts.");
+    else if (desktop == QLatin1String("KDE"))
+        steps = pick("시스템 설정 › 단축키 › 새로 추가 › 명령 또는 스크립트에서 명령마다 하나씩 추가하세요.",
+                     "システム設定 › ショートカット › 新規追加 › コマンドまたはスクリプトで、コマンドごとに追加してください。",
+                     "Add one for each command in System Settings › Shortcuts › Add New › Command or Script.");
+    else if (desktop == QLatin1String("sway"))
+        steps = pick("sway 설정 파일에 bindsym %1 exec quillara --shortcut 1 처럼 한 줄씩 넣고 다시 읽으세요.",
+                     "sway の設定ファイルに bindsym %1 exec quillara --shortcut 1 のように1行ずつ書いて再読み込みしてください。",
+                     "Add lines such as bindsym %1 exec quillara --shortcut 1 to your sway config, then reload it.")
+                    .arg(QString(key1).remove(QLatin1Char(' ')).toLower());
+    else
+        steps = pick("데스크톱의 키보드 설정에서 명령마다 단축키를 하나씩 정하세요.",
+                     "デスクトップのキーボード設定で、コマンドごとにショートカットを割り当ててください。",
+                     "In your desktop's keyboard settings, give each command a shortcut.");
+    return commands + steps;
+}
+QString T::routePortal() const {
+    return pick("두 단축키는 데스크톱의 전역 단축키 설정에 등록돼 있어요. 키를 바꾸려면 데스크톱 설정의 단축키 항목에서 "
+                "「Quillara」를 찾으세요.",
+                "2つのショートカットはデスクトップのグローバルショートカットに登録されています。キーを変えるには、デスクトップの"
+                "設定のショートカットで「Quillara」を探してください。",
+                "Both shortcuts are registered with your desktop's global shortcuts. To change the keys, find Quillara "
+                "in the shortcuts section of your desktop's settings.");
+}
+QString T::routeClipboardOnly() const {
+    return pick("이 데스크톱에서는 선택한 글을 바로 읽을 수 없어서, 두 번째 단축키는 클립보드의 글을 번역해요. 먼저 복사하세요.",
+                "このデスクトップでは選択した文字を直接読めないため、2つ目のショートカットはクリップボードの文字を翻訳します。先にコピーしてください。",
+                "This desktop doesn't let apps read the selected text, so the second shortcut translates the clipboard. Copy first.");
+}
 QString T::jBody(const QString& partner) const {
     const QString my = mine(), other = langName(partner);
     switch (m_set) {

@@ -61,6 +61,15 @@ public:
     QString keysPress() const;
     QString keysRule() const;
     QString keysReset() const;
+    // The shortcuts' route where no program may take a key (Wayland): the desktop's own keyboard
+    // settings run `quillara --shortcut N`. `desktop` is XDG_CURRENT_DESKTOP's first name ("GNOME",
+    // "KDE", "sway", ...), which chooses the steps shown; `key1`/`key2` are the suggested keys.
+    QString routeCommandTitle() const;
+    QString routeCommand(const QString& desktop, const QString& key1, const QString& key2) const;
+    // The desktop's global shortcuts portal holds the keys: where to change them.
+    QString routePortal() const;
+    // Shortcut 2 without a readable selection (no data control, e.g. GNOME): it reads the clipboard.
+    QString routeClipboardOnly() const;
     QString jBody(const QString& partner) const;
     QString kBody(const QString& key2) const;
     QString screenBody() const;

@@ -4,6 +4,13 @@
 # "building <what> failed (scripts/<script>)".
 include_guard(GLOBAL)
 
+# The folder of everything built once per machine (scripts/lib/cache.sh reads the same variable).
+if(DEFINED ENV{QUILLARA_CACHE})
+  set(QUILLARA_CACHE_DIR $ENV{QUILLARA_CACHE})
+else()
+  set(QUILLARA_CACHE_DIR $ENV{HOME}/.cache/quillara)
+endif()
+
 function(quillara_cached_build out what script)
   execute_process(
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/${script} ${ARGN}

@@ -18,9 +18,15 @@ if(CMAKE_CROSSCOMPILING)
   set(ENV{PKG_CONFIG_LIBDIR}
     "${QUILLARA_PCRE2_WINDOWS_PREFIX}/lib/pkgconfig:${QUILLARA_TESSERACT_WINDOWS_PREFIX}/lib/pkgconfig")
   set(ENV{PKG_CONFIG_PATH} "")
-  # Qt's tools (moc, rcc, uic) are the build machine's (Debian's qt6-base-dev-tools).
-  set(QT_HOST_PATH /usr CACHE PATH "Qt installation whose tools the cross build runs")
-  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "CMake packages of that Qt")
+  # Qt's tools (moc, rcc, uic) are the build machine's (Debian's qt6-base-dev-tools); that Qt says
+  # where it is installed.
+  find_program(QUILLARA_HOST_QTPATHS NAMES qtpaths6 qtpaths REQUIRED)
+  execute_process(COMMAND ${QUILLARA_HOST_QTPATHS} --query QT_HOST_PREFIX
+    OUTPUT_VARIABLE _host_prefix OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${QUILLARA_HOST_QTPATHS} --query QT_HOST_LIBS
+    OUTPUT_VARIABLE _host_libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(QT_HOST_PATH ${_host_prefix} CACHE PATH "Qt installation whose tools the cross build runs")
+  set(QT_HOST_PATH_CMAKE_DIR ${_host_libs}/cmake CACHE PATH "CMake packages of that Qt")
 endif()
 
 # quillara_deploy_windows(<targets...>): installs the programs and libraries into the install
@@ -39,17 +45,22 @@ function(quillara_deploy_windows)
   if(_ggml_modules)
     install(FILES ${_ggml_modules} DESTINATION .)
   endif()
-  get_filename_component(_cxx_dir ${CMAKE_CXX_COMPILER} DIRECTORY)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++-6.dll
-    OUTPUT_VARIABLE _libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libwinpthread-1.dll
-    OUTPUT_VARIABLE _winpthread OUTPUT_STRIP_TRAILING_WHITESPACE)
-  get_filename_component(_gcc_dir ${_libstdcxx} DIRECTORY)
-  get_filename_component(_pthread_dir ${_winpthread} DIRECTORY)
+  # The MinGW runtime's DLLs are where the compiler says they are (its own folder for libstdc++ and
+  # libgcc, the target's library folder for winpthread), not at a path of one machine's.
+  set(_runtime_dirs)
+  foreach(_dll libstdc++-6.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
+      OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${_path}")
+      message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${_dll} is")
+    endif()
+    get_filename_component(_dir ${_path} DIRECTORY)
+    get_filename_component(_dir ${_dir} REALPATH)
+    list(APPEND _runtime_dirs ${_dir})
+  endforeach()
   set(_search ${CMAKE_BINARY_DIR}/bin ${QUILLARA_QT_WINDOWS_PREFIX}/bin ${QUILLARA_PCRE2_WINDOWS_PREFIX}/bin
     ${QUILLARA_TESSERACT_WINDOWS_PREFIX}/bin
-    ${LLAMA_PREFIX}/bin ${_gcc_dir} ${_pthread_dir} /usr/x86_64-w64-mingw32/lib
-    /usr/lib/gcc/x86_64-w64-mingw32/12-posix)
+    ${LLAMA_PREFIX}/bin ${_runtime_dirs})
   set(_plugins
     platforms/qwindows.dll styles/qwindowsvistastyle.dll tls/qschannelbackend.dll
     tls/qcertonlybackend.dll imageformats/qgif.dll imageformats/qico.dll imageformats/qjpeg.dll

@@ -23,7 +23,7 @@ if(NOT WIN32 AND QUILLARA_TESTS AND QUILLARA_WINE)
   set(QUILLARA_WINESERVER ${_wine_dir}/wineserver)
   add_test(NAME wineprefix COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh ${QUILLARA_WINEPREFIX})
   set_tests_properties(wineprefix PROPERTIES FIXTURES_SETUP wineprefix LABELS wine
-    ENVIRONMENT "QUILLARA_WINE=${QUILLARA_WINE}" RESOURCE_LOCK wine TIMEOUT 300)
+    ENVIRONMENT "QUILLARA_WINE=${QUILLARA_WINE}" RESOURCE_LOCK wine TIMEOUT 300 COST 200)
 endif()
 
 # quillara_wine_test(<name> [XVFB] SOURCES <files...> [LIBS <targets...>] [FIXTURES <fixture...>]):
@@ -59,7 +59,7 @@ function(quillara_wine_test name)
   set(_properties ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
   file(WRITE ${_properties} "if(${name}_cases)
   set_tests_properties(\${${name}_cases} PROPERTIES LABELS wine
-    FIXTURES_REQUIRED [==[wineprefix;${W_FIXTURES}]==] TIMEOUT 900
+    FIXTURES_REQUIRED [==[wineprefix;${W_FIXTURES}]==] TIMEOUT 900 COST 10
     ENVIRONMENT [==[QUILLARA_WINE=${QUILLARA_WINE}]==])
 endif()
 ")

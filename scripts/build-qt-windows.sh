@@ -44,7 +44,10 @@ config=(
   # has no OpenSSL for MinGW).
   -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-harfbuzz -qt-freetype -qt-doubleconversion
 )
-cmake_config=(-G Ninja -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake)
+# The host Qt whose tools the cross build runs says where it is installed.
+host_qt=(-DQT_HOST_PATH="$(qtpaths6 --query QT_HOST_PREFIX)"
+  -DQT_HOST_PATH_CMAKE_DIR="$(qtpaths6 --query QT_HOST_LIBS)/cmake")
+cmake_config=(-G Ninja "${host_qt[@]}")
 # The cache key covers the configure line and the toolchain's content (not its path, which is the
 # clone's): a changed switch builds a new folder.
 key=$({ echo "$debian_version"; printf '%s\n' "${config[@]}" "${cmake_config[@]}"; cat "$toolchain"; } | cache_key)
@@ -54,7 +57,7 @@ log() { echo "build-qt-windows: $*" >&2; }
 cache_claim "$prefix"
 
 dsc=$(debian_fetch_source "$cache" qt6-base "$debian_version")
-src="$cache/qt-$version-src"
+src="$cache/qt-$debian_version-src"
 debian_extract_source "$dsc" "$src"
 
 build="$cache/qt-$version-build-mingw-x86_64-$key"

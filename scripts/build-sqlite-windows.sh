@@ -30,7 +30,7 @@ dsc=$(debian_fetch_source "$cache" sqlite3 "$debian_version")
 src="$cache/sqlite-$debian_version-src"
 debian_extract_source "$dsc" "$src"
 
-build="$cache/sqlite-$debian_version-build-mingw-x86_64"
+build="$cache/sqlite-$debian_version-build-mingw-x86_64-$key"
 rm -rf "$build"
 mkdir -p "$build/one-file"
 log "making sqlite3.c"

@@ -38,13 +38,16 @@ linux_packages=(
   libgl-dev libxkbcommon-dev
   libtesseract-dev libleptonica-dev tesseract-ocr-kor tesseract-ocr-jpn tesseract-ocr-jpn-vert tesseract-ocr-eng
   libgtest-dev libgmock-dev libbenchmark-dev nodejs
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format ccache
   libx11-dev libxtst-dev libxi-dev libxfixes-dev libx11-xcb-dev libxcb1-dev
   xvfb xdotool xauth x11-utils
   libxrandr-dev libxext-dev libatspi2.0-dev at-spi2-core dbus dbus-x11 openbox xclip zenity xcompmgr
   dpkg-dev patch
   libvulkan-dev glslc glslang-tools spirv-headers mesa-vulkan-drivers
   lintian desktop-file-utils appstream librsvg2-bin
+  # The Wayland side: client library, protocol files and scanner; headless sway with its clients
+  # (terminal, clipboard, keys, screenshots, protocol list) for the Wayland tests.
+  libwayland-dev wayland-protocols qt6-wayland sway foot wtype wl-clipboard grim wayland-utils
 )
 windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine64 fonts-wine nsis zip)
 

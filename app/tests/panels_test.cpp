@@ -475,6 +475,52 @@ TEST(ShortcutsPanel, IgnoresAnswersWithoutOneCombinationForEachShortcut) {
     }
 }
 
+TEST(ShortcutsPanel, TheCommandRouteSaysWhatToBindAndRecordsNothing) {
+    ScriptedDesktop desktop;
+    DesktopHotkey hotkey(desktop.messenger, &desktop.executor);
+    ShortcutsPanel panel(hotkey);
+    panel.rebuild(T("en"), "ja");
+    panel.resize(680, 600);
+    panel.show();
+    EXPECT_TRUE(panel.routeText().isEmpty());  // keys the program takes itself: nothing to explain
+    panel.setRoute(ShortcutRoute::command, "sway");
+    const QString sway = panel.routeText();
+    EXPECT_TRUE(sway.contains("Ctrl+J → quillara --shortcut 1")) << sway.toStdString();
+    EXPECT_TRUE(sway.contains("Ctrl+K → quillara --shortcut 2")) << sway.toStdString();
+    EXPECT_TRUE(sway.contains("bindsym ctrl+j exec quillara --shortcut 1")) << sway.toStdString();
+    // The desktop owns the keys: no Change button, and a click on the caps records nothing.
+    EXPECT_FALSE(panel.row(1)->button()->isVisible());
+    click(panel.row(1)->caps());
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(panel.recording(), 0);
+    EXPECT_EQ(desktop.count("recordHotkey"), 0);
+    // Each desktop its own steps, in each UI language; shortcut 2 on the clipboard where it must.
+    struct Case {
+        const char* lang;
+        const char* desktop;
+        const char* step;
+    } cases[] = {
+        {"en", "GNOME", "Custom Shortcuts"},
+        {"en", "KDE", "Command or Script"},
+        {"ko", "GNOME", "사용자 지정 단축키"},
+        {"ja", "KDE", "コマンドまたはスクリプト"},
+        {"ja", "Hyprland", "キーボード設定"},
+    };
+    // The portal route: the desktop's settings hold the keys, nothing to bind by hand.
+    panel.setRoute(ShortcutRoute::portal, "KDE");
+    EXPECT_TRUE(panel.routeText().contains(T("en").routePortal()));
+    EXPECT_FALSE(panel.routeText().contains("--shortcut"));
+    EXPECT_FALSE(panel.row(2)->button()->isVisible());
+    for (const Case& c : cases) {
+        panel.rebuild(T(c.lang), "ja");
+        panel.setRoute(ShortcutRoute::command, c.desktop, true);
+        const QString text = panel.routeText();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.step))) << c.lang << " " << c.desktop << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains("quillara --shortcut 2")) << c.lang << " " << c.desktop;
+        EXPECT_TRUE(text.contains(T(c.lang).routeClipboardOnly())) << c.lang << " " << c.desktop;
+    }
+}
+
 TEST(AxPanel, AllowAsksForThePermission) {
     int asked = 0;
     AxPanel panel([&] { ++asked; });

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/plamomodel.h"
+#include "tools/testing/testlog.h"
 
 #include <QByteArray>
 #include <QEventLoop>
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace quillara::test {
-
-// Every message written to Qt's debug output since the test began (installed by the test main).
-QStringList& debugLog();
 
 inline bool logHas(const QString& text) {
     for (const QString& line : debugLog())

@@ -554,6 +554,15 @@ void DesktopAgent::fire(int32_t id) {
     if (!m_busy) cancelBubbleTranslation();
     if (id == 3) {
         translateScreenRegion();
+    } else if (id == 2 && m_platform.readsSelection()) {
+        // The selection is read as it is: nothing copied, nothing to put back.
+        if (m_busy) return;
+        std::u16string selected = m_platform.selectionText();
+        if (!hasNonBlank(selected)) {
+            m_platform.log("shortcut2: nothing selected");
+            return m_platform.beep();
+        }
+        showTranslation(m_platform.pointer(), selected, {"shortcut2", false});
     } else if (id == 2) {
         beginCapture(false, "shortcut2", showPopupTranslation(m_platform.pointer()));
     } else if (id == 1) {

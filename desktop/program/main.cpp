@@ -15,9 +15,10 @@
 #include "app/appstate.h"
 #include "app/desktophotkey.h"
 #ifdef QUILLARA_HAS_SPEECH
-#include "app/speech.h"
+#include "systemspeech.h"
 #endif
 #include "app/screentranslate.h"
+#include "app/shortcutspanel.h"
 #include "app/speechclient.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
@@ -51,6 +52,17 @@ AppStateOptions appOptions() {
     return options;
 }
 
+// `--shortcut N`: the shortcut (1 or 2) to run, 0 without the option, -1 when N is not 1 or 2.
+int shortcutOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--shortcut") != 0) continue;
+        if (i + 1 < argc && (std::strcmp(argv[i + 1], "1") == 0 || std::strcmp(argv[i + 1], "2") == 0))
+            return argv[i + 1][0] - '0';
+        return -1;
+    }
+    return 0;
+}
+
 // The whole run; every object of it is gone when it returns.
 int run(int argc, char** argv) {
     QElapsedTimer sinceStart;
@@ -59,6 +71,22 @@ int run(int argc, char** argv) {
     // warnings and errors (the library reads this when it first loads).
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--verbose") == 0) qputenv("QUILLARA_ENGINE_LOG", "all");
+    // --shortcut N: run shortcut N in the running copy (started first when none runs), the route a
+    // desktop's own keyboard settings bind where programs cannot take keys themselves (Wayland).
+    const int shortcut = shortcutOption(argc, argv);
+    if (shortcut < 0) {
+        std::fprintf(stderr, "quillara: --shortcut takes 1 (replace the typed text) or 2 (translate the selection)\n");
+        return 2;
+    }
+#ifndef Q_OS_WIN
+    // A shortcut's command goes straight to the running copy: the key press should show its result
+    // without waiting for this process to start the toolkit.
+    const QString instance = qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara"));
+    if (shortcut && SingleInstance::handShortcut(instance, shortcut)) {
+        writeLog(QStringLiteral("second start: handed shortcut %1 to the running copy").arg(shortcut));
+        return 0;
+    }
+#endif
 #ifdef Q_OS_LINUX
     // Without a display the toolkit would abort; the window cannot be created, which is exit code 1.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -94,8 +122,13 @@ int run(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
 #ifndef Q_OS_WIN
-    SingleInstance single(qEnvironmentVariable("QUILLARA_INSTANCE", QStringLiteral("Quillara")));
+    SingleInstance single(instance);
+    single.setShortcutRequest(shortcut);
     if (single.claim() == SingleInstance::Claim::running) {
+        if (shortcut) {
+            writeLog(QStringLiteral("second start: handed shortcut %1 to the running copy").arg(shortcut));
+            return 0;
+        }
         writeLog(QStringLiteral("second start: showed the running window"));
         std::fprintf(stderr, "quillara: already running; showed its window\n");
         return 0;
@@ -123,7 +156,7 @@ int run(int argc, char** argv) {
     screenTranslate.init(messenger, &executor);
     // Speech output answers the speech channel; the home screen's Listen calls it there.
 #ifdef QUILLARA_HAS_SPEECH
-    Speech speech;
+    Speech speech(systemSpeechOptions());
     speech.install(messenger, &executor);
 #endif
 
@@ -143,14 +176,30 @@ int run(int argc, char** argv) {
         hotkeys.setLang(state.myLang().code().toStdU16String());
         // Likewise the first "axTrusted" was answered without an agent; ask again.
         window->home()->refresh();
+        if (const AgentRoute route = agent->route(); route.byCommand || route.byPortal) {
+            // XDG_CURRENT_DESKTOP lists the desktop's names, most specific first ("KDE", "GNOME", "sway").
+            const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").section(QLatin1Char(':'), 0, 0);
+            window->home()->shortcuts()->setRoute(route.byPortal ? ShortcutRoute::portal : ShortcutRoute::command,
+                                                  desktop, route.clipboardOnly);
+        }
     } else if (platformAgentMissingReason() == QStringLiteral("x11"))
         window->home()->setNoX11Session(true);
     // Without a notification area a hidden window could only come back through a second start;
     // closing it then ends the program instead.
     window->setHideOnClose(tray.available());
 
+    // A shortcut's command (`quillara --shortcut N`, here or in a later start); without an agent
+    // the user hears that nothing can happen.
+    auto runShortcut = [&agent](int id) {
+        writeLog(QStringLiteral("shortcut %1 by command").arg(id));
+        if (agent)
+            agent->runShortcut(id);
+        else
+            QApplication::beep();
+    };
 #ifndef Q_OS_WIN
     QObject::connect(&single, &SingleInstance::showRequested, window.get(), &MainWindow::showAndActivate);
+    QObject::connect(&single, &SingleInstance::shortcutRequested, window.get(), runShortcut);
 #endif
     QObject::connect(&tray, &Tray::openRequested, window.get(), &MainWindow::showAndActivate);
     QObject::connect(&tray, &Tray::quitRequested, window.get(), [&window] {
@@ -190,7 +239,17 @@ int run(int argc, char** argv) {
     // Lay out and draw the window once before it is shown, so it appears complete.
     window->ensurePolished();
     window->grab();
-    window->showAndActivate();
+    if (shortcut && tray.available()) {
+        // Started by a shortcut's command: the window would take the focus from the application
+        // the shortcut works on; it stays in the notification area.
+        writeLog(QStringLiteral("start: for shortcut %1, window in the notification area").arg(shortcut));
+    } else {
+        window->showAndActivate();
+    }
+    if (shortcut) {
+        // Once the event loop runs (the agent's first timers and the window's first frame).
+        QTimer::singleShot(0, window.get(), [runShortcut, shortcut] { runShortcut(shortcut); });
+    }
     applyDebugState(*window, state);
     // A data folder that cannot be written leaves the history off; the user hears it once at start
     // (the History page keeps saying it).

@@ -15,11 +15,24 @@ class QWidget;
 
 namespace quillara {
 
+// How the shortcuts reach the agent, for the shortcuts panel.
+struct AgentRoute {
+    bool byCommand = false;      // the desktop's key settings run `quillara --shortcut N` (Wayland)
+    bool byPortal = false;       // the desktop's GlobalShortcuts portal holds the keys (Wayland)
+    bool clipboardOnly = false;  // shortcut 2 can read neither the selection nor copy it: the clipboard
+};
+
 class PlatformAgent {
 public:
     virtual ~PlatformAgent() = default;
     // One call on `vesk/desktop` ("hotkeys", "recordHotkey", "setLang", ...), on the UI thread.
     virtual void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) = 0;
+    // Runs shortcut `id` (1 or 2) as if its keys were pressed: the route of `quillara --shortcut N`,
+    // which a desktop's own keyboard settings can bind where no program may take a key itself.
+    // An agent without shortcuts (the screenshot stand-in) ignores it.
+    virtual void runShortcut(int id) { (void)id; }
+    // The route of the shortcuts; keys the program takes itself unless an agent says otherwise.
+    virtual AgentRoute route() const { return {}; }
 };
 
 struct PlatformAgentContext {

@@ -1,13 +1,17 @@
-// The agent seam on Linux: the desktop agent on the X11 backend when the session has an X
-// display (an X11 session, or XWayland for X11 applications); no agent otherwise.
+// The agent seam on Linux: the session chooses the side (desktop/platform/wayland/desktopside.h).
+// A Wayland session gets the agent on the Wayland backend, an X11 session the one on the X11
+// backend; no agent without either.
 #include <QSettings>
 #include <QString>
 
 #include "app/prefs.h"
 #include "desktop/core/desktopagent.h"
+#include "desktop/platform/wayland/desktopside.h"
 #include "desktop/platform/x11/x11platform.h"
 #include "ocr/screentext.h"
 #include "platformagent.h"
+#include "platformagent_wayland.h"
+#include "prefsservices.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -17,14 +21,13 @@ namespace {
 class X11Agent : public PlatformAgent {
 public:
     explicit X11Agent(const PlatformAgentContext& context)
-        : m_log(context.log),
-          m_platform(std::make_unique<desktop::x11::X11Platform>(services())) {}
+        : m_platform(std::make_unique<desktop::x11::X11Platform>(
+              prefsServices<desktop::x11::X11Services>(m_prefs, context.log))) {}
 
     bool start(const PlatformAgentContext& context) {
         if (!m_platform->open()) return false;
         m_agent = std::make_unique<desktop::DesktopAgent>(*m_platform, *context.messenger, context.executor);
-        m_agent->setTextRecognizer(
-            [this](desktop::Bitmap picture) { return recognizeJob(std::move(picture)); });
+        m_agent->setTextRecognizer([this](desktop::Bitmap picture) { return recognizeJob(std::move(picture)); });
         return true;
     }
 
@@ -38,6 +41,8 @@ public:
     void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
         m_agent->handleDesktopCall(call, std::move(respond));
     }
+
+    void runShortcut(int id) override { m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0); }
 
 private:
     // Shortcut 3's recognition in the languages of the pair that have a model here (read now, on
@@ -68,29 +73,6 @@ private:
         };
     }
 
-    desktop::x11::X11Services services() {
-        desktop::x11::X11Services s;
-        s.readSetting = [this](std::string_view name) -> std::optional<uint32_t> {
-            const auto value = m_prefs.value(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-            if (!value) return std::nullopt;
-            bool ok = false;
-            const uint v = value->toUInt(&ok);
-            if (!ok) return std::nullopt;
-            return v;
-        };
-        s.writeSetting = [this](std::string_view name, uint32_t value) {
-            m_prefs.write(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())), value);
-        };
-        s.deleteSetting = [this](std::string_view name) {
-            m_prefs.remove(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
-        };
-        s.log = [this](std::string_view line) {
-            if (m_log) m_log(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
-        };
-        return s;
-    }
-
-    std::function<void(const QString&)> m_log;
     Prefs m_prefs;
     // Before the agent: the agent's worker finishes its recognition before this goes.
     ocr::ScreenText m_screenText;
@@ -101,6 +83,9 @@ private:
 }  // namespace
 
 std::unique_ptr<PlatformAgent> makePlatformAgent(const PlatformAgentContext& context) {
+    const desktop::SideChoice choice = desktop::chooseDesktopSide(desktop::sessionVariables());
+    if (context.log && !choice.note.empty()) context.log(QString::fromStdString("desktop agent: " + choice.note));
+    if (choice.side == desktop::DesktopSide::wayland) return makeWaylandAgent(context);
     auto agent = std::make_unique<X11Agent>(context);
     if (!agent->start(context)) {
         if (context.log) context.log(QStringLiteral("desktop agent: no X11 display, global shortcuts off"));

@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -34,12 +35,13 @@ enum class Answer {
     none,    // nobody listens (no socket, or one left by a copy that crashed)
 };
 
-// Asks a running copy to show its window.
-Answer askRunning(const QString& path) {
+// Asks a running copy to show its window ("show") or to run a shortcut ("shortcut 2"); both answer
+// "shown" once done.
+Answer askRunning(const QString& path, const QByteArray& request) {
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(500)) return Answer::none;
-    socket.write("show\n");
+    socket.write(request + "\n");
     socket.waitForBytesWritten(500);
     QElapsedTimer waited;
     waited.start();
@@ -72,6 +74,12 @@ SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent),
                 if (line == "show") {
                     emit showRequested();
                     peer->write("shown\n");
+                } else if (line == "shortcut 1" || line == "shortcut 2") {
+                    // Answered first: the shortcut's work (a capture, a translation) takes longer
+                    // than the asking copy waits.
+                    peer->write("shown\n");
+                    const int id = line.back() - '0';
+                    QTimer::singleShot(0, this, [this, id] { emit shortcutRequested(id); });
                 }
                 // Written data goes out before the connection closes.
                 peer->disconnectFromServer();
@@ -85,8 +93,16 @@ SingleInstance::~SingleInstance() {
     m_server.close();
 }
 
+QByteArray SingleInstance::request() const {
+    return m_shortcut ? "shortcut " + QByteArray::number(m_shortcut) : QByteArray("show");
+}
+
 QString SingleInstance::socketPath() const {
     return QDir(runtimeDir()).filePath(m_name + QStringLiteral(".sock"));
+}
+
+bool SingleInstance::handShortcut(const QString& name, int id) {
+    return askRunning(SingleInstance(name).socketPath(), "shortcut " + QByteArray::number(id)) == Answer::shown;
 }
 
 SingleInstance::Claim SingleInstance::claim() {
@@ -125,7 +141,7 @@ SingleInstance::Claim SingleInstance::claim() {
     }
     if (!m_lock->isLocked()) {
         // The folder is read-only or full, or a copy holds the lock and does not finish deciding.
-        if (askRunning(path) == Answer::shown) return Claim::running;
+        if (askRunning(path, request()) == Answer::shown) return Claim::running;
         m_note =
             m_lock->error() == QLockFile::LockFailedError
                 ? QStringLiteral("the lock file %1 stays held; starting without the single-instance check")
@@ -136,7 +152,7 @@ SingleInstance::Claim SingleInstance::claim() {
                       .arg(lockPath);
         return Claim::alone;
     }
-    const Answer answer = askRunning(path);
+    const Answer answer = askRunning(path, request());
     if (answer == Answer::shown) {
         m_lock->unlock();
         m_note.clear();

@@ -1,11 +1,11 @@
 #include "plamo/lexcorebinding.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <cstring>
 #include <stdexcept>
 
+#include "plamo/system.h"
 #include "text/text.h"
 
 namespace quillara {
@@ -17,12 +17,7 @@ void LexcoreBinding::open() {
     // Next to the program first, so that a copy elsewhere on the search path never shadows ours.
     QString besideProgram;
     if (QCoreApplication::instance()) {
-        const QString dir = QCoreApplication::applicationDirPath();
-#ifdef Q_OS_WIN
-        besideProgram = QDir(dir).filePath(m_name + QStringLiteral(".dll"));
-#else
-        besideProgram = QDir(dir).filePath(QStringLiteral("lib") + m_name + QStringLiteral(".so"));
-#endif
+        besideProgram = system::sharedLibraryFile(QCoreApplication::applicationDirPath(), m_name);
     }
     if (!besideProgram.isEmpty() && QFileInfo::exists(besideProgram)) {
         m_lib.setFileName(besideProgram);

@@ -6,6 +6,7 @@
 
 #include "plamo/plamofinish.h"
 #include "plamo/prompt.h"
+#include "plamo/system.h"
 #include "plamo_ja/normko.h"
 #include "plamo_ja/quickja.h"
 #include "plamo_ko/posteditor.h"
@@ -52,14 +53,7 @@ PlamoEntries entriesFor(std::u16string_view t, std::u16string_view source, std::
 }
 
 std::tm systemLocalTime() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
-    return local;
+    return system::localTime(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
 }
 
 std::vector<std::u16string> trimmedAll(std::vector<std::u16string> outputs) {

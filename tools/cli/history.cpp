@@ -6,19 +6,13 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define QUILLARA_ISATTY _isatty
-#else
-#include <unistd.h>
-#define QUILLARA_ISATTY isatty
-#endif
 
 #include <QString>
 
 #include "app/historystore.h"
 #include "app/plamomodel.h"
 #include "command.h"
+#include "console.h"
 #include "text/text.h"
 
 namespace quillara::cli {
@@ -183,7 +177,7 @@ int runHistory(const std::vector<std::string>& args) {
     // clear
     const long long n = store.count();
     if (!yes) {
-        if (!QUILLARA_ISATTY(0)) {
+        if (!isTerminal(0)) {
             std::fprintf(stderr,
                          "quillara-cli history clear: this deletes %lld entries; add --yes to confirm\n", n);
             return 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command.h"
+#include "console.h"
 #include "text/text.h"
 
 namespace quillara::cli {
@@ -63,7 +64,7 @@ bool flushOutput() {
 }
 }  // namespace
 
-namespace {
+namespace quillara::cli {
 int run(const std::vector<std::string>& argv) {
     if (argv.size() < 2) {
         usage(stderr);
@@ -89,21 +90,4 @@ int run(const std::vector<std::string>& argv) {
     usage(stderr);
     return 2;
 }
-}  // namespace
-
-#ifdef _WIN32
-// Windows hands a narrow main() its arguments in the ANSI code page, which loses Korean and
-// Japanese text; the wide entry point (linked with -municode) gets them whole and passes them on as
-// UTF-8 like everywhere else. Output is UTF-8 too, so the console is switched to it.
-extern "C" __declspec(dllimport) int __stdcall SetConsoleOutputCP(unsigned int codePage);
-
-int wmain(int argc, wchar_t** argv) {
-    SetConsoleOutputCP(65001);
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i)
-        args.push_back(quillara::text::toUtf8(reinterpret_cast<const char16_t*>(argv[i])));
-    return run(args);
-}
-#else
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
-#endif
+}  // namespace quillara::cli

@@ -14,18 +14,10 @@
 #include <string>
 #include <utility>
 
-#ifdef _WIN32
-#include <io.h>
-#define QUILLARA_ISATTY _isatty
-#define QUILLARA_FILENO _fileno
-#else
-#include <unistd.h>
-#define QUILLARA_ISATTY isatty
-#define QUILLARA_FILENO fileno
-#endif
 
 #include "app/plamomodel.h"
 #include "command.h"
+#include "console.h"
 
 namespace quillara::cli {
 
@@ -223,7 +215,7 @@ int download(PlamoModel& model) {
         std::fprintf(stderr, "quillara-cli model: download failed: %s\n", qPrintable(urlError));
         return kExitNotReady;
     }
-    ProgressView view(model.expectedBytes(), QUILLARA_ISATTY(QUILLARA_FILENO(stderr)) != 0);
+    ProgressView view(model.expectedBytes(), isTerminal(2));
     g_view = &view;
     qInstallMessageHandler(onMessage);
     const bool oversized = QFileInfo(model.partFile()).size() > model.expectedBytes();

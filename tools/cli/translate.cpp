@@ -17,20 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#ifdef _WIN32
-#include <io.h>  // MinGW declares isatty, dup, dup2, open and close here
-constexpr const char* kNullDevice = "NUL";
-#else
-#include <unistd.h>
-constexpr const char* kNullDevice = "/dev/null";
-#endif
 
 #include "app/bridge.h"
 #include "app/languages.h"
 #include "app/plamomodel.h"
 #include "app/systemlang.h"
 #include "command.h"
+#include "console.h"
 #include "plamo/engineservice.h"
 #include "text/text.h"
 
@@ -86,17 +79,11 @@ class QuietStderr {
 public:
     QuietStderr() {
         std::fflush(stderr);
-        m_saved = dup(2);
-        const int null = open(kNullDevice, O_WRONLY);
-        if (m_saved >= 0 && null >= 0) dup2(null, 2);
-        if (null >= 0) close(null);
+        m_saved = muteStderr();
     }
     ~QuietStderr() {
         std::fflush(stderr);
-        if (m_saved >= 0) {
-            dup2(m_saved, 2);
-            close(m_saved);
-        }
+        restoreStderr(m_saved);
     }
     QuietStderr(const QuietStderr&) = delete;
     QuietStderr& operator=(const QuietStderr&) = delete;
@@ -373,7 +360,7 @@ void readBatchLines(const std::shared_ptr<LineQueue>& queue) {
     char buffer[65536];
     for (;;) {
         if (current.empty()) queue->setWaiting(true);
-        const auto n = read(0, buffer, sizeof buffer);
+        const long n = readInput(buffer, sizeof buffer);
         queue->setWaiting(false);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -458,7 +445,7 @@ public:
     void working() {
         if (m_working) return;
         m_working = true;
-        if (isatty(2)) {
+        if (isTerminal(2)) {
             std::cerr << "loading model…" << std::flush;
             m_statusShown = true;
         }

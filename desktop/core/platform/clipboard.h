@@ -52,6 +52,15 @@ public:
     // While open (after emptyClipboard): puts bytes read by clipboardData() back under the same
     // format; false on failure.
     virtual bool setClipboardData(const ClipboardFormat& format, const std::string& bytes) = 0;
+
+    // --- The selection without a copy ---
+    // True when selectionText() reads the user's current selection directly (Wayland's primary
+    // selection through data control): no synthetic keys, the clipboard untouched. False where a
+    // selection is only had by copying it (the default).
+    virtual bool readsSelection() { return false; }
+    // The selected text right now; empty when nothing is selected or it cannot be read as text.
+    // Only called when readsSelection() is true.
+    virtual std::u16string selectionText() { return {}; }
 };
 
 }  // namespace quillara::desktop

@@ -2,7 +2,8 @@
 // bytes for saving and restoring the user's whole clipboard.
 #include <cstring>
 
-#include "desktop/platform/win32/win32state.h"
+#include "desktop/platform/win32/win32clipboard.h"
+#include "desktop/platform/win32/win32handles.h"
 
 namespace quillara::desktop {
 
@@ -24,21 +25,18 @@ bool isHandleFormat(UINT format) {
     }
 }
 
-// Moves `size` bytes into new movable global memory and sets it as `format`; frees it on failure.
+// Copies `size` bytes into new movable global memory and sets it as `format`; the clipboard owns
+// the memory once that succeeds, and it is freed when it does not.
 bool setGlobal(UINT format, const void* data, size_t size) {
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size ? size : 1);
-    if (!memory) return false;
-    void* target = GlobalLock(memory);
-    if (!target) {
-        GlobalFree(memory);
-        return false;
+    win32::GlobalMemory memory(size);
+    if (!memory.valid()) return false;
+    {
+        const win32::GlobalLocked target(memory.get());
+        if (!target.data()) return false;
+        if (size) std::memcpy(target.data(), data, size);
     }
-    if (size) std::memcpy(target, data, size);
-    GlobalUnlock(memory);
-    if (!SetClipboardData(format, memory)) {
-        GlobalFree(memory);
-        return false;
-    }
+    if (!SetClipboardData(format, memory.get())) return false;
+    memory.release();
     return true;
 }
 
@@ -53,64 +51,61 @@ std::string formatName(UINT format) {
 
 }  // namespace
 
-bool Win32Platform::openClipboard() { return OpenClipboard(m->window) != 0; }
+bool Win32Clipboard::openClipboard() { return OpenClipboard(m_window) != 0; }
 
-void Win32Platform::closeClipboard() { CloseClipboard(); }
+void Win32Clipboard::closeClipboard() { CloseClipboard(); }
 
-uint32_t Win32Platform::clipboardSequence() { return GetClipboardSequenceNumber(); }
+uint32_t Win32Clipboard::clipboardSequence() { return GetClipboardSequenceNumber(); }
 
-std::optional<std::u16string> Win32Platform::clipboardText() {
+std::optional<std::u16string> Win32Clipboard::clipboardText() {
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (!data) return std::nullopt;
-    const auto* text = static_cast<const char16_t*>(GlobalLock(data));
+    const win32::GlobalLocked locked(data);
+    const auto* text = locked.data<const char16_t>();
     if (!text) return std::nullopt;
     // Up to the terminating zero, and never past the memory block.
-    const size_t units = GlobalSize(data) / sizeof(char16_t);
+    const size_t units = locked.size() / sizeof(char16_t);
     size_t n = 0;
     while (n < units && text[n]) ++n;
-    std::u16string out(text, n);
-    GlobalUnlock(data);
-    return out;
+    return std::u16string(text, n);
 }
 
-bool Win32Platform::emptyClipboard() { return EmptyClipboard() != 0; }
+bool Win32Clipboard::emptyClipboard() { return EmptyClipboard() != 0; }
 
-bool Win32Platform::setClipboardText(const std::u16string& text) {
+bool Win32Clipboard::setClipboardText(const std::u16string& text) {
     return setGlobal(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(char16_t));
 }
 
-bool Win32Platform::setClipboardExclusionMarker() {
+bool Win32Clipboard::setClipboardExclusionMarker() {
     const UINT format = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
     const DWORD zero = 0;
     return format && setGlobal(format, &zero, sizeof zero);
 }
 
-std::vector<ClipboardFormat> Win32Platform::clipboardFormats() {
+std::vector<ClipboardFormat> Win32Clipboard::clipboardFormats() {
     std::vector<ClipboardFormat> out;
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format))
         out.push_back({format, formatName(format)});
     return out;
 }
 
-std::optional<size_t> Win32Platform::clipboardDataSize(const ClipboardFormat& format) {
+std::optional<size_t> Win32Clipboard::clipboardDataSize(const ClipboardFormat& format) {
     if (isHandleFormat(format.id)) return std::nullopt;
     HANDLE data = GetClipboardData(format.id);
     if (!data) return std::nullopt;
     return GlobalSize(data);
 }
 
-std::optional<std::string> Win32Platform::clipboardData(const ClipboardFormat& format) {
+std::optional<std::string> Win32Clipboard::clipboardData(const ClipboardFormat& format) {
     if (isHandleFormat(format.id)) return std::nullopt;
     HANDLE data = GetClipboardData(format.id);
     if (!data) return std::nullopt;
-    const void* bytes = GlobalLock(data);
-    if (!bytes) return std::nullopt;
-    std::string out(static_cast<const char*>(bytes), GlobalSize(data));
-    GlobalUnlock(data);
-    return out;
+    const win32::GlobalLocked locked(data);
+    if (!locked.data()) return std::nullopt;
+    return std::string(locked.data<const char>(), locked.size());
 }
 
-bool Win32Platform::setClipboardData(const ClipboardFormat& format, const std::string& bytes) {
+bool Win32Clipboard::setClipboardData(const ClipboardFormat& format, const std::string& bytes) {
     if (isHandleFormat(format.id)) return false;
     return setGlobal(format.id, bytes.data(), bytes.size());
 }

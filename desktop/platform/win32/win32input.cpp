@@ -1,150 +1,24 @@
-// Keys, pointer, windows, caret, monitors and synthetic input.
-#include <string>
+// Keys, the pointer and synthetic input (win32input.h).
+#include <algorithm>
 #include <vector>
 
-#include "desktop/platform/win32/win32state.h"
+#include "desktop/platform/win32/win32input.h"
 
 namespace quillara::desktop {
 
-namespace {
+bool Win32Input::keyDown(int32_t key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
-WindowId id(HWND window) { return static_cast<WindowId>(reinterpret_cast<uintptr_t>(window)); }
-HWND hwnd(WindowId window) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(window)); }
-
-HMONITOR monitorAt(Point p) { return MonitorFromPoint({p.x, p.y}, MONITOR_DEFAULTTONEAREST); }
-
-// GetDpiForMonitor lives in shcore.dll (Windows 8.1 and later); it is looked up at run time.
-using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-GetDpiForMonitorFn dpiForMonitor() {
-    static const GetDpiForMonitorFn fn = [] {
-        HMODULE shcore = LoadLibraryW(L"shcore.dll");
-        return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
-                            reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
-                      : nullptr;
-    }();
-    return fn;
-}
-
-// Whether two cursors show the same picture (hot spot and bitmaps).
-bool sameCursorImage(HCURSOR a, HCURSOR b) {
-    ICONINFO ia{}, ib{};
-    if (!GetIconInfo(a, &ia)) return false;
-    if (!GetIconInfo(b, &ib)) {
-        if (ia.hbmMask) DeleteObject(ia.hbmMask);
-        if (ia.hbmColor) DeleteObject(ia.hbmColor);
-        return false;
-    }
-    auto bits = [](HBITMAP bitmap) {
-        std::vector<unsigned char> out;
-        BITMAP info{};
-        if (!bitmap || !GetObjectW(bitmap, sizeof info, &info)) return out;
-        out.resize(static_cast<size_t>(info.bmWidthBytes) * static_cast<size_t>(info.bmHeight));
-        out.resize(static_cast<size_t>(GetBitmapBits(bitmap, static_cast<LONG>(out.size()), out.data())));
-        return out;
-    };
-    const bool same = ia.xHotspot == ib.xHotspot && ia.yHotspot == ib.yHotspot &&
-                      bits(ia.hbmMask) == bits(ib.hbmMask) && bits(ia.hbmColor) == bits(ib.hbmColor);
-    for (HBITMAP h : {ia.hbmMask, ia.hbmColor, ib.hbmMask, ib.hbmColor})
-        if (h) DeleteObject(h);
-    return same;
-}
-
-}  // namespace
-
-bool Win32Platform::keyDown(int32_t key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
-
-Point Win32Platform::pointer() {
+Point Win32Input::pointer() {
     POINT p{};
     GetCursorPos(&p);
     return {p.x, p.y};
 }
 
-WindowId Win32Platform::windowAt(Point p) {
-    HWND window = WindowFromPoint({p.x, p.y});
-    return id(window ? GetAncestor(window, GA_ROOT) : nullptr);
-}
+uint32_t Win32Input::doubleClickTime() { return GetDoubleClickTime(); }
 
-WindowId Win32Platform::foregroundWindow() { return id(GetForegroundWindow()); }
+Size Win32Input::doubleClickSize() { return {GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)}; }
 
-bool Win32Platform::belongsToThisProgram(WindowId window) {
-    if (!window) return false;
-    DWORD process = 0;
-    GetWindowThreadProcessId(hwnd(window), &process);
-    return process == GetCurrentProcessId();
-}
-
-// The shared I-beam's handle is the same in every process on Windows. Where it is not (Wine hands
-// each process its own copy of the system cursors), a cursor with the I-beam's very picture counts;
-// and where the other process's copy cannot even be read (Wine again), the cursor counts when the
-// window under the pointer is a standard edit control showing its own cursor (its class cursor, or
-// none: the control then sets the I-beam itself), which is the system's I-beam.
-bool Win32Platform::cursorIsTextCursor() {
-    CURSORINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetCursorInfo(&info) || !(info.flags & CURSOR_SHOWING) || !info.hCursor) return false;
-    HCURSOR ibeam = LoadCursorW(nullptr, IDC_IBEAM);
-    if (info.hCursor == ibeam || sameCursorImage(info.hCursor, ibeam)) return true;
-    ICONINFO unreadable{};
-    if (GetIconInfo(info.hCursor, &unreadable)) {
-        if (unreadable.hbmMask) DeleteObject(unreadable.hbmMask);
-        if (unreadable.hbmColor) DeleteObject(unreadable.hbmColor);
-        return false;
-    }
-    HWND window = WindowFromPoint(info.ptScreenPos);
-    wchar_t cls[32] = {};
-    if (!window || !GetClassNameW(window, cls, 32)) return false;
-    const std::wstring name = cls;
-    const bool editControl = name == L"Edit" || name == L"RichEdit20W" || name == L"RICHEDIT50W";
-    const ULONG_PTR classCursor = GetClassLongPtrW(window, GCLP_HCURSOR);
-    return editControl && (classCursor == 0 || classCursor == reinterpret_cast<ULONG_PTR>(info.hCursor));
-}
-
-std::optional<Rect> Win32Platform::caretRect() {
-    HWND foreground = GetForegroundWindow();
-    if (!foreground) return std::nullopt;
-    GUITHREADINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info) || !info.hwndCaret)
-        return std::nullopt;
-    POINT topLeft{info.rcCaret.left, info.rcCaret.top};
-    POINT bottomRight{info.rcCaret.right, info.rcCaret.bottom};
-    ClientToScreen(info.hwndCaret, &topLeft);
-    ClientToScreen(info.hwndCaret, &bottomRight);
-    return Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-}
-
-std::optional<Rect> Win32Platform::windowClientRect(WindowId window) {
-    HWND w = reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
-    RECT client{};
-    if (!w || !IsWindow(w) || !GetClientRect(w, &client)) return std::nullopt;
-    POINT topLeft{client.left, client.top}, bottomRight{client.right, client.bottom};
-    if (!ClientToScreen(w, &topLeft) || !ClientToScreen(w, &bottomRight)) return std::nullopt;
-    return Rect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-}
-
-// The effective DPI of the monitor; without GetDpiForMonitor (or when it fails) the system DPI.
-double Win32Platform::dpiScale(Point p) {
-    UINT dpiX = 0, dpiY = 0;
-    if (auto fn = dpiForMonitor(); fn && SUCCEEDED(fn(monitorAt(p), 0 /* MDT_EFFECTIVE_DPI */, &dpiX, &dpiY)) && dpiX)
-        return dpiX / 96.0;
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
-    return (dpi > 0 ? dpi : 96) / 96.0;
-}
-
-std::optional<Rect> Win32Platform::workArea(Point p) {
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(monitorAt(p), &info)) return std::nullopt;
-    return Rect{info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
-}
-
-uint32_t Win32Platform::doubleClickTime() { return GetDoubleClickTime(); }
-
-Size Win32Platform::doubleClickSize() { return {GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)}; }
-
-size_t Win32Platform::sendKeys(std::span<const KeyInput> keys) {
+size_t Win32Input::sendKeys(std::span<const KeyInput> keys) {
     std::vector<INPUT> inputs(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         inputs[i].type = INPUT_KEYBOARD;
@@ -154,15 +28,28 @@ size_t Win32Platform::sendKeys(std::span<const KeyInput> keys) {
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void Win32Platform::setPointer(Point p) { SetCursorPos(p.x, p.y); }
+void Win32Input::setPointer(Point p) { SetCursorPos(p.x, p.y); }
 
-size_t Win32Platform::sendMouse(std::span<const MouseInput> buttons) {
+size_t Win32Input::sendMouse(std::span<const MouseInput> buttons) {
+    // Each button carries the pointer's position as an absolute move, so that the clicks land
+    // where the pointer is now even when the system has not yet applied a SetCursorPos made just
+    // before (Wine warps its X pointer asynchronously).
+    POINT at{};
+    GetCursorPos(&at);
+    const int left0 = GetSystemMetrics(SM_XVIRTUALSCREEN), top0 = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const int width = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN) - 1);
+    const int height = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN) - 1);
+    const LONG dx = static_cast<LONG>((static_cast<long long>(at.x - left0) * 65535 + width / 2) / width);
+    const LONG dy = static_cast<LONG>((static_cast<long long>(at.y - top0) * 65535 + height / 2) / height);
     std::vector<INPUT> inputs(buttons.size());
     for (size_t i = 0; i < buttons.size(); ++i) {
         const bool left = buttons[i].button == MouseInput::Left;
         inputs[i].type = INPUT_MOUSE;
-        inputs[i].mi.dwFlags = buttons[i].up ? (left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP)
-                                             : (left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN);
+        inputs[i].mi.dx = dx;
+        inputs[i].mi.dy = dy;
+        inputs[i].mi.dwFlags = (buttons[i].up ? (left ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_RIGHTUP)
+                                              : (left ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_RIGHTDOWN)) |
+                               MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
     }
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "desktop/platform/win32/win32state.h"
+#include "desktop/platform/win32/win32overlays.h"
 
 namespace quillara::desktop {
 
@@ -109,49 +109,54 @@ struct Dib {
 
 }  // namespace
 
-HFONT Win32Platform::State::font(OverlayFont use, double scale) {
+Win32Overlays::~Win32Overlays() {
+    for (auto& [key, font] : m_fonts) DeleteObject(font);
+    if (m_measureDc) DeleteDC(m_measureDc);
+}
+
+HFONT Win32Overlays::gdiFont(OverlayFont use, double scale) {
     const FontSpec s = fontFor(use);
     const long height = std::lround(s.height * scale);
-    auto& slot = fonts[{static_cast<int>(use), height}];
+    auto& slot = m_fonts[{static_cast<int>(use), height}];
     if (!slot)
         slot = CreateFontW(-height, 0, 0, 0, s.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI");
     return slot;
 }
 
-OverlayHandle Win32Platform::createOverlay(OverlayKind, std::string_view role, OverlaySink* sink) {
+OverlayHandle Win32Overlays::createOverlay(OverlayKind, std::string_view role, OverlaySink* sink) {
     if (!registerOverlayClass()) return 0;
     HWND window = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kOverlayClass,
                                   L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), sink);
-    if (!window) log("overlay " + std::string(role) + " failed " + std::to_string(GetLastError()));
+    if (!window && m_log) m_log("overlay " + std::string(role) + " failed " + std::to_string(GetLastError()));
     return static_cast<OverlayHandle>(reinterpret_cast<uintptr_t>(window));
 }
 
-void Win32Platform::destroyOverlay(OverlayHandle overlay) {
+void Win32Overlays::destroyOverlay(OverlayHandle overlay) {
     if (overlay) DestroyWindow(hwnd(overlay));
 }
 
-Size Win32Platform::textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) {
-    if (!m->measureDc) {
+Size Win32Overlays::textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) {
+    if (!m_measureDc) {
         HDC screen = GetDC(nullptr);
-        m->measureDc = CreateCompatibleDC(screen);
+        m_measureDc = CreateCompatibleDC(screen);
         ReleaseDC(nullptr, screen);
     }
-    HGDIOBJ old = SelectObject(m->measureDc, m->font(font, scale));
+    HGDIOBJ old = SelectObject(m_measureDc, gdiFont(font, scale));
     RECT r{0, 0, wrapWidth, 0};
     const UINT flags = DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
-    DrawTextW(m->measureDc, wide(text), static_cast<int>(text.size()), &r, flags);
-    SelectObject(m->measureDc, old);
+    DrawTextW(m_measureDc, wide(text), static_cast<int>(text.size()), &r, flags);
+    SelectObject(m_measureDc, old);
     return {wrapWidth > 0 ? wrapWidth : r.right, r.bottom};
 }
 
-void Win32Platform::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
+void Win32Overlays::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
                              Rgb colour, TextLayout layout) {
     if (bitmap.width < 1 || bitmap.height < 1) return;
     Dib dib(bitmap.width, bitmap.height);
     if (!dib.ok()) return;
     std::memcpy(dib.bits, bitmap.pixels.data(), bitmap.pixels.size());
-    HGDIOBJ old = SelectObject(dib.dc, m->font(font, scale));
+    HGDIOBJ old = SelectObject(dib.dc, gdiFont(font, scale));
     SetBkMode(dib.dc, TRANSPARENT);
     SetTextColor(dib.dc, RGB(colour.r, colour.g, colour.b));
     RECT r{rect.left, rect.top, rect.right, rect.bottom};
@@ -161,7 +166,7 @@ void Win32Platform::drawText(Bitmap& bitmap, OverlayFont font, double scale, con
     std::memcpy(bitmap.pixels.data(), dib.bits, bitmap.pixels.size());
 }
 
-bool Win32Platform::showOverlay(OverlayHandle overlay, Point position, const Bitmap& bitmap) {
+bool Win32Overlays::showOverlay(OverlayHandle overlay, Point position, const Bitmap& bitmap) {
     if (!overlay || bitmap.width < 1 || bitmap.height < 1) return false;
     Dib dib(bitmap.width, bitmap.height);
     if (!dib.ok()) return false;
@@ -178,11 +183,11 @@ bool Win32Platform::showOverlay(OverlayHandle overlay, Point position, const Bit
     return updated != 0;
 }
 
-void Win32Platform::hideOverlay(OverlayHandle overlay) {
+void Win32Overlays::hideOverlay(OverlayHandle overlay) {
     if (overlay) ShowWindow(hwnd(overlay), SW_HIDE);
 }
 
-void Win32Platform::trackMouseLeave(OverlayHandle overlay) {
+void Win32Overlays::trackMouseLeave(OverlayHandle overlay) {
     TRACKMOUSEEVENT track{};
     track.cbSize = sizeof track;
     track.dwFlags = TME_LEAVE;
@@ -190,10 +195,10 @@ void Win32Platform::trackMouseLeave(OverlayHandle overlay) {
     TrackMouseEvent(&track);
 }
 
-void Win32Platform::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) {
+void Win32Overlays::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) {
     SetTimer(hwnd(overlay), kAutoHideTimer, periodMs, nullptr);
 }
 
-void Win32Platform::killOverlayTimer(OverlayHandle overlay) { KillTimer(hwnd(overlay), kAutoHideTimer); }
+void Win32Overlays::killOverlayTimer(OverlayHandle overlay) { KillTimer(hwnd(overlay), kAutoHideTimer); }
 
 }  // namespace quillara::desktop

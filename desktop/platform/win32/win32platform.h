@@ -1,7 +1,9 @@
-// The Win32 backend of the desktop Platform: each call is the Win32 call it names, with no
-// decisions of its own. It owns a message-only window of the UI thread that receives the timers,
-// the system hotkeys, the clipboard calls and the hook thread's notices, and hands them to the
-// MessageSink. The program's message loop (Qt's on Windows) dispatches to it like to any window.
+// The Win32 backend of the desktop Platform: one class per concern (win32messageloop.h,
+// win32hotkeys.h, win32hooks.h, win32input.h, win32windows.h, win32clipboard.h,
+// win32accessibility.h, win32overlays.h, win32settings.h, win32feedback.h), each a thin
+// translation of its calls into Win32 calls with no decisions of its own; this class is their sum
+// and forwards each call to its concern. The message loop's message-only window of the UI thread
+// receives the timers, the system hotkeys, the clipboard calls and the hook thread's notices.
 //
 // Build it on the UI thread after COM has been initialised there (single-threaded apartment);
 // destroy it on the same thread after the agent.
@@ -28,36 +30,43 @@ public:
 
     bool valid() const;
 
+    // MessageLoop
     void setMessageSink(MessageSink* sink) override;
     uint32_t messageTime() override;
     void sleepMs(uint32_t ms) override;
     void startTimer(uint32_t id, uint32_t periodMs) override;
     void killTimer(uint32_t id) override;
 
+    // SystemHotkeys
     HotkeyResult registerHotkey(int32_t id, int32_t modifiers, int32_t key) override;
     void unregisterHotkey(int32_t id) override;
+
+    // InputHooks
     bool installRecordHook() override;
     void removeRecordHook() override;
-
     HookStart startHookThread() override;
     void stopHookThread() override;
 
+    // Input
     bool keyDown(int32_t key) override;
     Point pointer() override;
-    WindowId windowAt(Point p) override;
-    WindowId foregroundWindow() override;
-    bool belongsToThisProgram(WindowId window) override;
-    bool cursorIsTextCursor() override;
-    std::optional<Rect> caretRect() override;
-    double dpiScale(Point p) override;
-    std::optional<Rect> workArea(Point p) override;
     uint32_t doubleClickTime() override;
     Size doubleClickSize() override;
-
     size_t sendKeys(std::span<const KeyInput> keys) override;
     void setPointer(Point p) override;
     size_t sendMouse(std::span<const MouseInput> buttons) override;
 
+    // DesktopWindows
+    WindowId windowAt(Point p) override;
+    WindowId foregroundWindow() override;
+    bool belongsToThisProgram(WindowId window) override;
+    std::optional<Rect> windowClientRect(WindowId window) override;
+    bool cursorIsTextCursor() override;
+    std::optional<Rect> caretRect() override;
+    double dpiScale(Point p) override;
+    std::optional<Rect> workArea(Point p) override;
+
+    // Clipboard
     bool openClipboard() override;
     void closeClipboard() override;
     uint32_t clipboardSequence() override;
@@ -70,17 +79,13 @@ public:
     std::optional<std::string> clipboardData(const ClipboardFormat& format) override;
     bool setClipboardData(const ClipboardFormat& format, const std::string& bytes) override;
 
+    // Accessibility
     bool createAccessibility() override;
     void releaseAccessibility() override;
     std::shared_ptr<AccessibleElement> elementAt(Point p) override;
     std::shared_ptr<AccessibleElement> focusedElement() override;
 
-    void beep() override;
-    void log(std::string_view line) override;
-    std::optional<uint32_t> readSetting(std::string_view name) override;
-    void writeSetting(std::string_view name, uint32_t value) override;
-    void deleteSetting(std::string_view name) override;
-
+    // OverlayWindows
     OverlayHandle createOverlay(OverlayKind kind, std::string_view role, OverlaySink* sink) override;
     void destroyOverlay(OverlayHandle overlay) override;
     Size textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) override;
@@ -91,12 +96,20 @@ public:
     void trackMouseLeave(OverlayHandle overlay) override;
     void startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) override;
     void killOverlayTimer(OverlayHandle overlay) override;
-    std::optional<Rect> windowClientRect(WindowId window) override;
 
-    struct State;  // the Win32 handles (win32state.h)
+    // SettingsStore
+    std::optional<uint32_t> readSetting(std::string_view name) override;
+    void writeSetting(std::string_view name, uint32_t value) override;
+    void deleteSetting(std::string_view name) override;
+
+    // Feedback
+    void beep() override;
+    void log(std::string_view line) override;
+
+    struct Concerns;  // the concern objects (win32platform.cpp)
 
 private:
-    std::unique_ptr<State> m;
+    std::unique_ptr<Concerns> m;
 };
 
 }  // namespace quillara::desktop

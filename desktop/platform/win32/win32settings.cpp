@@ -1,5 +1,5 @@
 // The shortcut values: REG_DWORD values under HKEY_CURRENT_USER\Software\Quillara.
-#include "desktop/platform/win32/win32state.h"
+#include "desktop/platform/win32/win32settings.h"
 
 namespace quillara::desktop {
 
@@ -7,7 +7,7 @@ namespace {
 constexpr wchar_t kKey[] = L"Software\\Quillara";
 }
 
-std::optional<uint32_t> Win32Platform::readSetting(std::string_view name) {
+std::optional<uint32_t> Win32Settings::readSetting(std::string_view name) {
     DWORD value = 0;
     DWORD size = sizeof value;
     // RRF_RT_REG_DWORD: a value of any other type is not read.
@@ -17,7 +17,7 @@ std::optional<uint32_t> Win32Platform::readSetting(std::string_view name) {
     return value;
 }
 
-void Win32Platform::writeSetting(std::string_view name, uint32_t value) {
+void Win32Settings::writeSetting(std::string_view name, uint32_t value) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
@@ -27,7 +27,7 @@ void Win32Platform::writeSetting(std::string_view name, uint32_t value) {
     RegCloseKey(key);
 }
 
-void Win32Platform::deleteSetting(std::string_view name) {
+void Win32Settings::deleteSetting(std::string_view name) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
     RegDeleteValueW(key, wideFromUtf8(name).c_str());

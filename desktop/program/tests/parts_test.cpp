@@ -93,6 +93,33 @@ TEST(SingleInstance, ASecondClaimAsksTheFirstToShowItsWindow) {
     EXPECT_EQ(shows, 1);
 }
 
+TEST(SingleInstance, AShortcutCommandRunsInTheFirstCopyWithoutShowingIt) {
+    QTemporaryDir dir;
+    qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SingleInstance first(QStringLiteral("shortcut-test"));
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
+    int shows = 0;
+    std::vector<int> shortcuts;
+    QObject::connect(&first, &SingleInstance::showRequested, [&] { ++shows; });
+    QObject::connect(&first, &SingleInstance::shortcutRequested, [&](int id) { shortcuts.push_back(id); });
+    for (const int id : {2, 1}) {
+        SingleInstance::Claim claimed = SingleInstance::Claim::first;
+        std::thread second([&] {
+            SingleInstance other(QStringLiteral("shortcut-test"));
+            other.setShortcutRequest(id);
+            claimed = other.claim();
+        });
+        QElapsedTimer t;
+        t.start();
+        while (shortcuts.size() < (id == 2 ? 1u : 2u) && t.elapsed() < 10000) QTest::qWait(10);
+        second.join();
+        EXPECT_EQ(claimed, SingleInstance::Claim::running);
+    }
+    EXPECT_EQ(shortcuts, (std::vector<int>{2, 1}));
+    EXPECT_EQ(shows, 0);
+}
+
 TEST(SingleInstance, ASocketLeftByACrashedCopyIsTakenOver) {
     QTemporaryDir dir;
     qputenv("XDG_RUNTIME_DIR", dir.path().toUtf8());

@@ -255,9 +255,12 @@ TEST_F(AgentOnWine, TheTypingButtonGoesWhenAnotherWindowComesToTheFront) {
 }
 
 // Wordpad here, not notepad: Wine's plain edit control does not select a line on a triple click,
-// its rich edit control does (for real X clicks). Wine does not turn six injected clicks sent in
-// one call into a triple click, so here the copy after them finds nothing (a beep) or part of the
-// line; on Windows the paragraph is selected and translated. The test holds the hover path up to the capture's end.
+// its rich edit control does. Wine 8 has no UI Automation, so the hover button takes the
+// triple-click path: the six injected clicks land on the text under the pointer (the agent's
+// SetCursorPos, then clicks that carry that position), and Wine's rich edit counts them as a
+// triple click (the line) or, now and then, only as a double click (the word under the pointer).
+// Either way the copy finds text and its translation is shown, never a beep. On Windows UI
+// Automation reads the paragraph before any click.
 TEST_F(AgentOnWine, WithoutUiAutomationTheHoverButtonSelectsTheParagraphByTripleClick) {
     const QString window = other(QStringLiteral("C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe"),
                                  QStringLiteral("Wordpad"), QStringLiteral("a paragraph to read"));
@@ -274,13 +277,11 @@ TEST_F(AgentOnWine, WithoutUiAutomationTheHoverButtonSelectsTheParagraphByTriple
     Desktop::xdotool({"mousemove", QString::number(geometry[0].toInt() + 10), QString::number(geometry[1].toInt() + 10),
                       "click", "1"});
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: hover text via triple-click$")).isEmpty()) << a.lines().join('\n').toStdString();
-    // Wine may also take part of the clicks as a double click and select a word or less; whatever
-    // was selected is copied and translated.
-    const QString end = a.waitFor(QStringLiteral("^(answered: translated: .+|log: beep)$"));
-    EXPECT_FALSE(end.isEmpty()) << a.lines().join('\n').toStdString();
-    if (end.startsWith("answered")) {
-        EXPECT_TRUE(Desktop::screenshot(kShots + "/hover-translation.png"));
-    }
+    const QString answer = a.waitFor(QStringLiteral("^answered: translated: "));
+    EXPECT_TRUE(answer == "answered: translated: a paragraph to read" || answer == "answered: translated: paragraph")
+        << a.lines().join('\n').toStdString();
+    EXPECT_FALSE(a.saw(QStringLiteral("^log: beep$"))) << "the clicks selected nothing";
+    EXPECT_TRUE(Desktop::screenshot(kShots + "/hover-translation.png"));
     // Resting on the text again shows the button again, for its picture.
     Desktop::xdotool({"mousemove", "--window", window, "130", "130"});
     Desktop::xdotool({"mousemove", "--window", window, "132", "131"});

@@ -31,6 +31,7 @@
 #include "channels/channels.h"
 #include "channels/translatechannel.h"
 #include "desktop/core/desktopagent.h"
+#include "desktop/platform/win32/win32handles.h"
 #include "desktop/platform/win32/win32platform.h"
 
 using namespace quillara::desktop;
@@ -194,10 +195,9 @@ bool openClipboardRetrying() {
 int clipboardPut(const std::wstring& value, bool dib) {
     if (!openClipboardRetrying()) return 1;
     EmptyClipboard();
-    HGLOBAL t = GlobalAlloc(GMEM_MOVEABLE, (value.size() + 1) * sizeof(wchar_t));
-    std::memcpy(GlobalLock(t), value.c_str(), (value.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(t);
-    SetClipboardData(CF_UNICODETEXT, t);
+    win32::GlobalMemory t((value.size() + 1) * sizeof(wchar_t));
+    std::memcpy(win32::GlobalLocked(t.get()).data(), value.c_str(), (value.size() + 1) * sizeof(wchar_t));
+    if (SetClipboardData(CF_UNICODETEXT, t.get())) t.release();
     if (dib) {
         // A 2x2 32-bit picture: blue, green / red, white.
         const DWORD pixels[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FFFFFF};
@@ -208,12 +208,14 @@ int clipboardPut(const std::wstring& value, bool dib) {
         h.biPlanes = 1;
         h.biBitCount = 32;
         h.biCompression = BI_RGB;
-        HGLOBAL d = GlobalAlloc(GMEM_MOVEABLE, sizeof h + sizeof pixels);
-        auto* p = static_cast<unsigned char*>(GlobalLock(d));
-        std::memcpy(p, &h, sizeof h);
-        std::memcpy(p + sizeof h, pixels, sizeof pixels);
-        GlobalUnlock(d);
-        SetClipboardData(CF_DIB, d);
+        win32::GlobalMemory d(sizeof h + sizeof pixels);
+        {
+            const win32::GlobalLocked locked(d.get());
+            auto* p = locked.data<unsigned char>();
+            std::memcpy(p, &h, sizeof h);
+            std::memcpy(p + sizeof h, pixels, sizeof pixels);
+        }
+        if (SetClipboardData(CF_DIB, d.get())) d.release();
     }
     CloseClipboard();
     say("put");
@@ -229,15 +231,14 @@ int clipboardDump() {
         if (f == CF_DIB) {
             HANDLE h = GetClipboardData(CF_DIB);
             if (h) {
-                const auto* info = static_cast<const BITMAPINFOHEADER*>(GlobalLock(h));
+                const win32::GlobalLocked locked(h);
+                const auto* info = locked.data<const BITMAPINFOHEADER>();
                 say("dib " + std::to_string(info->biWidth) + "x" + std::to_string(info->biHeight));
-                GlobalUnlock(h);
             }
         }
     }
     if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        say("text: " + utf8(static_cast<const wchar_t*>(GlobalLock(h))));
-        GlobalUnlock(h);
+        say("text: " + utf8(win32::GlobalLocked(h).data<const wchar_t>()));
     }
     CloseClipboard();
     return 0;

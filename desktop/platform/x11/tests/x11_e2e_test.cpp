@@ -749,9 +749,3 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndScales, X11Screenshots,
                          });
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

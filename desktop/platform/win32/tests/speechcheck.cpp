@@ -2,12 +2,12 @@
 // messenger, for the wine tests. `voices` prints one line per voice the system lists
 // ("voice: <name> | <LCIDs> | <gender>") and "voices: N"; `speak <text> <lang> <gender>` prints
 // "answer: true", "answer: false" or "answer: none" (no answer within 20 s) and the voice used;
-// `sapi-speak <text> <lang> <gender>` asks the speech wrapper itself and prints its result
+// `sapi-speak <text> <lang> <gender>` asks the Windows speech voice itself and prints its result
 // ("started: 0|1", "voice: <name>", "error: <why>").
-#include "app/sapivoice.h"
 #include "app/speech.h"
 #include "channels/qtexecutor.h"
 #include "channels/speechchannel.h"
+#include "desktop/platform/win32/win32speechvoice.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,11 +15,12 @@
 #include <cstdio>
 
 using namespace quillara;
+using quillara::desktop::win32::Win32SpeechVoice;
 
 namespace {
 
 int listVoices() {
-    SapiVoice sapi;
+    Win32SpeechVoice sapi;
     const std::vector<VoiceToken> voices = sapi.voices();
     for (const VoiceToken& v : voices) {
         std::printf("voice: %s |", v.name.c_str());
@@ -33,8 +34,8 @@ int listVoices() {
 }
 
 int sapiSpeak(const QString& text, const QString& lang, const QString& gender) {
-    SapiVoice sapi;
-    const SapiVoice::Result r =
+    Win32SpeechVoice sapi;
+    const SpeechVoice::Result r =
         sapi.speak(text.toStdU16String(), lang.toStdString(),
                    gender == QLatin1String("male") ? VoiceGender::male : VoiceGender::female);
     std::printf("started: %d\nvoice: %s\nerror: %s\n", r.started ? 1 : 0, r.voice.c_str(), r.error.c_str());
@@ -45,7 +46,9 @@ int speak(const QString& text, const QString& lang, const QString& gender) {
     QObject context;
     channels::QtExecutor executor(&context);
     channels::Messenger messenger;
-    Speech speech;
+    SpeechOptions options;
+    options.voice = &Win32SpeechVoice::make;
+    Speech speech(options);
     speech.install(messenger, &executor);
     channels::MethodChannel caller(messenger, channels::kSpeechChannel, &executor);
     const char* answer = "none";

@@ -1,45 +1,16 @@
-// The Windows build only: the one file of the app folder that includes the system's headers.
-#include "app/sapivoice.h"
+// The Windows speech API behind the speech output's voice (win32speechvoice.h).
+#include "desktop/platform/win32/win32speechvoice.h"
 
-#include <windows.h>
+#include "desktop/platform/win32/win32handles.h"
 
 #include <sapi.h>
 
 #include <cstdio>
 #include <utility>
 
-namespace quillara {
+namespace quillara::desktop::win32 {
 
 namespace {
-
-// Holds one reference of a COM interface.
-template <class T>
-class Com {
-public:
-    Com() = default;
-    Com(const Com& o) : m_p(o.m_p) {
-        if (m_p) m_p->AddRef();
-    }
-    Com(Com&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
-    Com& operator=(Com o) noexcept {
-        std::swap(m_p, o.m_p);
-        return *this;
-    }
-    ~Com() {
-        if (m_p) m_p->Release();
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    // Releases what it holds and hands out the slot for a call that returns a new reference.
-    T** put() {
-        *this = Com();
-        return &m_p;
-    }
-    explicit operator bool() const { return m_p != nullptr; }
-
-private:
-    T* m_p = nullptr;
-};
 
 // A string that COM allocated for us; freed with CoTaskMemFree.
 struct CoString {
@@ -67,7 +38,7 @@ std::string failure(const char* what, HRESULT hr) {
 
 // The string value `name` of the token's "Attributes" key; empty when there is none.
 std::string attribute(ISpObjectToken* token, const wchar_t* name) {
-    Com<ISpDataKey> attributes;
+    ComPtr<ISpDataKey> attributes;
     if (FAILED(token->OpenKey(L"Attributes", attributes.put()))) return {};
     CoString value;
     if (FAILED(attributes->GetStringValue(name, &value.p))) return {};
@@ -94,14 +65,14 @@ const wchar_t* const kCategories[] = {SPCAT_VOICES,
 
 }  // namespace
 
-struct SapiVoice::Impl {
+struct Win32SpeechVoice::Impl {
     bool uninitialise = false;  // this object's CoInitializeEx succeeded and must be undone
-    Com<ISpVoice> voice;
+    ComPtr<ISpVoice> voice;
     std::string createError;
-    std::vector<Com<ISpObjectToken>> tokens;  // the tokens of the last voices() list, in its order
+    std::vector<ComPtr<ISpObjectToken>> tokens;  // the tokens of the last voices() list, in its order
 };
 
-SapiVoice::SapiVoice() : m_impl(std::make_unique<Impl>()) {
+Win32SpeechVoice::Win32SpeechVoice() : m_impl(std::make_unique<Impl>()) {
     // S_FALSE: COM was already initialised on this thread in the same way; it still needs the
     // matching CoUninitialize. RPC_E_CHANGED_MODE: another apartment kind; usable, not ours to end.
     const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -111,44 +82,44 @@ SapiVoice::SapiVoice() : m_impl(std::make_unique<Impl>()) {
         return;
     }
     const HRESULT created = CoCreateInstance(__uuidof(SpVoice), nullptr, CLSCTX_ALL, __uuidof(ISpVoice),
-                                             reinterpret_cast<void**>(m_impl->voice.put()));
+                                             m_impl->voice.putVoid());
     if (FAILED(created)) m_impl->createError = failure("creating the voice", created);
 }
 
-void SapiVoice::stop() {
+void Win32SpeechVoice::stop() {
     if (m_impl->voice) m_impl->voice->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr);
 }
 
-bool SapiVoice::speaking() {
+bool Win32SpeechVoice::speaking() {
     SPVOICESTATUS status{};
     if (!m_impl->voice || FAILED(m_impl->voice->GetStatus(&status, nullptr))) return false;
     return status.dwRunningState == SPRS_IS_SPEAKING;
 }
 
-SapiVoice::~SapiVoice() {
+Win32SpeechVoice::~Win32SpeechVoice() {
     stop();
     m_impl->tokens.clear();
-    m_impl->voice = Com<ISpVoice>();
+    m_impl->voice .reset();
     if (m_impl->uninitialise) CoUninitialize();
 }
 
-std::vector<VoiceToken> SapiVoice::voices() {
+std::vector<VoiceToken> Win32SpeechVoice::voices() {
     std::vector<VoiceToken> out;
     m_impl->tokens.clear();
     std::vector<std::string> ids;
     for (const wchar_t* categoryId : kCategories) {
-        Com<ISpObjectTokenCategory> category;
+        ComPtr<ISpObjectTokenCategory> category;
         if (FAILED(CoCreateInstance(__uuidof(SpObjectTokenCategory), nullptr, CLSCTX_ALL,
                                     __uuidof(ISpObjectTokenCategory),
-                                    reinterpret_cast<void**>(category.put()))))
+                                    category.putVoid())))
             continue;
         if (FAILED(category->SetId(categoryId, FALSE))) continue;
-        Com<IEnumSpObjectTokens> tokens;
+        ComPtr<IEnumSpObjectTokens> tokens;
         if (FAILED(category->EnumTokens(nullptr, nullptr, tokens.put())) || !tokens) continue;
         ULONG count = 0;
         if (FAILED(tokens->GetCount(&count))) continue;
         for (ULONG i = 0; i < count; ++i) {
-            Com<ISpObjectToken> token;
+            ComPtr<ISpObjectToken> token;
             if (FAILED(tokens->Item(i, token.put())) || !token) continue;
             CoString id;
             const std::string idText = SUCCEEDED(token->GetId(&id.p)) ? utf8(id.p) : std::string();
@@ -164,14 +135,14 @@ std::vector<VoiceToken> SapiVoice::voices() {
     return out;
 }
 
-SapiVoice::Result SapiVoice::speak(std::u16string_view text, std::string_view lang, VoiceGender gender) {
+SpeechVoice::Result Win32SpeechVoice::speak(std::u16string_view text, std::string_view lang, VoiceGender gender) {
     Result result;
     if (!m_impl->voice) {
         result.error = m_impl->createError;
         return result;
     }
     std::vector<VoiceToken> list = voices();
-    std::vector<Com<ISpObjectToken>> tokens = m_impl->tokens;
+    std::vector<ComPtr<ISpObjectToken>> tokens = m_impl->tokens;
     const std::wstring wide(text.begin(), text.end());
     // A voice the engine refuses or cannot speak with (some OneCore voices on some systems) gives
     // way to the next best; the error of the last one tried is kept for the log.
@@ -198,4 +169,4 @@ SapiVoice::Result SapiVoice::speak(std::u16string_view text, std::string_view la
     return result;
 }
 
-}  // namespace quillara
+}  // namespace quillara::desktop::win32

@@ -1,11 +1,12 @@
-// The hook thread: desktop-wide low-level mouse and keyboard hooks on a thread that does nothing
-// but pump its message queue (low-level hooks run inside the installing thread's message loop).
-// The hook procedures ask hooks.h what to post and post it to the message window.
+// The input hooks (win32hooks.h). The hook thread: desktop-wide low-level mouse and keyboard hooks
+// on a thread that does nothing but pump its message queue (low-level hooks run inside the
+// installing thread's message loop). The recording hook: the UI thread's keyboard hook. The hook
+// procedures ask hooks.h what to post and post it to the message window.
 #include <condition_variable>
 #include <mutex>
 
 #include "desktop/core/hooks.h"
-#include "desktop/platform/win32/win32state.h"
+#include "desktop/platform/win32/win32hooks.h"
 
 namespace quillara::desktop {
 
@@ -40,6 +41,10 @@ LRESULT CALLBACK mouseProc(int code, WPARAM wParam, LPARAM lParam) {
 
 bool down(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
+// The key's state as of the message being handled: a thread hook sees a queued Alt+Q after the
+// Alt has already gone up when the keys came fast, which the asynchronous state would report.
+bool downAtMessage(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
 LRESULT CALLBACK keyboardProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN)) {
         const auto* info = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
@@ -49,15 +54,38 @@ LRESULT CALLBACK keyboardProc(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// Runs for every keyboard message of the UI thread while recording. A key press that is not a
+// modifier key is posted to the message window with the modifiers down with it and swallowed.
+LRESULT CALLBACK recordProc(int code, WPARAM wParam, LPARAM lParam) {
+    const bool released = (static_cast<uint32_t>(lParam) & 0x80000000u) != 0;
+    if (code == HC_ACTION && !released) {
+        const int32_t modifiers = (downAtMessage(VK_CONTROL) ? kModCtrl : 0) |
+                                  (downAtMessage(VK_MENU) ? kModAlt : 0) |
+                                  (downAtMessage(VK_SHIFT) ? kModShift : 0) |
+                                  (downAtMessage(VK_LWIN) || downAtMessage(VK_RWIN) ? kModWin : 0);
+        const HookPost notice = recordHookKey(static_cast<int32_t>(wParam), modifiers);
+        if (notice.post) {
+            post(notice);
+            return 1;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 }  // namespace
 
-HookStart Win32Platform::startHookThread() {
-    if (m->hookThread.joinable()) return {true, true, 0};
+Win32Hooks::~Win32Hooks() {
+    stopHookThread();
+    removeRecordHook();
+}
+
+HookStart Win32Hooks::startHookThread() {
+    if (m_hookThread.joinable()) return {true, true, 0};
     std::mutex mutex;
     std::condition_variable cv;
     bool ready = false;
     HookStart result;
-    m->hookThread = std::thread([&] {
+    m_hookThread = std::thread([&] {
         HMODULE module = GetModuleHandleW(nullptr);
         HHOOK mouse = SetWindowsHookExW(WH_MOUSE_LL, mouseProc, module, 0);
         const DWORD mouseError = mouse ? 0 : GetLastError();
@@ -66,7 +94,7 @@ HookStart Win32Platform::startHookThread() {
         {
             std::lock_guard lock(mutex);
             result = {mouse != nullptr, keyboard != nullptr, mouseError ? mouseError : keyboardError};
-            m->hookThreadId = GetCurrentThreadId();
+            m_hookThreadId = GetCurrentThreadId();
         }
         // "Ready" is signalled from inside the loop: only once the thread pumps messages do the
         // hooks see input; signalling right after installing loses the first events now and then.
@@ -102,12 +130,24 @@ HookStart Win32Platform::startHookThread() {
     return result;
 }
 
-void Win32Platform::stopHookThread() {
-    if (!m->hookThread.joinable()) return;
+void Win32Hooks::stopHookThread() {
+    if (!m_hookThread.joinable()) return;
     // The thread's queue may not exist yet right after the start; posting fails until it does.
-    for (int i = 0; i < 200 && !PostThreadMessageW(m->hookThreadId, WM_QUIT, 0, 0); ++i) Sleep(5);
-    m->hookThread.join();
-    m->hookThreadId = 0;
+    for (int i = 0; i < 200 && !PostThreadMessageW(m_hookThreadId, WM_QUIT, 0, 0); ++i) Sleep(5);
+    m_hookThread.join();
+    m_hookThreadId = 0;
+}
+
+bool Win32Hooks::installRecordHook() {
+    if (m_recordHook) return true;
+    m_recordHook = SetWindowsHookExW(WH_KEYBOARD, recordProc, nullptr, GetCurrentThreadId());
+    return m_recordHook != nullptr;
+}
+
+void Win32Hooks::removeRecordHook() {
+    if (!m_recordHook) return;
+    UnhookWindowsHookEx(m_recordHook);
+    m_recordHook = nullptr;
 }
 
 }  // namespace quillara::desktop
