@@ -82,8 +82,7 @@ fi
   echo "Architecture: $arch"
   echo "Maintainer: Quillara developers <maintainers@quillara.example>"
   echo "Installed-Size: $(du -sk --exclude=DEBIAN "$stage" | cut -f1)"
-  # Screen text reads with Debian's Tesseract models of the languages the program starts with.
-  echo "Depends: $depends, tesseract-ocr-kor, tesseract-ocr-jpn, tesseract-ocr-eng"
+  echo "Depends: $depends"
   [ -n "$recommends" ] && echo "Recommends: $recommends"
   echo "Section: utils"
   echo "Priority: optional"
