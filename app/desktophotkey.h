@@ -66,12 +66,12 @@ public:
     void ask(Done<Nothing> done = {});
     // The current shortcuts.
     void keys(Done<HotkeyNames> done);
-    // Starts recording shortcut `id` (2: shortcut 2, anything else shortcut 1); completes when the
+    // Starts recording shortcut `id` (2 or 3: that shortcut, anything else shortcut 1); completes when the
     // recording ends, with the shortcuts then in force.
     void record(int32_t id, Done<HotkeyNames> done);
     // Ends a running recording (which completes the pending `record`).
     void cancel(Done<Nothing> done = {});
-    // Puts both shortcuts back to their defaults; completes with the shortcuts after the reset.
+    // Puts every shortcut back to its default; completes with the shortcuts after the reset.
     void reset(Done<HotkeyNames> done);
     // Tells the desktop program the user's language ("ko", "ja"; anything else gives English).
     void setLang(const std::u16string& lang, Done<Nothing> done = {});

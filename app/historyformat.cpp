@@ -9,7 +9,8 @@
 namespace quillara {
 
 namespace {
-constexpr const char* kOriginNames[] = {"window", "shortcut1", "shortcut2", "selection", "typing", "hover"};
+constexpr const char* kOriginNames[] = {"window", "shortcut1", "shortcut2", "selection",
+                                        "typing", "hover",     "shortcut3"};
 }  // namespace
 
 const char* historyOriginName(HistoryOrigin origin) {

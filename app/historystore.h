@@ -27,7 +27,7 @@ namespace quillara {
 inline constexpr char kHistoryFileName[] = "history.db";
 
 // Where a translation came from.
-enum class HistoryOrigin { window, shortcut1, shortcut2, selection, typing, hover };
+enum class HistoryOrigin { window, shortcut1, shortcut2, selection, typing, hover, shortcut3 };
 // "window", "shortcut1", … ; the names stored in the file and exported.
 const char* historyOriginName(HistoryOrigin origin);
 // The origin of a stored or received name; `window` for a name it does not know.

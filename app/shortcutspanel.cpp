@@ -14,9 +14,9 @@ namespace quillara {
 
 namespace {
 
-// An answer the screen accepts: exactly two shortcuts.
-std::optional<KeyList> twoShortcuts(const HotkeyReply<HotkeyNames>& reply) {
-    if (!reply.ok() || reply.value->size() != 2) return std::nullopt;
+// An answer the screen accepts: exactly one combination for each shortcut.
+std::optional<KeyList> allShortcuts(const HotkeyReply<HotkeyNames>& reply) {
+    if (!reply.ok() || reply.value->size() != kDefaultKeys.size()) return std::nullopt;
     KeyList keys;
     for (const auto& shortcut : *reply.value) {
         QStringList names;
@@ -39,6 +39,10 @@ ShortcutsPanel::ShortcutsPanel(DesktopHotkey& hotkey, QWidget* parent) : QWidget
     column->addWidget(m_row1);
     column->addSpacing(theme::kGapRows);
     column->addWidget(m_row2);
+    m_row3 = new KeyRow([this] { record(3); }, this);
+    m_row3->setObjectName(QStringLiteral("keyRow3"));
+    column->addSpacing(theme::kGapRows);
+    column->addWidget(m_row3);
     m_reset = new QPushButton(this);
     m_reset->setObjectName(QStringLiteral("keysReset"));
     m_reset->setCursor(Qt::PointingHandCursor);
@@ -81,12 +85,13 @@ void ShortcutsPanel::rebuild(const T& t, const QString& partner) {
 void ShortcutsPanel::refresh() {
     m_row1->rebuild(m_t, m_keys[0], m_t.jTitle(), m_t.jBody(m_partner), m_recording == 1);
     m_row2->rebuild(m_t, m_keys[1], m_t.kTitle(), m_t.kBody(keyText(m_keys[1])), m_recording == 2);
-    // One keys column for both rows, as wide as the wider row's caps, so their texts line up. The
+    m_row3->rebuild(m_t, m_keys[2], m_t.screenTitle(), m_t.screenBody(), m_recording == 3);
+    // One keys column for all rows, as wide as the widest row's caps, so their texts line up. The
     // press box of a row being recorded takes the width it needs: reserving it always would squeeze
     // the explanations in languages whose press text is long.
-    const int area = std::max(KeyCaps::needed(m_keys[0], false, {}), KeyCaps::needed(m_keys[1], false, {}));
-    m_row1->caps()->setAreaWidth(area);
-    m_row2->caps()->setAreaWidth(area);
+    int area = 0;
+    for (const QStringList& keys : m_keys) area = std::max(area, KeyCaps::needed(keys, false, {}));
+    for (KeyRow* row : {m_row1, m_row2, m_row3}) row->caps()->setAreaWidth(area);
     m_reset->setText(m_t.keysReset());
     const bool command = m_route != ShortcutRoute::keys;
     m_reset->setVisible(m_keys != kDefaultKeys && !command);
@@ -117,7 +122,7 @@ void ShortcutsPanel::loadKeys() {
     QPointer<ShortcutsPanel> self(this);
     m_hotkey.keys([self](HotkeyReply<HotkeyNames> reply) {
         if (!self) return;
-        self->apply(twoShortcuts(reply));
+        self->apply(allShortcuts(reply));
         self->refresh();
     });
 }
@@ -135,7 +140,7 @@ void ShortcutsPanel::record(int id) {
     m_hotkey.record(id, [self](HotkeyReply<HotkeyNames> reply) {
         if (!self) return;
         self->m_recording = 0;
-        self->apply(twoShortcuts(reply));
+        self->apply(allShortcuts(reply));
         self->refresh();
     });
 }
@@ -145,7 +150,7 @@ void ShortcutsPanel::resetKeys() {
     QPointer<ShortcutsPanel> self(this);
     m_hotkey.reset([self](HotkeyReply<HotkeyNames> reply) {
         if (!self) return;
-        self->apply(twoShortcuts(reply));
+        self->apply(allShortcuts(reply));
         self->refresh();
     });
 }

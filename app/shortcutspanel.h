@@ -1,4 +1,4 @@
-// The two shortcut rows and the restore button of the home screen's desktop section, with what
+// The three shortcut rows and the restore button of the home screen's desktop section, with what
 // they do over the desktop program's channel: record a new combination for a row, cancel a
 // recording, restore the defaults. The recording itself happens in the desktop program.
 #pragma once
@@ -42,7 +42,7 @@ public:
 
     // Asks the desktop program for the current shortcuts (once, when the home screen starts).
     void loadKeys();
-    // The row action: starts recording row `id` (1 or 2), or, while a recording runs, cancels it.
+    // The row action: starts recording row `id` (1, 2 or 3), or, while a recording runs, cancels it.
     void record(int id);
     // Restores the default shortcuts (the restore button).
     void resetKeys();
@@ -51,7 +51,7 @@ public:
 
     const KeyList& keys() const { return m_keys; }
     int recording() const { return m_recording; }
-    KeyRow* row(int id) const { return id == 2 ? m_row2 : m_row1; }
+    KeyRow* row(int id) const { return id == 3 ? m_row3 : id == 2 ? m_row2 : m_row1; }
     QPushButton* resetButton() const { return m_reset; }
 
     // Runs after the keys changed (e.g. for the ready dialog's texts).
@@ -68,6 +68,7 @@ private:
     int m_recording = 0;
     KeyRow* m_row1;
     KeyRow* m_row2;
+    KeyRow* m_row3;
     QPushButton* m_reset;
     ShortcutRoute m_route = ShortcutRoute::keys;
     QString m_desktop;

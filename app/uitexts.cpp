@@ -119,6 +119,9 @@ QString T::jTitle() const {
     return pick("입력창의 글을 그 자리에서 번역", "入力欄の文をその場で翻訳", "Translate what you typed, in place");
 }
 QString T::kTitle() const { return pick("받은 글 번역 보기", "受け取った文の翻訳を見る", "See what a message says"); }
+QString T::screenTitle() const {
+    return pick("화면의 글 번역", "画面の文字を翻訳", "Translate text on the screen");
+}
 QString T::keysChange() const { return pick("바꾸기", "変更", "Change"); }
 QString T::cancel() const { return pick("그만", "キャンセル", "Cancel"); }
 QString T::keysPress() const { return pick("새 단축키를 누르세요", "新しいキーを押してください", "Press a new shortcut"); }
@@ -203,6 +206,16 @@ QString T::kBody(const QString& key2) const {
     }
     return QStringLiteral("Hover over text to get a Translate button, or select text and press ") + key2 +
            QStringLiteral(".");
+}
+
+QString T::screenBody() const {
+    return pick(
+        "그림이나 게임, 영상 속 글자처럼 고를 수 없는 글도 돼요. 단축키를 누르고 글이 있는 곳을 "
+        "마우스로 끌어 둘러싸세요. Esc 를 누르면 그만둬요.",
+        "画像やゲーム、動画の文字など選べない文も翻訳できます。キーを押して、文字のある所を"
+        "マウスでドラッグして囲んでください。Escでキャンセルします。",
+        "Also for text you can’t select, in pictures, games and videos: press the shortcut and drag "
+        "around the text. Press Esc to cancel.");
 }
 
 // Accessibility panel and ready dialog.

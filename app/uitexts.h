@@ -55,6 +55,7 @@ public:
     // Shortcut rows.
     QString jTitle() const;
     QString kTitle() const;
+    QString screenTitle() const;
     QString keysChange() const;
     QString cancel() const;
     QString keysPress() const;
@@ -71,6 +72,7 @@ public:
     QString routeClipboardOnly() const;
     QString jBody(const QString& partner) const;
     QString kBody(const QString& key2) const;
+    QString screenBody() const;
 
     // Accessibility panel and ready dialog.
     QString axTitle() const;

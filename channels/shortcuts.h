@@ -28,10 +28,12 @@ struct HotkeyBinding {
 
 // The shortcuts at their defaults: row N-1 is shortcut N (its hotkey id is N, and the "recordHotkey"
 // "id" N records it). Shortcut 1 Ctrl+J replaces the typed text with its translation, shortcut 2
-// Ctrl+K translates the selection. A new shortcut is one more row here.
-inline constexpr std::array<HotkeyBinding, 2> kDefaultHotkeys{{
+// Ctrl+K translates the selection, shortcut 3 Ctrl+Shift+K translates a region of the screen. A new
+// shortcut is one more row here.
+inline constexpr std::array<HotkeyBinding, 3> kDefaultHotkeys{{
     {0x4A, kHotkeyCtrl},
     {0x4B, kHotkeyCtrl},
+    {0x4B, kHotkeyCtrl | kHotkeyShift},
 }};
 inline constexpr size_t kHotkeyCount = kDefaultHotkeys.size();
 

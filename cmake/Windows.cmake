@@ -1,10 +1,11 @@
-# Windows builds. Cross-compiling from Linux (the `windows` preset), the Windows builds of Qt, PCRE2
-# and SQLite come from the cached builds of scripts/build-qt-windows.sh, build-pcre2-windows.sh and
-# build-sqlite-windows.sh (made once per machine); on Windows itself they come from CMAKE_PREFIX_PATH (see README).
+# Windows builds. Cross-compiling from Linux (the `windows` preset), the Windows builds of Qt, PCRE2,
+# SQLite and Tesseract (with Leptonica) come from the cached builds of scripts/build-qt-windows.sh,
+# build-pcre2-windows.sh, build-sqlite-windows.sh and build-tesseract-windows.sh (made once per
+# machine, keyed by version and configure line); on Windows itself they come from CMAKE_PREFIX_PATH (see README).
 # Also provides quillara_deploy_windows(), the install step that lays out a folder that runs as it is.
 include(CachedBuild)
 if(CMAKE_CROSSCOMPILING)
-  foreach(_dep qt pcre2 sqlite)
+  foreach(_dep qt pcre2 sqlite tesseract)
     quillara_cached_build(_prefix "${_dep} for Windows" build-${_dep}-windows.sh)
     string(TOUPPER ${_dep} _DEP)
     set(QUILLARA_${_DEP}_WINDOWS_PREFIX ${_prefix})
@@ -12,8 +13,10 @@ if(CMAKE_CROSSCOMPILING)
     list(APPEND CMAKE_FIND_ROOT_PATH ${_prefix})
     list(APPEND CMAKE_PREFIX_PATH ${_prefix})
   endforeach()
-  # pkg-config looks only at the cross-built PCRE2, never at the build machine's libraries.
-  set(ENV{PKG_CONFIG_LIBDIR} ${QUILLARA_PCRE2_WINDOWS_PREFIX}/lib/pkgconfig)
+  # pkg-config looks only at the cross-built PCRE2 and Tesseract, never at the build machine's
+  # libraries.
+  set(ENV{PKG_CONFIG_LIBDIR}
+    "${QUILLARA_PCRE2_WINDOWS_PREFIX}/lib/pkgconfig:${QUILLARA_TESSERACT_WINDOWS_PREFIX}/lib/pkgconfig")
   set(ENV{PKG_CONFIG_PATH} "")
   # Qt's tools (moc, rcc, uic) are the build machine's (Debian's qt6-base-dev-tools); that Qt says
   # where it is installed.
@@ -31,6 +34,12 @@ endif()
 # llama.cpp and ggml, the MinGW runtime) and Qt's plug-ins (platform, styles, TLS, image formats).
 function(quillara_deploy_windows)
   install(TARGETS ${ARGN} RUNTIME DESTINATION . LIBRARY DESTINATION . ARCHIVE EXCLUDE_FROM_ALL)
+  # The screen text models the program uses (Korean, Japanese horizontal and vertical, English),
+  # from the build machine's Debian packages, in tessdata/ beside the programs; the installer and
+  # the zip carry the folder as it is.
+  foreach(_model kor jpn jpn_vert eng)
+    install(FILES /usr/share/tesseract-ocr/5/tessdata/${_model}.traineddata DESTINATION tessdata)
+  endforeach()
   # ggml's backend modules (a package build's CPU variants) are loaded at run time, not imported.
   file(GLOB _ggml_modules ${LLAMA_PREFIX}/bin/ggml-cpu-*.dll ${LLAMA_PREFIX}/bin/ggml-vulkan*.dll)
   if(_ggml_modules)
@@ -50,6 +59,7 @@ function(quillara_deploy_windows)
     list(APPEND _runtime_dirs ${_dir})
   endforeach()
   set(_search ${CMAKE_BINARY_DIR}/bin ${QUILLARA_QT_WINDOWS_PREFIX}/bin ${QUILLARA_PCRE2_WINDOWS_PREFIX}/bin
+    ${QUILLARA_TESSERACT_WINDOWS_PREFIX}/bin
     ${LLAMA_PREFIX}/bin ${_runtime_dirs})
   set(_plugins
     platforms/qwindows.dll styles/qwindowsvistastyle.dll tls/qschannelbackend.dll

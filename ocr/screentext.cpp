@@ -17,6 +17,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace quillara::ocr {
 
@@ -166,7 +169,31 @@ std::string defaultModelDir() {
     // Debian's tesseract-ocr-* packages install here (TESSDATA_PREFIX overrides it, as for
     // Tesseract's own tools).
     if (const char* env = std::getenv("TESSDATA_PREFIX"); env && *env) return env;
+#ifdef _WIN32
+    // The Windows folder carries its models in tessdata\ beside the programs.
+    std::wstring exe(32768, L'\0');
+    exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
+    return (std::filesystem::path(exe).parent_path() / "tessdata").string();
+#else
     return "/usr/share/tesseract-ocr/5/tessdata";
+#endif
+}
+
+std::vector<std::string> installedLanguages(const std::vector<std::string>& codes,
+                                            const std::string& modelDir) {
+    std::vector<std::string> out;
+    for (const std::string& code : codes) {
+        if (std::find(out.begin(), out.end(), code) != out.end()) continue;
+        const std::vector<std::string> models = modelsForLanguage(code);
+        if (models.empty()) continue;
+        const bool all = std::all_of(models.begin(), models.end(), [&](const std::string& model) {
+            std::error_code error;
+            return std::filesystem::is_regular_file(
+                std::filesystem::path(modelDir) / (model + ".traineddata"), error);
+        });
+        if (all) out.push_back(code);
+    }
+    return out;
 }
 
 std::string joinLines(const std::vector<Line>& lines) {

@@ -21,6 +21,11 @@ std::vector<std::string> modelsForLanguage(std::string_view code);
 // The folder with the `.traineddata` files the system's Tesseract uses.
 std::string defaultModelDir();
 
+// Those of `codes` whose every model is in `modelDir`, in order, without repeats: what a
+// recognition of a pair's languages can use here.
+std::vector<std::string> installedLanguages(const std::vector<std::string>& codes,
+                                            const std::string& modelDir = defaultModelDir());
+
 enum class PixelFormat {
     Gray8,  // one byte a pixel
     Rgb32,  // one 32-bit word a pixel, 0xAARRGGBB in native byte order (alpha ignored)

@@ -349,7 +349,7 @@ public:
             m_calls.push_back(call.method);
             if (call.method == "hotkeys") return respond(channels::Reply::success(m_answerKeys));
             if (call.method == "resetHotkeys") {
-                m_answerKeys = list({{"Ctrl", "J"}, {"Ctrl", "K"}});
+                m_answerKeys = list({{"Ctrl", "J"}, {"Ctrl", "K"}, {"Ctrl", "Shift", "K"}});
                 return respond(channels::Reply::success(m_answerKeys));
             }
             if (call.method == "recordHotkey") {
@@ -388,7 +388,7 @@ public:
 
 private:
     channels::MethodChannel m_channel{messenger, channels::kDesktopChannel, &executor};
-    channels::Value m_answerKeys = list({{"Ctrl", "J"}, {"Ctrl", "K"}});
+    channels::Value m_answerKeys = list({{"Ctrl", "J"}, {"Ctrl", "K"}, {"Ctrl", "Shift", "K"}});
     channels::Responder m_pending;
     std::vector<std::string> m_calls;
 };
@@ -408,6 +408,8 @@ TEST(ShortcutsPanel, RecordsCancelsAndRestoresOverTheChannel) {
     EXPECT_FALSE(panel.resetButton()->isVisible());  // the defaults: no restore button
     EXPECT_EQ(panel.row(1)->caps()->keys(), QStringList({"Ctrl", "J"}));
     EXPECT_EQ(panel.row(2)->explanation(), T("en").kBody("Ctrl+K"));
+    EXPECT_EQ(panel.row(3)->caps()->keys(), QStringList({"Ctrl", "Shift", "K"}));
+    EXPECT_EQ(panel.row(3)->explanation(), T("en").screenBody());
 
     // Row 1's Change starts recording: the press box, Cancel and the rule.
     click(panel.row(1)->button());
@@ -427,7 +429,7 @@ TEST(ShortcutsPanel, RecordsCancelsAndRestoresOverTheChannel) {
     // Recording Alt+J for row 1: its caps change and the restore button shows.
     click(panel.row(1)->caps());
     ASSERT_TRUE(spinUntil([&] { return desktop.recording(); }, 5000));
-    desktop.press(ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}}));
+    desktop.press(ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}, {"Ctrl", "Shift", "K"}}));
     ASSERT_TRUE(spinUntil([&] { return panel.recording() == 0; }, 5000));
     EXPECT_EQ(panel.row(1)->caps()->keys(), QStringList({"Alt", "J"}));
     EXPECT_EQ(panel.row(1)->button()->text(), "Change");
@@ -442,22 +444,35 @@ TEST(ShortcutsPanel, RecordsCancelsAndRestoresOverTheChannel) {
     ASSERT_TRUE(spinUntil([&] { return panel.recording() == 0; }, 5000));
     EXPECT_TRUE(panel.resetButton()->isEnabled());
 
+    // Row 3 records shortcut 3.
+    click(panel.row(3)->button());
+    EXPECT_EQ(panel.recording(), 3);
+    ASSERT_TRUE(spinUntil([&] { return desktop.recording(); }, 5000));
+    desktop.press(ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}, {"Alt", "O"}}));
+    ASSERT_TRUE(spinUntil([&] { return panel.recording() == 0; }, 5000));
+    EXPECT_EQ(panel.row(3)->caps()->keys(), QStringList({"Alt", "O"}));
+
     click(panel.resetButton());
     ASSERT_TRUE(spinUntil([&] { return !panel.resetButton()->isVisible(); }, 5000));
     EXPECT_EQ(panel.keys(), kDefaultKeys);
 }
 
-TEST(ShortcutsPanel, IgnoresAnswersWithoutExactlyTwoShortcuts) {
-    ScriptedDesktop desktop;
-    desktop.setKeys(ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}, {"Ctrl", "L"}}));
-    DesktopHotkey hotkey(desktop.messenger, &desktop.executor);
-    ShortcutsPanel panel(hotkey);
-    panel.show();
-    panel.loadKeys();
-    ASSERT_TRUE(spinUntil([&] { return desktop.count("hotkeys") == 1; }, 5000));
-    spinUntil([] { return false; }, 50);
-    EXPECT_EQ(panel.keys(), kDefaultKeys);
-    EXPECT_FALSE(panel.resetButton()->isVisible());
+TEST(ShortcutsPanel, IgnoresAnswersWithoutOneCombinationForEachShortcut) {
+    // Two (a desktop program from before shortcut 3) or four shortcuts.
+    for (const channels::Value& keys :
+         {ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}}),
+          ScriptedDesktop::list({{"Alt", "J"}, {"Ctrl", "K"}, {"Ctrl", "L"}, {"Alt", "M"}})}) {
+        ScriptedDesktop desktop;
+        desktop.setKeys(keys);
+        DesktopHotkey hotkey(desktop.messenger, &desktop.executor);
+        ShortcutsPanel panel(hotkey);
+        panel.show();
+        panel.loadKeys();
+        ASSERT_TRUE(spinUntil([&] { return desktop.count("hotkeys") == 1; }, 5000));
+        spinUntil([] { return false; }, 50);
+        EXPECT_EQ(panel.keys(), kDefaultKeys);
+        EXPECT_FALSE(panel.resetButton()->isVisible());
+    }
 }
 
 TEST(ShortcutsPanel, TheCommandRouteSaysWhatToBindAndRecordsNothing) {

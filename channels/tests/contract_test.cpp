@@ -234,8 +234,8 @@ TEST(DesktopChannel, ShortcutListAnswersAreListsOfListsOfStrings) {
     EXPECT_EQ(decodeTrusted(Value(1)), std::nullopt);
 }
 
-TEST(Shortcuts, TheDefaultsAreCtrlJAndCtrlK) {
-    EXPECT_EQ(defaultShortcutList(), (ShortcutList{{"Ctrl", "J"}, {"Ctrl", "K"}}));
+TEST(Shortcuts, TheDefaultsAreCtrlJCtrlKAndCtrlShiftK) {
+    EXPECT_EQ(defaultShortcutList(), (ShortcutList{{"Ctrl", "J"}, {"Ctrl", "K"}, {"Ctrl", "Shift", "K"}}));
     EXPECT_EQ(kHotkeyCount, kDefaultHotkeys.size());
     EXPECT_EQ(hotkeyText(kDefaultHotkeys[0]), "Ctrl+J");
 }

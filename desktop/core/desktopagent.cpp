@@ -34,13 +34,20 @@ struct LangTexts {
     const char16_t* typing;
     const char16_t* translating;
     const char16_t* failed;
+    const char16_t* noText;
 };
 
 const LangTexts& textsFor(const std::string& lang) {
-    static const LangTexts ko{u"번역 보기", u"번역", u"번역하기", u"번역 중\u2026", u"번역하지 못했어요"};
-    static const LangTexts ja{u"翻訳を見る", u"翻訳", u"翻訳する", u"翻訳中\u2026", u"翻訳できませんでした"};
-    static const LangTexts en{u"Translate", u"Translate", u"Translate", u"Translating\u2026",
-                              u"Couldn't translate"};
+    static const LangTexts ko{
+        u"번역 보기", u"번역", u"번역하기", u"번역 중\u2026", u"번역하지 못했어요", u"글자를 찾지 못했어요"};
+    static const LangTexts ja{u"翻訳を見る",
+                              u"翻訳",
+                              u"翻訳する",
+                              u"翻訳中\u2026",
+                              u"翻訳できませんでした",
+                              u"文字が見つかりませんでした"};
+    static const LangTexts en{u"Translate",         u"Translate",          u"Translate",
+                              u"Translating\u2026", u"Couldn't translate", u"No text found"};
     if (lang == "ko") return ko;
     if (lang == "ja") return ja;
     return en;
@@ -78,7 +85,7 @@ DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, c
         beginCapture(true, "typing", [this](const OptionalText& captured) { replaceWithTranslation(captured); });
     });
     m_hoverButton->setClickAction([this](Point anchor) { hoverTranslate(anchor); });
-    m_resultBubble->setCopyAction([this] { copyBubbleText(); });
+    m_resultBubble->setCopyAction([this](bool recognised) { copyBubbleText(recognised); });
     // 4. Notices reach the agent from now on.
     m_platform.setMessageSink(this);
     // 5. Register the shortcuts (this also labels the buttons).
@@ -93,6 +100,7 @@ DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, c
 }
 
 DesktopAgent::~DesktopAgent() {
+    m_region.reset();  // a selection still running: its window goes, nothing is taken
     cancelBubbleTranslation();
     m_alive.reset();
     if (m_recordHook) m_platform.removeRecordHook();
@@ -204,7 +212,9 @@ void DesktopAgent::handleDesktopCall(const channels::MethodCall& call, channels:
                            static_cast<uint32_t>(*m.request) == m_bubbleRequest &&
                            m_resultBubble->visible()) {
                            const std::u16string shown = fromUtf8(m.text);
-                           if (!shown.empty()) m_resultBubble->showText(shown, m_bubbleAnchor, true);
+                           if (!shown.empty())
+                                m_resultBubble->showText(shown, m_bubbleAnchor, true, false,
+                                                         m_resultBubble->recognized());
                        }
                        done();
                    },
@@ -542,7 +552,9 @@ void DesktopAgent::fire(int32_t id) {
     m_platform.log("fire " + std::to_string(id) + " busy=" + (m_busy ? "1" : "0"));
     // A new press: the bubble's translation still running is not wanted any more.
     if (!m_busy) cancelBubbleTranslation();
-    if (id == 2 && m_platform.readsSelection()) {
+    if (id == 3) {
+        translateScreenRegion();
+    } else if (id == 2 && m_platform.readsSelection()) {
         // The selection is read as it is: nothing copied, nothing to put back.
         if (m_busy) return;
         std::u16string selected = m_platform.selectionText();
@@ -560,19 +572,20 @@ void DesktopAgent::fire(int32_t id) {
     }
 }
 
-void DesktopAgent::showTranslation(Point anchor, const std::u16string& text, TextSource source) {
-    m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
+void DesktopAgent::showTranslation(Point anchor, const std::u16string& text, TextSource source,
+                                   const std::u16string& recognised) {
+    m_resultBubble->showText(textsFor(m_lang).translating, anchor, true, false, recognised);
     const uint32_t request = ++m_bubbleRequest;
     m_bubblePending = true;
     m_bubbleAnchor = anchor;
     std::weak_ptr<DesktopAgent*> alive = m_alive;
     requestTranslation(
         text, source,
-        [this, alive, anchor, request](const OptionalText& translation) {
+        [this, alive, anchor, request, recognised](const OptionalText& translation) {
             if (alive.expired() || request != m_bubbleRequest) return;
             m_bubblePending = false;
             m_resultBubble->showText(translation ? *translation : std::u16string(textsFor(m_lang).failed),
-                                     anchor, false, translation.has_value());
+                                     anchor, false, translation.has_value(), recognised);
         },
         request);
 }
@@ -583,20 +596,77 @@ void DesktopAgent::dismissBubble() {
     m_resultBubble->hide();
 }
 
-void DesktopAgent::copyBubbleText() {
+void DesktopAgent::copyBubbleText(bool recognised) {
     // During a capture or replacement the user's clipboard is saved and is put back when it ends,
     // which would undo this copy.
     if (m_busy) {
         m_platform.log("copy: capture running");
         return m_platform.beep();
     }
-    const std::u16string& text = m_resultBubble->text();
+    const std::u16string& text = recognised ? m_resultBubble->recognized() : m_resultBubble->text();
     if (!putClipboardText(text)) {
         m_platform.log("copy: clipboard busy");
         return m_platform.beep();
     }
-    m_platform.log("copy: bubble len=" + std::to_string(text.size()));
-    m_resultBubble->markCopied();
+    m_platform.log(std::string(recognised ? "copy: recognised len=" : "copy: bubble len=") +
+                   std::to_string(text.size()));
+    m_resultBubble->markCopied(recognised);
+}
+
+void DesktopAgent::translateScreenRegion() {
+    if (m_busy || (m_region && m_region->active())) return;
+    if (!m_recognizer) {
+        m_platform.log("shortcut3: no text recognition here");
+        return m_platform.beep();
+    }
+    // The bubble and the buttons are not part of what the user wants to read.
+    dismissBubble();
+    m_selectionButton->hide();
+    m_typingButton->hide();
+    m_hoverButton->hide();
+    if (!m_region) m_region = std::make_unique<RegionSelect>(m_platform);
+    std::weak_ptr<DesktopAgent*> alive = m_alive;
+    const bool shown =
+        m_region->start(m_platform.pointer(), [this, alive](std::optional<ScreenImage> region) {
+            if (!alive.expired() && region) recognizeRegion(std::move(*region));
+        });
+    if (shown)
+        m_platform.log("region: shown");
+    else
+        m_platform.beep();
+}
+
+void DesktopAgent::recognizeRegion(ScreenImage region) {
+    // The bubble goes below the region's left end (above it at the bottom of the screen).
+    const Point anchor{region.bounds.left, region.bounds.bottom};
+    m_resultBubble->showText(textsFor(m_lang).translating, anchor, true);
+    const uint32_t request = ++m_bubbleRequest;
+    m_bubblePending = true;
+    m_bubbleAnchor = anchor;
+    RecognizeJob job = m_recognizer(std::move(region.bitmap));
+    std::weak_ptr<DesktopAgent*> alive = m_alive;
+    channels::Executor* ui = m_ui;
+    m_worker.post([this, alive, ui, job = std::move(job), request, anchor] {
+        RecognizedText result = job();
+        ui->post([this, alive, result = std::move(result), request, anchor] {
+            if (!alive.expired()) showRecognized(request, anchor, result);
+        });
+    });
+}
+
+void DesktopAgent::showRecognized(uint32_t request, Point anchor, const RecognizedText& result) {
+    if (request != m_bubbleRequest || !m_resultBubble->visible()) {
+        m_platform.log("ocr: the bubble went meanwhile");  // dismissed or replaced
+        return;
+    }
+    m_bubblePending = false;
+    if (!result.ok) {
+        m_platform.log("ocr failed: " + result.problem);
+        return m_resultBubble->showText(textsFor(m_lang).failed, anchor, false);
+    }
+    m_platform.log("ocr len=" + std::to_string(result.text.size()));
+    if (result.text.empty()) return m_resultBubble->showText(textsFor(m_lang).noText, anchor, false);
+    showTranslation(anchor, result.text, {"shortcut3", false}, result.text);
 }
 
 CaptureCallback DesktopAgent::showPopupTranslation(Point anchor) {

@@ -30,6 +30,8 @@
 #include "desktop/core/hotkeys.h"
 #include "desktop/core/overlaywindow.h"
 #include "desktop/core/platform.h"
+#include "desktop/core/regionselect.h"
+#include "desktop/core/worker.h"
 
 namespace quillara::desktop {
 
@@ -47,6 +49,17 @@ enum AgentTimer : uint32_t {
 using OptionalText = std::optional<std::u16string>;
 using CaptureCallback = std::function<void(const OptionalText&)>;
 using TranslationCallback = std::function<void(const OptionalText&)>;
+
+// What recognising the text of a picture gave: the text (empty when there is none), or a failure.
+struct RecognizedText {
+    bool ok = false;
+    std::u16string text;  // lines separated by '\n'
+    std::string problem;  // for the log when !ok
+};
+// Shortcut 3's text recognition, given by the program: called on the UI thread with the region's
+// picture, it returns the work that recognises it, which runs on the agent's worker thread.
+using RecognizeJob = std::function<RecognizedText()>;
+using TextRecognizer = std::function<RecognizeJob(Bitmap picture)>;
 
 // The user's clipboard as saved before a capture: every format as bytes, or only its text when the
 // whole content is too large to keep.
@@ -92,6 +105,10 @@ public:
     // quitting): the application logic stops it.
     void cancelBubbleTranslation();
 
+    // Shortcut 3 recognises text with this; without one (or without the backend's screen capture)
+    // the shortcut only rings the bell.
+    void setTextRecognizer(TextRecognizer recognizer) { m_recognizer = std::move(recognizer); }
+
     // Shortcuts.
     std::array<HotkeyBinding, kHotkeyCount> loadHotkeys();
     void applyHotkeys();
@@ -128,8 +145,14 @@ public:
     // Hides the result bubble for good: the translation it waits for is stopped, and its answer, should
     // it still come, shows nothing.
     void dismissBubble();
-    // The bubble's copy control: the whole translation onto the clipboard.
-    void copyBubbleText();
+    // The bubble's copy controls: the whole translation, or the recognised text above it, onto the
+    // clipboard.
+    void copyBubbleText(bool recognised = false);
+    // Shortcut 3: the region selection on the monitor with the pointer, then the recognised text
+    // and its translation in the bubble next to the region.
+    void translateScreenRegion();
+    void recognizeRegion(ScreenImage region);
+    void showRecognized(uint32_t request, Point anchor, const RecognizedText& result);
 
     // State, for the scenario runner and the tests.
     const std::array<HotkeyBinding, kHotkeyCount>& hotkeys() const { return m_hotkeys; }
@@ -143,6 +166,8 @@ public:
     OverlayWindow& selectionButton() { return *m_selectionButton; }
     OverlayWindow& typingButton() { return *m_typingButton; }
     OverlayWindow& hoverButton() { return *m_hoverButton; }
+    // Shortcut 3's selection (null before its first use).
+    RegionSelect* regionSelect() { return m_region.get(); }
 
 private:
     void onMouseDown(uint32_t button, Point p);
@@ -162,7 +187,9 @@ private:
     void onForegroundWatch();
     void restoreClipboard(const SavedClipboard& saved);
     void sendCtrlChord(int32_t key);
-    void showTranslation(Point anchor, const std::u16string& text, TextSource source);
+    // `recognised`: the text shortcut 3 read from the screen, shown above the translation.
+    void showTranslation(Point anchor, const std::u16string& text, TextSource source,
+                         const std::u16string& recognised = {});
 
     Platform& m_platform;
     // The `vesk/translate` caller: calls go out on the messenger, replies run on the UI executor.
@@ -203,8 +230,12 @@ private:
     WindowId m_typingForeground = 0;
     bool m_automation = false;
     bool m_hookThread = false;
+    TextRecognizer m_recognizer;
+    std::unique_ptr<RegionSelect> m_region;
     // Replies that arrive after the agent is gone find this expired and do nothing.
     std::shared_ptr<DesktopAgent*> m_alive;
+    // Last, so that it goes first: a recognition still running finishes before the rest goes.
+    Worker m_worker;
 };
 
 }  // namespace quillara::desktop

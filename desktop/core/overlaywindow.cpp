@@ -1,12 +1,18 @@
 #include "desktop/core/overlaywindow.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "desktop/overlay/overlay.h"
 
 namespace quillara::desktop {
+
+namespace {
+// The recognised text above a translation: darker than a pending text, lighter than the final one.
+constexpr Rgb kRecognizedText{88, 88, 94};
+}  // namespace
 
 OverlayWindow::OverlayWindow(Platform& platform, OverlayKind kind, std::string role)
     : m_platform(platform), m_kind(kind), m_role(std::move(role)) {
@@ -34,9 +40,13 @@ int32_t OverlayWindow::measure(Point anchor) {
         if (!m_hint.empty()) hint = m_platform.textExtent(OverlayFont::ButtonHint, m_scale, m_hint, 0).width;
         m_size = overlay::measureButton(m_scale, label, hint);
     } else {
+        const int32_t wrap = overlay::bubbleWrapWidth(m_scale);
+        m_recognizedHeight =
+            m_recognized.empty()
+                ? 0
+                : m_platform.textExtent(OverlayFont::ButtonHint, m_scale, m_recognized, wrap).height;
         const int32_t textHeight =
-            m_platform.textExtent(OverlayFont::BubbleText, m_scale, m_text, overlay::bubbleWrapWidth(m_scale))
-                .height;
+            recognizedBlock() + m_platform.textExtent(OverlayFont::BubbleText, m_scale, m_text, wrap).height;
         m_contentHeight = textHeight;
         m_size = overlay::capBubble(overlay::measureBubble(m_scale, textHeight), m_scale,
                                     m_platform.workArea(anchor));
@@ -71,9 +81,12 @@ void OverlayWindow::render() {
         }
     } else {
         renderBubbleText(bitmap);
-        if (m_copyable) {
-            const Rect glyph = overlay::bubbleCopyGlyphRect(m_size, m_scale);
-            if (m_copyHot) overlay::drawCopyHighlight(canvas, glyph, m_scale);
+        if (const Rect glyph = recognizedCopyGlyph(); glyph.right > glyph.left) {
+            if (m_copyHot == 2) overlay::drawCopyHighlight(canvas, glyph, m_scale);
+            overlay::drawCopyGlyph(canvas, glyph, m_scale, m_recognizedCopied);
+        }
+        if (const Rect glyph = textCopyGlyph(); glyph.right > glyph.left) {
+            if (m_copyHot == 1) overlay::drawCopyHighlight(canvas, glyph, m_scale);
             overlay::drawCopyGlyph(canvas, glyph, m_scale, m_copied);
         }
         overlay::drawScrollBar(canvas, m_scale, m_contentHeight, overlay::bubbleTextViewHeight(m_size, m_scale),
@@ -90,8 +103,18 @@ void OverlayWindow::renderBubbleText(Bitmap& bitmap) {
     const Rgb colour = m_pending ? overlay::kBubbleTextPending : overlay::kBubbleTextFinal;
     const Rect rect = overlay::bubbleTextRect(m_size, m_scale);
     const int32_t view = overlay::bubbleTextViewHeight(m_size, m_scale);
+    // The recognised text, then the text, from `top` down in `target`.
+    const int32_t block = recognizedBlock();
+    const auto draw = [&](Bitmap& target, int32_t top, int32_t bottom) {
+        if (!m_recognized.empty())
+            m_platform.drawText(target, OverlayFont::ButtonHint, m_scale, m_recognized,
+                                {rect.left, top, rect.right, top + m_recognizedHeight}, kRecognizedText,
+                                TextLayout::WordWrap);
+        m_platform.drawText(target, OverlayFont::BubbleText, m_scale, m_drawnText,
+                            {rect.left, top + block, rect.right, bottom}, colour, TextLayout::WordWrap);
+    };
     if (m_contentHeight <= view) {
-        m_platform.drawText(bitmap, OverlayFont::BubbleText, m_scale, m_drawnText, rect, colour, TextLayout::WordWrap);
+        draw(bitmap, rect.top, rect.bottom);
         return;
     }
     Bitmap strip;
@@ -100,8 +123,7 @@ void OverlayWindow::renderBubbleText(Bitmap& bitmap) {
     strip.pixels.resize(static_cast<size_t>(strip.width) * static_cast<size_t>(view) * 4);
     const overlay::Canvas canvas{strip.pixels.data(), strip.width, strip.height, strip.width * 4};
     overlay::fillBackground(canvas, {overlay::Kind::Bubble, m_scale, false});
-    m_platform.drawText(strip, OverlayFont::BubbleText, m_scale, m_drawnText,
-                        {rect.left, -m_scroll, rect.right, m_contentHeight - m_scroll}, colour, TextLayout::WordWrap);
+    draw(strip, -m_scroll, m_contentHeight - m_scroll);
     const size_t row = static_cast<size_t>(bitmap.width) * 4;
     std::memcpy(bitmap.pixels.data() + static_cast<size_t>(rect.top) * row, strip.pixels.data(),
                 strip.pixels.size());
@@ -121,12 +143,49 @@ void OverlayWindow::scrollBy(int lines) {
     render();
 }
 
-// The window reports no positions: the pointer, now, in the bubble's own pixels.
-bool OverlayWindow::overCopyControl() {
+int32_t OverlayWindow::recognizedBlock() const {
+    return m_recognized.empty() ? 0 : m_recognizedHeight + scaled(8);
+}
+
+// The recognised text's control sits in the top right corner while that text is in view; the
+// text's control goes level with the text's first line, or stays at the top once that has
+// scrolled out.
+Rect OverlayWindow::recognizedCopyGlyph() const {
+    if (m_recognized.empty() || m_scroll >= m_recognizedHeight) return {};
+    return overlay::bubbleCopyGlyphRect(m_size, m_scale);
+}
+
+Rect OverlayWindow::textCopyGlyph() const {
+    if (!m_copyable) return {};
+    Rect glyph = overlay::bubbleCopyGlyphRect(m_size, m_scale);
+    const int32_t shift = std::max(0, recognizedBlock() - m_scroll);
+    if (glyph.bottom + shift > m_size.height - scaled(6)) return glyph;
+    glyph.top += shift;
+    glyph.bottom += shift;
+    return glyph;
+}
+
+// The window reports no positions: the pointer, now, in the bubble's own pixels. Each control's
+// hit box is the glyph with the margin the single control always had around it.
+int OverlayWindow::overCopyControl() {
     const Point p = m_platform.pointer();
-    const Rect hit = overlay::bubbleCopyHitRect(m_size, m_scale);
     const int32_t x = p.x - m_position.x, y = p.y - m_position.y;
-    return x >= hit.left && x < hit.right && y >= hit.top && y < hit.bottom;
+    const Rect base = overlay::bubbleCopyGlyphRect(m_size, m_scale),
+               hit = overlay::bubbleCopyHitRect(m_size, m_scale);
+    const auto over = [&](Rect glyph) {
+        if (glyph.right <= glyph.left) return false;
+        const int32_t dy = glyph.top - base.top;
+        return x >= hit.left && x < hit.right && y >= hit.top + dy && y < hit.bottom + dy;
+    };
+    const Rect text = textCopyGlyph(), recognized = recognizedCopyGlyph();
+    // Where the two boxes overlap, the nearer glyph wins.
+    const bool onText = over(text), onRecognized = over(recognized);
+    if (onText && onRecognized)
+        return std::abs(y - (text.top + text.bottom) / 2) <
+                       std::abs(y - (recognized.top + recognized.bottom) / 2)
+                   ? 1
+                   : 2;
+    return onText ? 1 : onRecognized ? 2 : 0;
 }
 
 void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
@@ -141,15 +200,18 @@ void OverlayWindow::showButton(Point anchor, bool below, bool autoHide) {
     if (autoHide) m_platform.startOverlayTimer(m_window, kAutoHideMs);
 }
 
-void OverlayWindow::showText(const std::u16string& text, Point anchor, bool pending, bool copyable) {
+void OverlayWindow::showText(const std::u16string& text, Point anchor, bool pending, bool copyable,
+                             const std::u16string& recognized) {
     const bool inPlace = m_visible && anchor == m_anchor;
     if (text != m_text) m_copied = false;
+    if (recognized != m_recognized) m_recognizedCopied = false;
+    m_recognized = recognized;
     m_text = text;
     m_drawnText = text;
     m_drawnHint.clear();
     m_pending = pending;
     m_copyable = copyable;
-    m_copyHot = m_copyHot && inPlace && copyable;
+    if (!inPlace || (m_copyHot == 1 && !copyable) || (m_copyHot == 2 && recognized.empty())) m_copyHot = 0;
     m_anchor = anchor;
     measure(anchor);
     m_scroll = inPlace ? std::min(m_scroll, maxScroll()) : 0;
@@ -159,9 +221,10 @@ void OverlayWindow::showText(const std::u16string& text, Point anchor, bool pend
     m_platform.killOverlayTimer(m_window);
 }
 
-void OverlayWindow::markCopied() {
-    if (m_copied || !m_visible || !m_copyable) return;
-    m_copied = true;
+void OverlayWindow::markCopied(bool recognized) {
+    bool& copied = recognized ? m_recognizedCopied : m_copied;
+    if (copied || !m_visible || (recognized ? m_recognized.empty() : !m_copyable)) return;
+    copied = true;
     render();
 }
 
@@ -171,7 +234,7 @@ void OverlayWindow::hide() {
     m_visible = false;
     m_hovered = false;
     m_pressed = false;
-    m_copyHot = false;
+    m_copyHot = 0;
 }
 
 void OverlayWindow::overlayEvent(OverlayEvent event) {
@@ -185,8 +248,8 @@ void OverlayWindow::overlayEvent(OverlayEvent event) {
                 m_hovered = true;
                 m_platform.trackMouseLeave(m_window);
                 render();
-            } else if (!button && m_copyable && overCopyControl() != m_copyHot) {
-                m_copyHot = !m_copyHot;
+            } else if (const int hot = button ? 0 : overCopyControl(); !button && hot != m_copyHot) {
+                m_copyHot = hot;
                 if (m_copyHot) m_platform.trackMouseLeave(m_window);
                 render();
             }
@@ -198,8 +261,8 @@ void OverlayWindow::overlayEvent(OverlayEvent event) {
             if (m_pressed && button) {
                 hide();
                 if (m_clickAction) m_clickAction(m_anchor);
-            } else if (m_pressed && m_copyable && m_copyAction && overCopyControl()) {
-                m_copyAction();
+            } else if (const int control = m_pressed && m_copyAction ? overCopyControl() : 0; control != 0) {
+                m_copyAction(control == 2);
             }
             m_pressed = false;
             break;
@@ -213,7 +276,7 @@ void OverlayWindow::overlayEvent(OverlayEvent event) {
             m_pressed = false;
             if (m_hovered || m_copyHot) {
                 m_hovered = false;
-                m_copyHot = false;
+                m_copyHot = 0;
                 render();
             }
             break;

@@ -16,6 +16,7 @@
 #include "desktop/core/platform/messageloop.h"
 #include "desktop/core/platform/overlaywindows.h"
 #include "desktop/core/platform/platformtypes.h"
+#include "desktop/core/platform/screencapture.h"
 #include "desktop/core/platform/settingsstore.h"
 #include "desktop/core/platform/systemhotkeys.h"
 
@@ -33,7 +34,8 @@ class Platform : public MessageLoop,
                  public Accessibility,
                  public OverlayWindows,
                  public SettingsStore,
-                 public Feedback {
+                 public Feedback,
+                 public ScreenCapture {
 public:
     ~Platform() override = default;
 };

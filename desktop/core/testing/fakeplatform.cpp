@@ -724,3 +724,63 @@ void FakePlatform::killOverlayTimer(OverlayHandle overlay) {
 }
 
 }  // namespace quillara::desktop::testing
+
+namespace quillara::desktop::testing {
+
+// ---- Screen capture ---------------------------------------------------------------------------
+
+std::optional<ScreenImage> FakePlatform::captureMonitor(Point p) {
+    if (!hasScreenCapture || !screenReadable) return std::nullopt;
+    ScreenImage shot;
+    shot.bounds = monitorAt(p).bounds;
+    shot.bitmap.width = shot.bounds.right - shot.bounds.left;
+    shot.bitmap.height = shot.bounds.bottom - shot.bounds.top;
+    shot.bitmap.pixels.resize(static_cast<size_t>(shot.bitmap.width) * shot.bitmap.height * 4);
+    uint8_t* px = shot.bitmap.pixels.data();
+    for (int32_t y = shot.bounds.top; y < shot.bounds.bottom; ++y) {
+        for (int32_t x = shot.bounds.left; x < shot.bounds.right; ++x, px += 4) {
+            px[0] = static_cast<uint8_t>(x);
+            px[1] = static_cast<uint8_t>(y);
+            px[2] = 200;
+            px[3] = 255;
+        }
+    }
+    note("capture", std::to_string(shot.bitmap.width) + "x" + std::to_string(shot.bitmap.height));
+    return shot;
+}
+
+bool FakePlatform::showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) {
+    if (!hasScreenCapture) return false;
+    if (!regionGrabWorks) {
+        note("region", "grab refused");
+        return false;
+    }
+    m_region = {true, bounds, bitmap, sink};
+    note("region", "show " + std::to_string(bounds.left) + "," + std::to_string(bounds.top) + " " +
+                       std::to_string(bounds.right - bounds.left) + "x" +
+                       std::to_string(bounds.bottom - bounds.top));
+    return true;
+}
+
+void FakePlatform::updateRegionWindow(const Bitmap& bitmap, Rect) {
+    if (!m_region.shown) return;
+    m_region.bitmap = bitmap;
+    std::string drawn;
+    for (const std::string& text : m_drawn) drawn += (drawn.empty() ? "" : " | ") + text;
+    m_drawn.clear();
+    note("region", "update " + drawn);
+}
+
+void FakePlatform::hideRegionWindow() {
+    if (!m_region.shown) return;
+    m_region = {};
+    note("region", "hide");
+}
+
+void FakePlatform::userRegion(RegionInput input, Point p) {
+    m_pointer = p;
+    if (m_region.shown && m_region.sink) m_region.sink->regionInput(input, p);
+    settle();
+}
+
+}  // namespace quillara::desktop::testing

@@ -101,6 +101,12 @@ public:
     std::map<uint32_t, size_t> reportedSize;  // format id -> size clipboardDataSize() claims
     uint32_t doubleClickMs = 500;
     Size doubleClickRect{4, 4};
+    // Screen capture: whether the backend has one, whether the screen can be read, whether the
+    // region window can take the input. The screen's picture is grey with a pixel's x and y in its
+    // blue and green bytes (low 8 bits), so a region's picture shows where it was cut.
+    bool hasScreenCapture = true;
+    bool screenReadable = true;
+    bool regionGrabWorks = true;
 
     // ---- Driving ----
     // The clock: ms since the start; message times are a fixed base plus this.
@@ -122,6 +128,8 @@ public:
     void userWheel(Point p, int notches);         // wheel notches at p (negative: away from the user)
     void userHotkey(int32_t id);                  // a registered hotkey was pressed
     void userCopies(const std::u16string& text);  // the user copies a text elsewhere
+    // Input to the region window (nothing when none is shown).
+    void userRegion(RegionInput input, Point p);
     std::optional<std::u16string> clipboardTextNow() const;
 
     // What the agent left behind.
@@ -147,6 +155,13 @@ public:
         std::vector<std::string> texts;  // drawn at the last show
     };
     const OverlayState* overlay(const std::string& role) const;
+    struct RegionState {
+        bool shown = false;
+        Rect bounds;
+        Bitmap bitmap;  // what it shows now
+        RegionSink* sink = nullptr;
+    };
+    const RegionState& region() const { return m_region; }
 
     // ---- Platform, concern by concern ----
     // MessageLoop.
@@ -215,6 +230,11 @@ public:
     // Feedback.
     void beep() override { note("beep", ""); }
     void log(std::string_view line) override { note("log", std::string(line)); }
+    // ScreenCapture.
+    std::optional<ScreenImage> captureMonitor(Point p) override;
+    bool showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) override;
+    void updateRegionWindow(const Bitmap& bitmap, Rect dirty) override;
+    void hideRegionWindow() override;
 
     // Text metrics of the fake fonts: every code unit is 7 px wide in the label font (CJK 13 px),
     // 6 px in the hint font (CJK 11), 8 px in the bubble font (CJK 15), times the scale; lines
@@ -233,6 +253,7 @@ private:
     void overlayPointer(Point p);
     void describeClipboardWrite();
 
+    RegionState m_region;
     uint32_t m_now = 0;
     static constexpr uint32_t kClockBase = 1000000;
     MessageSink* m_sink = nullptr;

@@ -15,7 +15,7 @@ using testing::AgentHarness;
 using testing::FakePlatform;
 
 constexpr int32_t kCtrl = 0x11, kAlt = 0x12, kShift = 0x10, kWin = 0x5B;
-const std::string kDefaultList = R"([["Ctrl","J"],["Ctrl","K"]])";
+const std::string kDefaultList = R"([["Ctrl","J"],["Ctrl","K"],["Ctrl","Shift","K"]])";
 
 struct HotkeyFixture : ::testing::Test {
     AgentHarness h;
@@ -59,10 +59,14 @@ TEST_F(HotkeyFixture, RecordingRefusesOrAcceptsCombinations) {
         {1, {kWin}, 0x4A, false, ""},    // Win+J
         {1, {kCtrl}, 0x2E, false, ""},   // Delete has no name
         {2, {kCtrl}, 0x4A, false, ""},   // shortcut 1's combination
-        {1, {kCtrl, kShift}, 0x43, true, R"([["Ctrl","Shift","C"],["Ctrl","K"]])"},
-        {1, {kCtrl, kAlt}, 0x73, true, R"([["Ctrl","Alt","F4"],["Ctrl","K"]])"},
-        {2, {kCtrl, kWin}, 0x4A, true, R"([["Ctrl","J"],["Ctrl","Win","J"]])"},
-        {2, {kAlt}, 0x51, true, R"([["Ctrl","J"],["Alt","Q"]])"},
+        {1, {kCtrl, kShift}, 0x43, true, R"([["Ctrl","Shift","C"],["Ctrl","K"],["Ctrl","Shift","K"]])"},
+        {1, {kCtrl, kAlt}, 0x73, true, R"([["Ctrl","Alt","F4"],["Ctrl","K"],["Ctrl","Shift","K"]])"},
+        {2, {kCtrl, kWin}, 0x4A, true, R"([["Ctrl","J"],["Ctrl","Win","J"],["Ctrl","Shift","K"]])"},
+        {2, {kAlt}, 0x51, true, R"([["Ctrl","J"],["Alt","Q"],["Ctrl","Shift","K"]])"},
+        {3, {kCtrl}, 0x4B, false, ""},          // shortcut 2's combination
+        {1, {kCtrl, kShift}, 0x4B, false, ""},  // shortcut 3's combination
+        {3, {kCtrl}, 0x56, false, ""},          // Ctrl+V: paste
+        {3, {kAlt}, 0x4F, true, R"([["Ctrl","J"],["Ctrl","K"],["Alt","O"]])"},
     };
     for (const auto& c : cases) {
         AgentHarness fresh;
@@ -82,7 +86,9 @@ TEST_F(HotkeyFixture, RecordingRefusesOrAcceptsCombinations) {
         } else {
             EXPECT_FALSE(fresh.agent->recording()) << label;
             EXPECT_EQ(lines.back(), "reply recordHotkey success " + c.list) << label;
-            EXPECT_TRUE(fresh.platform.hotkeyRegistered(1) && fresh.platform.hotkeyRegistered(2)) << label;
+            EXPECT_TRUE(fresh.platform.hotkeyRegistered(1) && fresh.platform.hotkeyRegistered(2) &&
+                        fresh.platform.hotkeyRegistered(3))
+                << label;
             const std::string slot = std::to_string(c.id);
             EXPECT_EQ(fresh.platform.settings.at("hotkey" + slot + "Vk"), static_cast<uint32_t>(c.key))
                 << label;
@@ -95,19 +101,22 @@ TEST_F(HotkeyFixture, AltQForShortcut2IsStored) {
     h.call("recordHotkey", channels::Map{{"id", channels::Value(2)}});
     const size_t at = h.mark();
     type({kAlt}, 0x51);
-    EXPECT_EQ(h.since(at), (std::vector<std::string>{
-                               "hotkey register 1 Ctrl+J",
-                               "hotkey register 2 Alt+Q",
-                               "setting write hotkey2Vk=81",
-                               "setting write hotkey2Mods=1",
-                               "hook record off",
-                               R"(reply recordHotkey success [["Ctrl","J"],["Alt","Q"]])",
-                           }));
+    EXPECT_EQ(h.since(at),
+              (std::vector<std::string>{
+                  "hotkey register 1 Ctrl+J",
+                  "hotkey register 2 Alt+Q",
+                  "hotkey register 3 Ctrl+Shift+K",
+                  "setting write hotkey2Vk=81",
+                  "setting write hotkey2Mods=1",
+                  "hook record off",
+                  R"(reply recordHotkey success [["Ctrl","J"],["Alt","Q"],["Ctrl","Shift","K"]])",
+              }));
     // The next start reads the stored combination.
     h.stop();
     h.start();
     h.call("hotkeys");
-    EXPECT_EQ(h.platform.lines().back(), R"(reply hotkeys success [["Ctrl","J"],["Alt","Q"]])");
+    EXPECT_EQ(h.platform.lines().back(),
+              R"(reply hotkeys success [["Ctrl","J"],["Alt","Q"],["Ctrl","Shift","K"]])");
 }
 
 TEST_F(HotkeyFixture, EscAnswersTheUnchangedListAndRegistersAgain) {
@@ -132,9 +141,12 @@ TEST_F(HotkeyFixture, CombinationOwnedByAnotherProgramBringsTheOldOneBack) {
                                "hotkey register 1 Ctrl+J",
                                "hotkey register 2 Alt+Q taken",
                                "log hotkey 2 taken 1409",
+                               "hotkey register 3 Ctrl+Shift+K",
                                "hotkey unregister 1",
+                               "hotkey unregister 3",
                                "hotkey register 1 Ctrl+J",
                                "hotkey register 2 Ctrl+K",
+                               "hotkey register 3 Ctrl+Shift+K",
                                "beep",
                                "hook record off",
                                "reply recordHotkey success " + kDefaultList,
@@ -150,7 +162,8 @@ TEST_F(HotkeyFixture, StoredValuesResetAndStartUp) {
     auto lines = h.platform.lines();
     EXPECT_EQ(count(lines, "log hotkey 2 taken 1409"), 1);
     h.call("hotkeys");  // a taken shortcut keeps its binding and names
-    EXPECT_EQ(h.platform.lines().back(), R"(reply hotkeys success [["Ctrl","J"],["Alt","Q"]])");
+    EXPECT_EQ(h.platform.lines().back(),
+              R"(reply hotkeys success [["Ctrl","J"],["Alt","Q"],["Ctrl","Shift","K"]])");
     EXPECT_EQ(h.agent->typingButton().hint(), u"Ctrl+J");
     h.call("resetHotkeys");
     EXPECT_EQ(h.platform.lines().back(), "reply resetHotkeys success " + kDefaultList);
@@ -187,11 +200,12 @@ TEST_F(HotkeyFixture, DesktopChannelArgumentRules) {
         h.call("setLang", c.argument);
         EXPECT_EQ(h.agent->lang(), c.lang) << testing::formatValue(c.argument);
     }
-    // "id" counts only as a 32-bit integer 2; everything else records shortcut 1.
+    // "id" counts only as a 32-bit integer 2 or 3; everything else records shortcut 1.
     const struct {
         channels::Value argument;
         std::string setting;
     } ids[] = {{channels::Map{{"id", channels::Value(2)}}, "hotkey2Vk"},
+               {channels::Map{{"id", channels::Value(3)}}, "hotkey3Vk"},
                {channels::Map{{"id", channels::Value(7)}}, "hotkey1Vk"},
                {channels::Map{{"id", channels::Value("2")}}, "hotkey1Vk"},
                {channels::Map{{"id", channels::Value(int64_t{2})}}, "hotkey1Vk"},

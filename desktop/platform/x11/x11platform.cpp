@@ -19,6 +19,7 @@
 
 #include "desktop/core/hooks.h"
 #include "desktop/platform/x11/x11accessibility.h"
+#include "desktop/platform/x11/x11capture.h"
 #include "desktop/platform/x11/x11clipboard.h"
 #include "desktop/platform/x11/x11errors.h"
 #include "desktop/platform/x11/x11hookthread.h"
@@ -67,6 +68,7 @@ X11Platform::~X11Platform() {
     stopHookThread();
     removeRecordHook();
     m_accessibility.reset();
+    m_capture.reset();
     m_overlays.reset();
     m_clipboard.reset();
     m_context.reset();  // timers and the notifier
@@ -99,6 +101,7 @@ bool X11Platform::open() {
     m_context = std::make_unique<QObject>();
     m_clipboard = std::make_unique<X11Clipboard>(m_dpy, *this);
     m_overlays = std::make_unique<X11Overlays>(m_dpy, *this);
+    m_capture = std::make_unique<X11Capture>(m_dpy, *this);
     m_notifier = new QSocketNotifier(ConnectionNumber(m_dpy), QSocketNotifier::Read, m_context.get());
     QObject::connect(m_notifier, &QSocketNotifier::activated, m_context.get(), [this] { pumpEvents(); });
     // Xlib may have read events into its queue during another call; handle them before Qt sleeps.
@@ -150,6 +153,7 @@ void X11Platform::handleEvent(XEvent& event) {
     }
     if (m_clipboard && m_clipboard->handleEvent(event)) return;
     if (m_overlays && m_overlays->handleEvent(event)) return;
+    if (m_capture && m_capture->handleEvent(event)) return;
     handleHotkeyEvent(event);
 }
 
@@ -318,5 +322,20 @@ void X11Platform::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) {
     m_overlays->startOverlayTimer(overlay, periodMs);
 }
 void X11Platform::killOverlayTimer(OverlayHandle overlay) { m_overlays->killOverlayTimer(overlay); }
+
+// ---- ScreenCapture: X11Capture (x11capture.cpp) ---------------------------------------------------
+
+std::optional<ScreenImage> X11Platform::captureMonitor(Point p) {
+    return m_capture ? m_capture->captureMonitor(p) : std::nullopt;
+}
+bool X11Platform::showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) {
+    return m_capture && m_capture->showRegionWindow(bounds, bitmap, sink);
+}
+void X11Platform::updateRegionWindow(const Bitmap& bitmap, Rect dirty) {
+    if (m_capture) m_capture->updateRegionWindow(bitmap, dirty);
+}
+void X11Platform::hideRegionWindow() {
+    if (m_capture) m_capture->hideRegionWindow();
+}
 
 }  // namespace quillara::desktop::x11

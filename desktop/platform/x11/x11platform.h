@@ -22,6 +22,7 @@ typedef union _XEvent XEvent;
 
 namespace quillara::desktop::x11 {
 
+class X11Capture;
 class X11Clipboard;
 class X11HookThread;
 class X11Overlays;
@@ -117,6 +118,14 @@ public:
     // Feedback (x11platform.cpp).
     void beep() override;
     void log(std::string_view line) override;
+    // ScreenCapture (x11capture.cpp).
+    std::optional<ScreenImage> captureMonitor(Point p) override;
+    bool showRegionWindow(Rect bounds, const Bitmap& bitmap, RegionSink* sink) override;
+    void updateRegionWindow(const Bitmap& bitmap, Rect dirty) override;
+    void hideRegionWindow() override;
+
+    // The bounds of the monitor that holds `p` (the nearest one when none does).
+    Rect monitorBounds(Point p);
 
     // Events read from the UI connection while a Platform call waits (a clipboard transfer) are
     // kept here and handled once that call has returned, so the agent is never re-entered.
@@ -164,6 +173,7 @@ private:
     std::unique_ptr<X11HookThread> m_hookThread;
     std::unique_ptr<X11Overlays> m_overlays;
     std::unique_ptr<X11Accessibility> m_accessibility;
+    std::unique_ptr<X11Capture> m_capture;
     std::unique_ptr<std::vector<XEvent>> m_deferred;
     QObject* m_recordFilter = nullptr;
     // Monitors, Xft.dpi and the work area, read once and again after the server reports a change

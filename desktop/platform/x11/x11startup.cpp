@@ -14,6 +14,8 @@
 #include "desktop/program/posixstartup.h"
 #include "desktop/program/prefsservices.h"
 #include "desktop/program/programbackend.h"
+#include "engine/text/text.h"
+#include "ocr/screentext.h"
 
 namespace quillara {
 
@@ -28,6 +30,7 @@ public:
     bool start(const PlatformAgentContext& context) {
         if (!m_platform->open()) return false;
         m_agent = std::make_unique<desktop::DesktopAgent>(*m_platform, *context.messenger, context.executor);
+        m_agent->setTextRecognizer([this](desktop::Bitmap picture) { return recognizeJob(std::move(picture)); });
         return true;
     }
 
@@ -45,7 +48,37 @@ public:
     void runShortcut(int id) override { m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0); }
 
 private:
+    // Shortcut 3's recognition in the languages of the pair that have a model here (read now, on
+    // the UI thread); the job runs on the agent's worker thread.
+    desktop::RecognizeJob recognizeJob(desktop::Bitmap picture) {
+        // The partner's language first: what is read off the screen is mostly what the partner sent
+        // (and the first language leads the recogniser's layout analysis).
+        std::vector<std::string> codes;
+        for (const char* key : {kPrefPartnerLang, kPrefMyLang}) {
+            if (const auto value = m_prefs.value(QString::fromLatin1(key)))
+                codes.push_back(value->toString().toStdString());
+        }
+        std::vector<std::string> languages = ocr::installedLanguages(codes);
+        if (languages.empty()) languages = ocr::installedLanguages({"ja", "ko"});
+        return [this, picture = std::move(picture), languages = std::move(languages)] {
+            desktop::RecognizedText out;
+            if (languages.empty()) {
+                out.problem = "no recognition model installed";
+                return out;
+            }
+            const ocr::ImageView view{picture.pixels.data(), picture.width, picture.height, picture.width * 4,
+                                      ocr::PixelFormat::Rgb32};
+            const ocr::Result result = m_screenText.recognize(view, languages);
+            out.ok = result.status == ocr::Status::Ok;
+            out.text = text::fromUtf8(result.text);
+            out.problem = result.problem;
+            return out;
+        };
+    }
+
     Prefs m_prefs;
+    // Before the agent: the agent's worker finishes its recognition before this goes.
+    ocr::ScreenText m_screenText;
     std::unique_ptr<desktop::x11::X11Platform> m_platform;
     std::unique_ptr<desktop::DesktopAgent> m_agent;
 };

@@ -216,6 +216,10 @@ double X11Platform::dpiScale(Point p) {
     return scale < 1.0 ? 1.0 : scale;
 }
 
+Rect X11Platform::monitorBounds(Point p) {
+    return nearestMonitor(screenInfo().monitors, p).bounds;
+}
+
 std::optional<Rect> X11Platform::workArea(Point p) {
     const ScreenInfo& info = screenInfo();
     const Monitor m = nearestMonitor(info.monitors, p);

@@ -23,6 +23,7 @@
 #include "desktop/platform/x11/tests/x11session.h"
 
 using quillara::testing::SpeechDaemon;
+using quillara::x11test::expectedTranslation;
 using quillara::x11test::Geometry;
 using quillara::x11test::waitUntil;
 using quillara::x11test::X11Session;
@@ -30,16 +31,6 @@ using quillara::x11test::X11Session;
 namespace {
 
 const QString kSentence = QString::fromUtf8("今日は何してるの");
-
-// What the engine makes of `text` for a Korean user with a Japanese partner (the same model and
-// pipeline through the command line), so the tests know the translation to look for.
-QString expectedTranslation(const QString& text) {
-    QProcess p;
-    p.start(QStringLiteral(QUILLARA_CLI),
-            {"translate", "--model", QStringLiteral(QUILLARA_TEST_MODEL), "--me", "ko", "--partner", "ja", text});
-    if (!p.waitForFinished(120000)) return {};
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 // Pixels of the final bubble text (29, 29, 31) and of the grey "translating" text (134, 134, 139).
 struct InkCount {

@@ -23,6 +23,15 @@ namespace quillara::x11test {
 
 static QString windowName(Display* dpy, Window w);
 
+QString expectedTranslation(const QString& text, const QString& me, const QString& partner) {
+    QProcess p;
+    p.start(QStringLiteral(QUILLARA_CLI), {"translate", "--model", QStringLiteral(QUILLARA_TEST_MODEL),
+                                           "--me", me, "--partner", partner, text});
+    // The synthetic model writes until its token limit: minutes on a loaded machine.
+    if (!p.waitForFinished(600000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;
     t.start();

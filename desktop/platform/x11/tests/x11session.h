@@ -25,6 +25,10 @@ struct Geometry {
     bool viewable = false;
 };
 
+// What the engine makes of `text` for a user of `me` with a partner of `partner` (the same model and
+// pipeline through the command line), so the tests know the translation to look for.
+QString expectedTranslation(const QString& text, const QString& me = "ko", const QString& partner = "ja");
+
 // Waits until `done` holds, checking every 10 ms, for at most `timeoutMs`; true when it held.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
