@@ -24,7 +24,9 @@ using quillara::wine::eventually;
 const QString kCheck = QStringLiteral(QUILLARA_WINDOWS_BUILD_DIR "/bin/quillara-agent-check.exe");
 const QString kShots = QStringLiteral(QUILLARA_BINARY_DIR "/screenshots/wine");
 
-bool built() { return QFileInfo::exists(kCheck); }
+bool built() {
+    return QFileInfo::exists(kCheck);
+}
 
 // Output of one helper command of quillara-agent-check.exe.
 QString helper(Desktop& d, const QStringList& args) {
@@ -42,7 +44,8 @@ protected:
     QString notepad(const QString& text = {}) {
         const QString window = other(QStringLiteral("notepad"), QStringLiteral("Notepad"), text);
         if (!text.isEmpty()) {
-            EXPECT_TRUE(eventually([&] { return helper(d, {"notepad-text"}) == text; }, 5000)) << "typing did not arrive";
+            EXPECT_TRUE(eventually([&] { return helper(d, {"notepad-text"}) == text; }, 5000))
+                << "typing did not arrive";
         }
         return window;
     }
@@ -73,7 +76,8 @@ TEST_F(AgentOnWine, Shortcut2ShowsTranslatingThenTheTranslationInTheBubble) {
     Desktop::xdotool({"key", "ctrl+a"});
     Desktop::xdotool({"key", "ctrl+k"});
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: fire 2 busy=0$")).isEmpty());
-    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$")).isEmpty()) << a.lines().join('\n').toStdString();
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$")).isEmpty())
+        << a.lines().join('\n').toStdString();
     EXPECT_TRUE(Desktop::screenshot(kShots + "/bubble-translating.png"));
     EXPECT_FALSE(a.waitFor(QStringLiteral("^answered: translated: Good morning$")).isEmpty());
     EXPECT_TRUE(Desktop::screenshot(kShots + "/bubble-translation.png"));
@@ -87,14 +91,18 @@ TEST_F(AgentOnWine, Shortcut1ReplacesTheTypedTextAndGivesTheWholeClipboardBack) 
     notepad(QStringLiteral("Hello there"));
     Background& a = agent();
     Desktop::xdotool({"key", "ctrl+j"});
-    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: replace: copied len=11$")).isEmpty()) << a.lines().join('\n').toStdString();
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: replace: copied len=11$")).isEmpty())
+        << a.lines().join('\n').toStdString();
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: replace: paste len=23$")).isEmpty());
     EXPECT_TRUE(eventually([&] { return helper(d, {"notepad-text"}) == "translated: Hello there"; }, 5000));
     // 400 ms after the paste the user's clipboard is back: its text and its picture.
-    EXPECT_TRUE(eventually([&] {
-        const QString dump = helper(d, {"clipboard-dump"});
-        return dump.contains("text: user clip") && dump.contains("dib 2x2");
-    }, 5000)) << helper(d, {"clipboard-dump"}).toStdString();
+    EXPECT_TRUE(eventually(
+        [&] {
+            const QString dump = helper(d, {"clipboard-dump"});
+            return dump.contains("text: user clip") && dump.contains("dib 2x2");
+        },
+        5000))
+        << helper(d, {"clipboard-dump"}).toStdString();
 }
 
 TEST_F(AgentOnWine, NothingSelectedBeepsAndLeavesTheClipboardAlone) {
@@ -104,7 +112,8 @@ TEST_F(AgentOnWine, NothingSelectedBeepsAndLeavesTheClipboardAlone) {
     Desktop::xdotool({"key", "ctrl+k"});
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: beep$")).isEmpty()) << a.lines().join('\n').toStdString();
     EXPECT_TRUE(helper(d, {"clipboard-dump"}).contains("text: keep me"));
-    EXPECT_EQ(a.lines().filter(QRegularExpression("overlay shown .* 360x")).size(), 0) << "no bubble without text";
+    EXPECT_EQ(a.lines().filter(QRegularExpression("overlay shown .* 360x")).size(), 0)
+        << "no bubble without text";
 }
 
 TEST_F(AgentOnWine, ADragShowsTheSelectionButtonAndTypingPausesShowTheTypingButton) {
@@ -115,14 +124,16 @@ TEST_F(AgentOnWine, ADragShowsTheSelectionButtonAndTypingPausesShowTheTypingButt
     EXPECT_FALSE(a.waitFor(QStringLiteral("^log: typing started$")).isEmpty());
     const QString at = a.waitFor(QStringLiteral("^log: typeButton at "), 8000);
     // Notepad's caret on its first line has no room above it inside the window: the button goes below.
-    EXPECT_TRUE(at.contains(QRegularExpression("^log: typeButton at -?\\d+,-?\\d+ below$"))) << at.toStdString();
+    EXPECT_TRUE(at.contains(QRegularExpression("^log: typeButton at -?\\d+,-?\\d+ below$")))
+        << at.toStdString();
     EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* \\d+x28$")).isEmpty());
     EXPECT_TRUE(Desktop::screenshot(kShots + "/typing-button.png"));
     // A drag across the text: the selection button below and right of the release point.
     Desktop::xdotool({"mousemove", "--window", window, "12", "53", "mousedown", "1"});
     Desktop::xdotool({"mousemove", "--window", window, "150", "53"});
     Desktop::xdotool({"mouseup", "1"});
-    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* \\d+x28$")).isEmpty()) << a.lines().join('\n').toStdString();
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* \\d+x28$")).isEmpty())
+        << a.lines().join('\n').toStdString();
     EXPECT_TRUE(Desktop::screenshot(kShots + "/selection-button.png"));
 }
 
@@ -156,11 +167,13 @@ TEST_F(AgentOnWine, TheBubblesCopyControlCopiesTheTranslationAndEscClosesIt) {
     // translation, marked for clipboard history to leave alone.
     clickAt(bubble.x + 60, bubble.y + 20);
     clickAt(bubble.x + bubble.width - 10, bubble.y + 18);
-    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: copy: bubble len=24$"), 5000).isEmpty()) << a.lines().join('\n').toStdString();
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: copy: bubble len=24$"), 5000).isEmpty())
+        << a.lines().join('\n').toStdString();
     const QString dump = helper(d, {"clipboard-dump"});
     EXPECT_TRUE(dump.contains("text: translated: Good morning")) << dump.toStdString();
     EXPECT_TRUE(dump.contains("format ExcludeClipboardContentFromMonitorProcessing")) << dump.toStdString();
-    EXPECT_EQ(a.lines().filter(QRegularExpression("^log: copy: ")).size(), 1) << "the click on the text copied";
+    EXPECT_EQ(a.lines().filter(QRegularExpression("^log: copy: ")).size(), 1)
+        << "the click on the text copied";
     EXPECT_TRUE(Desktop::screenshot(kShots + "/bubble-copied.png"));
     // Esc closes it.
     Desktop::xdotool({"key", "Escape"});
@@ -175,7 +188,8 @@ TEST_F(AgentOnWine, ATranslationTallerThanTheScreenIsCappedAndScrollsWithTheWhee
     ASSERT_FALSE(a.waitFor(QStringLiteral("^answered: ")).isEmpty()) << a.lines().join('\n').toStdString();
     const Shown bubble = shownAt(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$")));
     // Kept inside the screen (the work area, [4] inside it).
-    const Shown screen = shownAt(QStringLiteral("0,0 ") + Desktop::xdotool({"getdisplaygeometry"}).replace(' ', 'x'));
+    const Shown screen =
+        shownAt(QStringLiteral("0,0 ") + Desktop::xdotool({"getdisplaygeometry"}).replace(' ', 'x'));
     ASSERT_GT(screen.height, 0);
     EXPECT_GE(bubble.y, 0);
     EXPECT_LE(bubble.y + bubble.height, screen.height);
@@ -203,7 +217,8 @@ TEST_F(AgentOnWine, ADismissedRequestShowsNothingWhenItsAnswerArrives) {
     Desktop::xdotool({"key", "ctrl+a"});
     for (const bool byClick : {true, false}) {
         Desktop::xdotool({"key", "ctrl+k"});
-        ASSERT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$")).isEmpty()) << a.lines().join('\n').toStdString();
+        ASSERT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* 360x\\d+$")).isEmpty())
+            << a.lines().join('\n').toStdString();
         if (byClick)
             clickAt(600, 600);  // notepad's page, away from the bubble (Ctrl+A selects again below)
         else
@@ -226,7 +241,8 @@ TEST_F(AgentOnWine, WhileAnotherProgramHoldsTheClipboardTheShortcutsOnlyBeep) {
     ASSERT_FALSE(holder.waitFor(QStringLiteral("^holding$"), 20000).isEmpty());
     for (const char* shortcut : {"ctrl+k", "ctrl+j"}) {
         Desktop::xdotool({"key", shortcut});
-        EXPECT_FALSE(a.waitFor(QStringLiteral("^log: clipboard busy$"), 5000).isEmpty()) << a.lines().join('\n').toStdString();
+        EXPECT_FALSE(a.waitFor(QStringLiteral("^log: clipboard busy$"), 5000).isEmpty())
+            << a.lines().join('\n').toStdString();
         EXPECT_FALSE(a.waitFor(QStringLiteral("^log: beep$"), 5000).isEmpty());
     }
     EXPECT_FALSE(a.saw(QStringLiteral("replace: ")));
@@ -241,7 +257,8 @@ TEST_F(AgentOnWine, TheTypingButtonGoesWhenAnotherWindowComesToTheFront) {
     notepad();
     Background& a = agent();
     Desktop::xdotool({"type", "--delay", "30", "words"});
-    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: typeButton at "), 8000).isEmpty()) << a.lines().join('\n').toStdString();
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: typeButton at "), 8000).isEmpty())
+        << a.lines().join('\n').toStdString();
     EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay shown .* \\d+x28$")).isEmpty());
     Background& wordpad = d.start(QStringLiteral("C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe"));
     ASSERT_FALSE(Desktop::waitForWindow(QStringLiteral("Wordpad"), 60000).isEmpty());
@@ -250,7 +267,11 @@ TEST_F(AgentOnWine, TheTypingButtonGoesWhenAnotherWindowComesToTheFront) {
     // Wordpad goes before the next test starts, so that its window covers nothing there.
     wordpad.process()->kill();
     wordpad.process()->waitForFinished(5000);
-    EXPECT_TRUE(eventually([] { return Desktop::xdotool({"search", "--onlyvisible", "--name", "Wordpad"}).isEmpty(); }, 10000));
+    EXPECT_TRUE(eventually(
+        [] {
+            return Desktop::xdotool({"search", "--onlyvisible", "--name", "Wordpad"}).isEmpty();
+        },
+        10000));
     EXPECT_FALSE(a.waitFor(QStringLiteral("^overlay hidden .* \\d+x28$")).isEmpty());
 }
 
@@ -274,11 +295,13 @@ TEST_F(AgentOnWine, WithoutUiAutomationTheHoverButtonSelectsTheParagraphByTriple
     // Clicked at once: the button hides itself 2.5 s after it shows, and a screenshot taken first
     // can take that long on a loaded machine. The picture is taken on a second rest below.
     const QStringList geometry = shown.section(' ', 2, 2).split(',');
-    Desktop::xdotool({"mousemove", QString::number(geometry[0].toInt() + 10), QString::number(geometry[1].toInt() + 10),
-                      "click", "1"});
-    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: hover text via triple-click$")).isEmpty()) << a.lines().join('\n').toStdString();
+    Desktop::xdotool({"mousemove", QString::number(geometry[0].toInt() + 10),
+                      QString::number(geometry[1].toInt() + 10), "click", "1"});
+    EXPECT_FALSE(a.waitFor(QStringLiteral("^log: hover text via triple-click$")).isEmpty())
+        << a.lines().join('\n').toStdString();
     const QString answer = a.waitFor(QStringLiteral("^answered: translated: "));
-    EXPECT_TRUE(answer == "answered: translated: a paragraph to read" || answer == "answered: translated: paragraph")
+    EXPECT_TRUE(answer == "answered: translated: a paragraph to read" ||
+                answer == "answered: translated: paragraph")
         << a.lines().join('\n').toStdString();
     EXPECT_FALSE(a.saw(QStringLiteral("^log: beep$"))) << "the clicks selected nothing";
     EXPECT_TRUE(Desktop::screenshot(kShots + "/hover-translation.png"));
@@ -297,16 +320,20 @@ TEST_F(AgentOnWine, ARecordedShortcutIsStoredAndKeptAndATakenOneIsRefused) {
         Desktop::xdotool({"windowfocus", window});
         Desktop::xdotool({"mousemove", "--window", window, "100", "100", "click", "1"});
         Desktop::xdotool({"key", "alt+q"});
-        EXPECT_FALSE(a.waitFor(QStringLiteral("^recorded: Ctrl\\+J,Alt\\+Q$")).isEmpty()) << a.lines().join('\n').toStdString();
+        EXPECT_FALSE(a.waitFor(QStringLiteral("^recorded: Ctrl\\+J,Alt\\+Q,Ctrl\\+Shift\\+K$")).isEmpty())
+            << a.lines().join('\n').toStdString();
         a.process()->kill();
         a.process()->waitForFinished(5000);
     }
     const auto query = d.run(QStringLiteral("reg"), {"query", "HKCU\\Software\\Quillara"}, {}, 30000);
-    EXPECT_TRUE(query.out.contains(QRegularExpression("hotkey2Vk\\s+REG_DWORD\\s+0x51"))) << query.out.toStdString();
-    EXPECT_TRUE(query.out.contains(QRegularExpression("hotkey2Mods\\s+REG_DWORD\\s+0x1"))) << query.out.toStdString();
+    EXPECT_TRUE(query.out.contains(QRegularExpression("hotkey2Vk\\s+REG_DWORD\\s+0x51")))
+        << query.out.toStdString();
+    EXPECT_TRUE(query.out.contains(QRegularExpression("hotkey2Mods\\s+REG_DWORD\\s+0x1")))
+        << query.out.toStdString();
     {
         Background& a = agent();
-        EXPECT_TRUE(a.saw(QStringLiteral("^hotkeys: Ctrl\\+J,Alt\\+Q$"))) << a.lines().join('\n').toStdString();
+        EXPECT_TRUE(a.saw(QStringLiteral("^hotkeys: Ctrl\\+J,Alt\\+Q,Ctrl\\+Shift\\+K$")))
+            << a.lines().join('\n').toStdString();
         a.process()->kill();
         a.process()->waitForFinished(5000);
     }
