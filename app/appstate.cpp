@@ -24,7 +24,8 @@ void ModelStatus::follow(PlamoModel* model) {
 }
 
 void ModelStatus::take(PlamoModelState s) {
-    const PlamoFailure failure = s.status == PlamoStatus::failed ? m_model->lastFailure() : PlamoFailure::none;
+    const PlamoFailure failure =
+        s.status == PlamoStatus::failed ? m_model->lastFailure() : PlamoFailure::none;
     const int status = s.status == PlamoStatus::failed ? m_model->lastHttpStatus() : 0;
     if (s == m_state && failure == m_failure && status == m_httpStatus) return;
     m_state = s;
@@ -58,7 +59,8 @@ void ModelStatus::force(PlamoModelState state, PlamoFailure failure, int httpSta
 AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent) {
     m_prefs = std::make_unique<Prefs>(options.settingsFile);
     const QString system = options.systemLang.isEmpty() ? systemLangFromQt() : options.systemLang;
-    m_myLang = std::make_unique<LangPref>(*m_prefs, QString::fromLatin1(kPrefMyLang), [system] { return system; });
+    m_myLang =
+        std::make_unique<LangPref>(*m_prefs, QString::fromLatin1(kPrefMyLang), [system] { return system; });
     m_partnerLang = std::make_unique<LangPref>(*m_prefs, QString::fromLatin1(kPrefPartnerLang), [system] {
         const auto p = defaultPartnerLang(system.toStdU16String());
         return QString::fromStdU16String(p);
@@ -113,7 +115,8 @@ AppState::AppState(AppStateOptions options, QObject* parent) : QObject(parent) {
     History::Options history;
     history.file = options.historyFile;
     if (history.file.isEmpty() && !options.settingsFile.isEmpty())
-        history.file = QFileInfo(options.settingsFile).absolutePath() + QLatin1Char('/') + QLatin1String(kHistoryFileName);
+        history.file = QFileInfo(options.settingsFile).absolutePath() + QLatin1Char('/') +
+                       QLatin1String(kHistoryFileName);
     history.modelFile = [model = m_plamoModel.get()] { return model->modelFile(); };
     m_history = std::make_unique<History>(*m_prefs, std::move(history));
     m_bridge->setHistory(m_history.get());

@@ -66,10 +66,10 @@ private:
 };
 
 struct AppStateOptions {
-    QString settingsFile;           // empty: the user's store
-    QString systemLang;             // empty: from the system's preferred locales
+    QString settingsFile;  // empty: the user's store
+    QString systemLang;    // empty: from the system's preferred locales
     PlamoModelOptions model;
-    PlamoEngine::Options engine;    // modelFile empty: the model's file
+    PlamoEngine::Options engine;  // modelFile empty: the model's file
     // Empty: history.db in the data folder, or beside `settingsFile` when that is given (so that a
     // state made on a throw-away settings file keeps its history there too).
     QString historyFile;

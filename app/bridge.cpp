@@ -13,7 +13,8 @@ void TranslationBridge::setPair(std::u16string myLang, std::u16string partnerLan
     m_partnerLang = std::move(partnerLang);
     // The pair's two directions are the ones the user translates in: their prompt openings are
     // computed when the model loads.
-    if (m_myLang != m_partnerLang) m_engine.setWarmDirections({{m_myLang, m_partnerLang}, {m_partnerLang, m_myLang}});
+    if (m_myLang != m_partnerLang)
+        m_engine.setWarmDirections({{m_myLang, m_partnerLang}, {m_partnerLang, m_myLang}});
 }
 
 std::u16string TranslationBridge::key(const std::u16string& target, const std::u16string& text) {
@@ -79,7 +80,8 @@ void TranslationBridge::translateAuto(std::u16string text, std::optional<std::u1
 
     m_engine.translate(
         text, source, to,
-        [this, k, text, source, to, tag = std::move(tag), done = std::move(done)](PlamoReply<std::u16string> reply) {
+        [this, k, text, source, to, tag = std::move(tag),
+         done = std::move(done)](PlamoReply<std::u16string> reply) {
             if (reply.ok()) {
                 makeRoom();
                 store(k, *reply.value);
@@ -115,22 +117,23 @@ void TranslationBridge::translateManyTo(std::vector<std::u16string> texts, std::
         for (auto& f : found) out.push_back(std::move(*f));
         return done({std::move(out), nullptr});
     }
-    m_engine.translateMany(
-        std::move(missingTexts), from, target,
-        [this, texts = std::move(texts), from, target, tag = std::move(tag), found = std::move(found),
-         keys = std::move(keys), missing = std::move(missing),
-         done = std::move(done)](PlamoReply<std::vector<std::u16string>> reply) mutable {
-            if (!reply.ok()) return done(std::move(reply));
-            makeRoom();
-            for (std::size_t k = 0; k < missing.size(); ++k) {
-                store(keys[missing[k]], (*reply.value)[k]);
-                found[missing[k]] = (*reply.value)[k];
-                if (m_history) m_history->remember(texts[missing[k]], (*reply.value)[k], from, target, tag);
-            }
-            std::vector<std::u16string> out;
-            for (auto& f : found) out.push_back(std::move(*f));
-            done({std::move(out), nullptr});
-        });
+    m_engine.translateMany(std::move(missingTexts), from, target,
+                           [this, texts = std::move(texts), from, target, tag = std::move(tag),
+                            found = std::move(found), keys = std::move(keys), missing = std::move(missing),
+                            done = std::move(done)](PlamoReply<std::vector<std::u16string>> reply) mutable {
+                               if (!reply.ok()) return done(std::move(reply));
+                               makeRoom();
+                               for (std::size_t k = 0; k < missing.size(); ++k) {
+                                   store(keys[missing[k]], (*reply.value)[k]);
+                                   found[missing[k]] = (*reply.value)[k];
+                                   if (m_history)
+                                       m_history->remember(texts[missing[k]], (*reply.value)[k], from, target,
+                                                           tag);
+                               }
+                               std::vector<std::u16string> out;
+                               for (auto& f : found) out.push_back(std::move(*f));
+                               done({std::move(out), nullptr});
+                           });
 }
 
 void TranslationBridge::cancel() {

@@ -30,7 +30,8 @@ public:
                                                  const std::u16string& target) = 0;
     // A translation the engine has just made.
     virtual void remember(const std::u16string& text, const std::u16string& translation,
-                          const std::u16string& source, const std::u16string& target, const TranslateTag& tag) = 0;
+                          const std::u16string& source, const std::u16string& target,
+                          const TranslateTag& tag) = 0;
     // The user's names changed: translations made with the old ones are not recalled any more.
     virtual void namesChanged(const PlamoNames& names) = 0;
 };

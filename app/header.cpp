@@ -42,14 +42,17 @@ public:
         updateGeometry();
         update();
     }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height() + 2}; }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height() + 2};
+    }
     QSize minimumSizeHint() const override { return {10, fontMetrics().height() + 2}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setPen(m_color);
-        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
     }
 
 private:
@@ -112,8 +115,9 @@ LangPick::LangPick(AppState& state, bool isMine, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"
-                                 "QPushButton:hover{background:#f4f6fb;}"));
+    setStyleSheet(
+        QStringLiteral("QPushButton{border:none;background:transparent;}"
+                       "QPushButton:hover{background:#f4f6fb;}"));
     connect(this, &QPushButton::clicked, this, &LangPick::open);
 }
 
@@ -127,8 +131,12 @@ void LangPick::setLang(const T& t, const QString& code) {
     update();
 }
 
-QSize LangPick::sizeHint() const { return {160, 44}; }
-QSize LangPick::minimumSizeHint() const { return {80, 44}; }
+QSize LangPick::sizeHint() const {
+    return {160, 44};
+}
+QSize LangPick::minimumSizeHint() const {
+    return {80, 44};
+}
 
 void LangPick::paintEvent(QPaintEvent* e) {
     QPushButton::paintEvent(e);
@@ -160,7 +168,8 @@ void LangPick::open() {
     m_menu = menu;
     // Picking may rebuild this widget's texts; it runs once the menu has closed.
     connect(menu, &LangMenu::picked, this, [this](const QString& code) {
-        QMetaObject::invokeMethod(this, [this, code] { pickLang(m_state, m_isMine, code); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, code] { pickLang(m_state, m_isMine, code); }, Qt::QueuedConnection);
     });
     menu->popup(this);
     emit menuShown(menu);
@@ -188,11 +197,12 @@ constexpr int kCodeRole = Qt::UserRole;
 LangMenu::LangMenu(const T& t, const QString& current, QWidget* parent)
     : QFrame(parent, Qt::Popup), m_uiLang(t.lang()), m_current(current) {
     setObjectName(QStringLiteral("langMenu"));
-    setStyleSheet(QStringLiteral("QFrame#langMenu{background:white;border:1px solid %1;border-radius:8px;}"
-                                 "QListWidget{border:none;background:white;outline:none;}"
-                                 "QListWidget::item{padding-left:10px;border:none;background:white;color:%2;}"
-                                 "QListWidget::item:selected{padding-left:10px;border:none;background:#e6eaf3;color:%2;}"
-                                 "QListWidget::item:hover{padding-left:10px;border:none;background:#f4f6fb;}")
+    setStyleSheet(QStringLiteral(
+                      "QFrame#langMenu{background:white;border:1px solid %1;border-radius:8px;}"
+                      "QListWidget{border:none;background:white;outline:none;}"
+                      "QListWidget::item{padding-left:10px;border:none;background:white;color:%2;}"
+                      "QListWidget::item:selected{padding-left:10px;border:none;background:#e6eaf3;color:%2;}"
+                      "QListWidget::item:hover{padding-left:10px;border:none;background:#f4f6fb;}")
                       .arg(theme::css(theme::outline()), theme::css(theme::text())));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(6, 6, 6, 6);
@@ -231,7 +241,8 @@ LangMenu::LangMenu(const T& t, const QString& current, QWidget* parent)
     col->addWidget(m_noMatch);
     m_list->setMinimumWidth(std::min(widest + 48, 440));
     connect(m_search, &QLineEdit::textChanged, this, &LangMenu::applyFilter);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(item->data(kCodeRole).toString()); });
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { choose(item->data(kCodeRole).toString()); });
 }
 
 void LangMenu::popup(QWidget* anchor) {
@@ -251,7 +262,8 @@ void LangMenu::popup(QWidget* anchor) {
     setGeometry(x, up ? aboveEdge.y() - height : below.y(), width, height);
     show();
     m_search->setFocus();
-    if (QListWidgetItem* item = m_list->currentItem()) m_list->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    if (QListWidgetItem* item = m_list->currentItem())
+        m_list->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 QStringList LangMenu::shownCodes() const {
@@ -292,22 +304,22 @@ bool LangMenu::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_search && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-            QApplication::sendEvent(m_list, event);
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (QListWidgetItem* item = m_list->currentItem(); item && !item->isHidden())
-                choose(item->data(kCodeRole).toString());
-            return true;
-        case Qt::Key_Escape:
-            close();
-            return true;
-        default:
-            break;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                QApplication::sendEvent(m_list, event);
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (QListWidgetItem* item = m_list->currentItem(); item && !item->isHidden())
+                    choose(item->data(kCodeRole).toString());
+                return true;
+            case Qt::Key_Escape:
+                close();
+                return true;
+            default:
+                break;
         }
     }
     return QFrame::eventFilter(watched, event);
@@ -332,8 +344,9 @@ Header::Header(AppState& state, QWidget* parent) : QWidget(parent), m_state(stat
     m_licence->setIconSize({22, 22});
     m_licence->setAutoRaise(true);
     m_licence->setCursor(Qt::PointingHandCursor);
-    m_licence->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:4px;border-radius:6px;}"
-                                            "QToolButton:hover{background:#e6eaf3;}"));
+    m_licence->setStyleSheet(
+        QStringLiteral("QToolButton{border:none;padding:4px;border-radius:6px;}"
+                       "QToolButton:hover{background:#e6eaf3;}"));
     connect(m_licence, &QToolButton::clicked, this, &Header::licencesRequested);
     m_history = new QToolButton(this);
     m_history->setObjectName(QStringLiteral("history"));
@@ -363,8 +376,9 @@ Header::Header(AppState& state, QWidget* parent) : QWidget(parent), m_state(stat
     auto* row = new QFrame(this);
     row->setObjectName(QStringLiteral("langRow"));
     row->setMinimumHeight(44);
-    row->setStyleSheet(QStringLiteral("QFrame#langRow{background:white;border:1px solid %1;border-radius:12px;}")
-                           .arg(theme::css(theme::outline())));
+    row->setStyleSheet(
+        QStringLiteral("QFrame#langRow{background:white;border:1px solid %1;border-radius:12px;}")
+            .arg(theme::css(theme::outline())));
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(1, 1, 1, 1);
     rowLayout->setSpacing(0);
@@ -378,9 +392,11 @@ Header::Header(AppState& state, QWidget* parent) : QWidget(parent), m_state(stat
     m_swap->setIconSize({20, 20});
     m_swap->setFixedSize(44, 44);
     m_swap->setCursor(Qt::PointingHandCursor);
-    m_swap->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"
-                                         "QToolButton:hover{background:#f4f6fb;}"));
-    connect(m_swap, &QToolButton::clicked, this, [this] { pickLang(m_state, true, m_state.partnerLang().code()); });
+    m_swap->setStyleSheet(
+        QStringLiteral("QToolButton{border:none;background:transparent;}"
+                       "QToolButton:hover{background:#f4f6fb;}"));
+    connect(m_swap, &QToolButton::clicked, this,
+            [this] { pickLang(m_state, true, m_state.partnerLang().code()); });
     rowLayout->addWidget(m_mine, 1);
     rowLayout->addWidget(vline(row));
     rowLayout->addWidget(m_swap);
@@ -414,6 +430,8 @@ void Header::rebuild(const T& t, bool modelReady, bool trusted) {
     m_partner->setLang(t, m_state.partnerLang().code());
 }
 
-QString Header::statusText() const { return m_status->text(); }
+QString Header::statusText() const {
+    return m_status->text();
+}
 
 }  // namespace quillara

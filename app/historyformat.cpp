@@ -80,8 +80,10 @@ bool exportHistory(HistoryStore& store, HistoryExportFormat format, std::ostream
         } else {
             out << (first ? "\n" : ",\n") << "  {\"time\": " << text::jsonQuoted(fields[0])
                 << ", \"source_lang\": " << text::jsonQuoted(fields[1])
-                << ", \"target_lang\": " << text::jsonQuoted(fields[2]) << ", \"source\": " << text::jsonQuoted(fields[3])
-                << ", \"translation\": " << text::jsonQuoted(fields[4]) << ", \"origin\": " << text::jsonQuoted(fields[5])
+                << ", \"target_lang\": " << text::jsonQuoted(fields[2])
+                << ", \"source\": " << text::jsonQuoted(fields[3])
+                << ", \"translation\": " << text::jsonQuoted(fields[4])
+                << ", \"origin\": " << text::jsonQuoted(fields[5])
                 << ", \"starred\": " << (e.starred ? "true" : "false") << "}";
         }
         first = false;

@@ -1,10 +1,8 @@
 #include "app/home.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QSignalBlocker>
-#include <QThread>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDebug>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -15,6 +13,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,7 +51,9 @@ QFrame* divider(QWidget* parent) {
 
 }  // namespace
 
-QString keyText(const QStringList& keys) { return keys.join(QLatin1Char('+')); }
+QString keyText(const QStringList& keys) {
+    return keys.join(QLatin1Char('+'));
+}
 
 QString voiceLang(const QString& code) {
     if (code == QLatin1String("zh-hans") || code == QLatin1String("zh")) return QStringLiteral("zh-CN");
@@ -101,7 +103,8 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     m_scroll->viewport()->setPalette(pal);
     m_layout = new QVBoxLayout(m_column);
     m_layout->setSpacing(0);
-    m_layout->setContentsMargins(theme::kNarrowMargin, theme::kTopMargin, theme::kNarrowMargin, theme::kBottomMargin);
+    m_layout->setContentsMargins(theme::kNarrowMargin, theme::kTopMargin, theme::kNarrowMargin,
+                                 theme::kBottomMargin);
 
     // 1. Header.
     m_header = new Header(state, m_column);
@@ -121,7 +124,11 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     m_layout->addWidget(m_modelCard);
 
     // 4. Accessibility panel.
-    m_axPanelInner = new AxPanel([this] { if (m_links.hotkey) m_links.hotkey->ask(); }, m_column);
+    m_axPanelInner = new AxPanel(
+        [this] {
+            if (m_links.hotkey) m_links.hotkey->ask();
+        },
+        m_column);
     m_axPanel = gapped(m_axPanelInner, theme::kGapSection, m_column);
     m_layout->addWidget(m_axPanel);
 
@@ -179,7 +186,8 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
     connect(support, &QAbstractButton::clicked, this, &Home::supportRequested);
     // Without a support service address there is no support entry.
     m_support = gapped(support, 12, m_column);
-    m_support->setVisible(!supportBaseUrl(state.prefs().value(QStringLiteral("supportUrl")).value_or(QVariant())).isEmpty());
+    m_support->setVisible(
+        !supportBaseUrl(state.prefs().value(QStringLiteral("supportUrl")).value_or(QVariant())).isEmpty());
     m_supportDivider = gapped(divider(m_column), theme::kGapSection, m_column);
     m_supportDivider->setVisible(!m_support->isHidden());
     m_layout->addWidget(m_supportDivider);
@@ -207,17 +215,22 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
 
     // Start: lifecycle, permission, names, pair, model, UI language, shortcuts.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationActive) refresh();
-        else if (m_shortcuts->recording() != 0) m_shortcuts->cancelRecording();
+        if (s == Qt::ApplicationActive)
+            refresh();
+        else if (m_shortcuts->recording() != 0)
+            m_shortcuts->cancelRecording();
     });
     state.names().build();
     auto pushPair = [this] {
-        m_state.bridge().setPair(m_state.myLang().code().toStdU16String(), m_state.partnerLang().code().toStdU16String());
+        m_state.bridge().setPair(m_state.myLang().code().toStdU16String(),
+                                 m_state.partnerLang().code().toStdU16String());
         rebuild();
     };
     connect(&state.myLang(), &LangPref::changed, this, pushPair);
     connect(&state.partnerLang(), &LangPref::changed, this, pushPair);
-    auto sendLang = [this] { if (m_links.hotkey) m_links.hotkey->setLang(m_state.myLang().code().toStdU16String()); };
+    auto sendLang = [this] {
+        if (m_links.hotkey) m_links.hotkey->setLang(m_state.myLang().code().toStdU16String());
+    };
     connect(&state.myLang(), &LangPref::changed, this, sendLang);
     connect(&state.model(), &ModelStatus::changed, this, &Home::onModelState);
     // Names, shortcuts and languages that cannot be stored hold for this run only: say so. What the
@@ -227,7 +240,8 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
                             key == QLatin1String(kPrefPartnerLang) || key.startsWith(QLatin1String("hotkey"));
         if (chosen) showMessage(T(m_state.myLang().code()).notStored(key));
     });
-    m_state.bridge().setPair(m_state.myLang().code().toStdU16String(), m_state.partnerLang().code().toStdU16String());
+    m_state.bridge().setPair(m_state.myLang().code().toStdU16String(),
+                             m_state.partnerLang().code().toStdU16String());
     m_lastStatus = state.model().state().status;
     onModelState(state.model().state());
     // The calls to the desktop program go out from the event loop, once the program has finished
@@ -242,7 +256,9 @@ Home::Home(AppState& state, HomeLinks links, QWidget* parent)
 
 Home::~Home() = default;
 
-int Home::sideMargin() const { return m_layout->contentsMargins().left(); }
+int Home::sideMargin() const {
+    return m_layout->contentsMargins().left();
+}
 
 void Home::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
@@ -262,12 +278,15 @@ void Home::showMessage(const QString& text) {
     m_messageTimer->start();
 }
 
-QString Home::messageText() const { return m_message->isVisible() ? m_message->text() : QString(); }
+QString Home::messageText() const {
+    return m_message->isVisible() ? m_message->text() : QString();
+}
 
 void Home::onModelState(PlamoModelState s) {
     const PlamoStatus before = m_lastStatus;
     m_lastStatus = s.status;
-    if (before == PlamoStatus::verifying && s.status == PlamoStatus::ready) QTimer::singleShot(0, this, &Home::celebrate);
+    if (before == PlamoStatus::verifying && s.status == PlamoStatus::ready)
+        QTimer::singleShot(0, this, &Home::celebrate);
     if (s.status == PlamoStatus::ready) {
         m_state.engine().keepLoaded(true);
         m_state.engine().warmUp([](PlamoReply<bool>) {});
@@ -295,30 +314,55 @@ void Home::refresh() {
 void Home::celebrate() {
     if (!window()) return;
     const KeyList& k = keys();
-    ReadyDialog::celebrate(window(), T(m_state.myLang().code()), keyText(k[0]), keyText(k[1]), m_trusted, [this] {
-        if (m_links.hotkey) m_links.hotkey->ask();
-    });
+    ReadyDialog::celebrate(window(), T(m_state.myLang().code()), keyText(k[0]), keyText(k[1]), m_trusted,
+                           [this] {
+                               if (m_links.hotkey) m_links.hotkey->ask();
+                           });
     emit celebrated();
 }
 
-const KeyList& Home::keys() const { return m_shortcuts->keys(); }
-int Home::recording() const { return m_shortcuts->recording(); }
+const KeyList& Home::keys() const {
+    return m_shortcuts->keys();
+}
+int Home::recording() const {
+    return m_shortcuts->recording();
+}
 
-void Home::translate() { m_panel->translate(); }
-void Home::copyOutput() { m_panel->copyOutput(); }
-void Home::speakOutput() { m_panel->speakOutput(); }
+void Home::translate() {
+    m_panel->translate();
+}
+void Home::copyOutput() {
+    m_panel->copyOutput();
+}
+void Home::speakOutput() {
+    m_panel->speakOutput();
+}
 void Home::putBack(const QString& input, const QString& output, const QString& outputLang) {
     m_panel->putBack(input, output, outputLang);
 }
-void Home::showDebugOutput(const QString& text) { m_panel->showDebugOutput(text); }
-bool Home::busy() const { return m_panel->busy(); }
-bool Home::speaking() const { return m_panel->speaking(); }
-std::optional<QString> Home::output() const { return m_panel->output(); }
-QString Home::outputLang() const { return m_panel->outputLang(); }
+void Home::showDebugOutput(const QString& text) {
+    m_panel->showDebugOutput(text);
+}
+bool Home::busy() const {
+    return m_panel->busy();
+}
+bool Home::speaking() const {
+    return m_panel->speaking();
+}
+std::optional<QString> Home::output() const {
+    return m_panel->output();
+}
+QString Home::outputLang() const {
+    return m_panel->outputLang();
+}
 
-void Home::record(int id) { m_shortcuts->record(id); }
+void Home::record(int id) {
+    m_shortcuts->record(id);
+}
 
-void Home::resetKeys() { m_shortcuts->resetKeys(); }
+void Home::resetKeys() {
+    m_shortcuts->resetKeys();
+}
 
 void Home::rebuildThreads() {
     const T t(m_state.myLang().code());

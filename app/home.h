@@ -1,5 +1,5 @@
-// The home screen: header, translation panel (translationpanel.h), model card, accessibility panel, desktop section
-// with the shortcut rows and the names card, the support entry and the footer, in one scrolling
+// The home screen: header, translation panel (translationpanel.h), model card, accessibility panel, desktop
+// section with the shortcut rows and the names card, the support entry and the footer, in one scrolling
 // column. It also keeps the bridge's pair, the desktop program's UI language and the engine's
 // keep-loaded state in step with the user's choices.
 #pragma once
@@ -148,17 +148,17 @@ private:
     QVBoxLayout* m_layout;
     Header* m_header;
     TranslationPanel* m_panel;
-    QWidget* m_modelCard;       // wrapper with its top gap
+    QWidget* m_modelCard;  // wrapper with its top gap
     QWidget* m_modelCardInner;
-    QWidget* m_axPanel;         // wrapper with its top gap
+    QWidget* m_axPanel;  // wrapper with its top gap
     QWidget* m_axPanelInner;
     Dim* m_desktop;
     ShortcutsPanel* m_shortcuts;
     NamesCard* m_names;
     QLabel* m_threadsTitle;
-    QComboBox* m_threads;  // item 0: automatic; item n: n threads
+    QComboBox* m_threads;   // item 0: automatic; item n: n threads
     int m_autoThreads = 0;  // the automatic count, asked once
-    QWidget* m_support;         // wrapper with its top gap
+    QWidget* m_support;     // wrapper with its top gap
     QWidget* m_supportDivider;
     QLabel* m_footer;
     QLabel* m_message;

@@ -18,8 +18,12 @@ constexpr int kCapGap = 5;
 constexpr int kCapEdge = 3;  // the solid edge below a cap
 constexpr int kBoxPad = 14;
 
-QFont capFont() { return theme::font(theme::kOutput, 600); }
-QFont pressFont() { return theme::font(theme::kSmall, 600); }
+QFont capFont() {
+    return theme::font(theme::kOutput, 600);
+}
+QFont pressFont() {
+    return theme::font(theme::kSmall, 600);
+}
 }  // namespace
 
 KeyCaps::KeyCaps(QWidget* parent) : QAbstractButton(parent) {
@@ -61,7 +65,8 @@ void KeyCaps::paintEvent(QPaintEvent*) {
     if (m_recording) {
         QColor fill = theme::line();
         fill.setAlphaF(0.5);
-        const QRectF box = QRectF(0, 0, needed(m_keys, true, m_press), kCapHeight).adjusted(0.75, 0.75, -0.75, -0.75);
+        const QRectF box =
+            QRectF(0, 0, needed(m_keys, true, m_press), kCapHeight).adjusted(0.75, 0.75, -0.75, -0.75);
         p.setPen(QPen(theme::primary(), 1.5));
         p.setBrush(fill);
         p.drawRoundedRect(box, theme::kKeyRadius, theme::kKeyRadius);
@@ -136,7 +141,9 @@ void KeyRow::rebuild(const T& t, const QStringList& keys, const QString& title, 
     m_body->setPlainText(recording ? t.keysRule() : explanation);
 }
 
-QString KeyRow::explanation() const { return m_body->plainText(); }
+QString KeyRow::explanation() const {
+    return m_body->plainText();
+}
 
 AxPanel::AxPanel(std::function<void()> ask, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("axPanel"));

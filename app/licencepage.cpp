@@ -11,7 +11,9 @@
 #include "app/theme.h"
 
 // The licence texts are a resource of this static library, which registers them only when asked.
-static void initLicenceResources() { Q_INIT_RESOURCE(licences); }
+static void initLicenceResources() {
+    Q_INIT_RESOURCE(licences);
+}
 
 namespace quillara {
 
@@ -29,7 +31,8 @@ QString readResource(const QString& name) {
 
 std::vector<LicenceEntry> licenceEntries() {
     return {
-        {QStringLiteral("PLaMo 3 Translate (Preferred Networks)"), readResource(QStringLiteral("plamo_community_license.txt"))},
+        {QStringLiteral("PLaMo 3 Translate (Preferred Networks)"),
+         readResource(QStringLiteral("plamo_community_license.txt"))},
         {QStringLiteral("Qt"), readResource(QStringLiteral("qt.txt"))},
         {QStringLiteral("llama.cpp and ggml"), readResource(QStringLiteral("llama_cpp.txt"))},
         {QStringLiteral("PCRE2"), readResource(QStringLiteral("pcre2.txt"))},

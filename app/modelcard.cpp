@@ -18,11 +18,13 @@
 
 namespace quillara {
 
-QString modelSizeText(qint64 bytes) { return QString::number(double(bytes) / 1e9, 'f', 1) + QStringLiteral("GB"); }
+QString modelSizeText(qint64 bytes) {
+    return QString::number(double(bytes) / 1e9, 'f', 1) + QStringLiteral("GB");
+}
 
 QString modelAmountText(double progress, qint64 bytes) {
-    return QString::number(std::clamp(progress, 0.0, 1.0) * double(bytes) / 1e9, 'f', 1) + QStringLiteral(" / ") +
-           modelSizeText(bytes);
+    return QString::number(std::clamp(progress, 0.0, 1.0) * double(bytes) / 1e9, 'f', 1) +
+           QStringLiteral(" / ") + modelSizeText(bytes);
 }
 
 int modelPercent(double progress) {
@@ -142,7 +144,9 @@ void ModelCard::rebuild(const T& t) {
     rebuild();
 }
 
-void ModelCard::setGap(QSpacerItem* gap, int height) { gap->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed); }
+void ModelCard::setGap(QSpacerItem* gap, int height) {
+    gap->changeSize(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+}
 
 void ModelCard::rebuild() {
     const PlamoModelState s = m_model.state();
@@ -219,7 +223,8 @@ void ModelCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(theme::primary(), theme::kModelCardBorder));
     p.setBrush(Qt::white);
     const double inset = theme::kModelCardBorder / 2;
-    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), theme::kCardRadius, theme::kCardRadius);
+    p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), theme::kCardRadius,
+                      theme::kCardRadius);
 }
 
 }  // namespace quillara

@@ -31,7 +31,8 @@ int modelPercent(double progress);
 
 class ModelCard : public QWidget {
 public:
-    explicit ModelCard(ModelStatus& model, QWidget* parent = nullptr, const QString& uiLang = QStringLiteral("en"));
+    explicit ModelCard(ModelStatus& model, QWidget* parent = nullptr,
+                       const QString& uiLang = QStringLiteral("en"));
 
     // Shows the current state in the texts of `t`.
     void rebuild(const T& t);

@@ -31,7 +31,8 @@ QString squeeze(const QString& s) {
 
 }  // namespace
 
-Names::Names(Prefs& prefs, Push push, QObject* parent) : QObject(parent), m_prefs(prefs), m_push(std::move(push)) {}
+Names::Names(Prefs& prefs, Push push, QObject* parent)
+    : QObject(parent), m_prefs(prefs), m_push(std::move(push)) {}
 
 Names::~Names() {
     for (QThread* t : m_derivers) {

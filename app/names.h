@@ -60,7 +60,7 @@ private:
     Push m_push;
     std::vector<NamePair> m_pairs;
     bool m_built = false;
-    quint64 m_generation = 0;         // counts the lists handed to the worker
+    quint64 m_generation = 0;          // counts the lists handed to the worker
     std::vector<QThread*> m_derivers;  // workers still deriving entries
 };
 

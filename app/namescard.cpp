@@ -18,7 +18,8 @@
 
 namespace quillara {
 
-FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing) : QLayout(parent), m_h(hSpacing), m_v(vSpacing) {
+FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing)
+    : QLayout(parent), m_h(hSpacing), m_v(vSpacing) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -26,9 +27,13 @@ FlowLayout::~FlowLayout() {
     while (QLayoutItem* item = takeAt(0)) delete item;
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { m_items.push_back(item); }
+void FlowLayout::addItem(QLayoutItem* item) {
+    m_items.push_back(item);
+}
 
-QLayoutItem* FlowLayout::itemAt(int i) const { return i >= 0 && i < count() ? m_items[std::size_t(i)] : nullptr; }
+QLayoutItem* FlowLayout::itemAt(int i) const {
+    return i >= 0 && i < count() ? m_items[std::size_t(i)] : nullptr;
+}
 
 QLayoutItem* FlowLayout::takeAt(int i) {
     if (i < 0 || i >= count()) return nullptr;
@@ -37,7 +42,9 @@ QLayoutItem* FlowLayout::takeAt(int i) {
     return item;
 }
 
-int FlowLayout::heightForWidth(int width) const { return doLayout(QRect(0, 0, width, 0), false); }
+int FlowLayout::heightForWidth(int width) const {
+    return doLayout(QRect(0, 0, width, 0), false);
+}
 
 QSize FlowLayout::minimumSize() const {
     QSize size;
@@ -71,9 +78,11 @@ QString chipText(const NamePair& pair) {
     const QStringList derived = derivedSpellings(pair);
     QString html = QStringLiteral("<b>%1</b>").arg(pair.name.toHtmlEscaped());
     if (!derived.isEmpty()) {
-        QString rest = QStringLiteral("&nbsp;&nbsp;&nbsp;") + derived.mid(0, 2).join(QStringLiteral("\u00A0\u00A0")).toHtmlEscaped();
+        QString rest = QStringLiteral("&nbsp;&nbsp;&nbsp;") +
+                       derived.mid(0, 2).join(QStringLiteral("\u00A0\u00A0")).toHtmlEscaped();
         if (derived.size() > 2) rest += QStringLiteral(" …");
-        html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(theme::css(theme::secondary()), rest);
+        html +=
+            QStringLiteral("<span style=\"color:%1\">%2</span>").arg(theme::css(theme::secondary()), rest);
     }
     return html;
 }
@@ -82,7 +91,8 @@ NameDialog::NameDialog(const T& t, QWidget* parent) : QDialog(parent) {
     setWindowTitle(t.namesAdd());
     setObjectName(QStringLiteral("nameDialog"));
     setModal(true);
-    setStyleSheet(QStringLiteral("QDialog#nameDialog{background:white;border:1px solid %1;}").arg(theme::css(theme::outline())));
+    setStyleSheet(QStringLiteral("QDialog#nameDialog{background:white;border:1px solid %1;}")
+                      .arg(theme::css(theme::outline())));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 20, 24, 18);
     col->setSpacing(8);
@@ -134,8 +144,12 @@ NameDialog::NameDialog(const T& t, QWidget* parent) : QDialog(parent) {
     m_name->setFocus();
 }
 
-QString NameDialog::name() const { return m_name->text(); }
-QString NameDialog::other() const { return m_other->text(); }
+QString NameDialog::name() const {
+    return m_name->text();
+}
+QString NameDialog::other() const {
+    return m_other->text();
+}
 
 NamesCard::NamesCard(AppState& state, QWidget* parent) : QFrame(parent), m_state(state) {
     setObjectName(QStringLiteral("namesCard"));
@@ -190,19 +204,23 @@ void NamesCard::rebuildChips() {
     m_chips->setVisible(!m_state.names().pairs().empty());
 }
 
-int NamesCard::chipCount() const { return m_flow->count(); }
+int NamesCard::chipCount() const {
+    return m_flow->count();
+}
 
 void NamesCard::addChips(int count) {
     const T t(m_lang);
     const auto& pairs = m_state.names().pairs();
     const int from = chipCount();
-    const int to = int(std::min<std::size_t>(pairs.size(), std::size_t(from) + std::size_t(std::max(count, 0))));
+    const int to =
+        int(std::min<std::size_t>(pairs.size(), std::size_t(from) + std::size_t(std::max(count, 0))));
     for (int i = from; i < to; ++i) {
         const NamePair pair = pairs[std::size_t(i)];
         auto* chip = new QFrame(m_chips);
         chip->setObjectName(QStringLiteral("chip"));
-        chip->setStyleSheet(QStringLiteral("QFrame#chip{background:white;border:1px solid %1;border-radius:8px;}")
-                                .arg(theme::css(theme::outline())));
+        chip->setStyleSheet(
+            QStringLiteral("QFrame#chip{background:white;border:1px solid %1;border-radius:8px;}")
+                .arg(theme::css(theme::outline())));
         auto* h = new QHBoxLayout(chip);
         h->setContentsMargins(12, 4, 4, 4);
         h->setSpacing(4);
@@ -218,8 +236,9 @@ void NamesCard::addChips(int count) {
         remove->setAccessibleName(t.namesRemove());
         remove->setFixedSize(26, 26);
         remove->setCursor(Qt::PointingHandCursor);
-        remove->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:13px;background:transparent;}"
-                                             "QPushButton:hover{background:#e6eaf3;}"));
+        remove->setStyleSheet(
+            QStringLiteral("QPushButton{border:none;border-radius:13px;background:transparent;}"
+                           "QPushButton:hover{background:#e6eaf3;}"));
         connect(remove, &QPushButton::clicked, this, [this, pair] { m_state.names().remove(pair); });
         h->addWidget(remove);
         m_flow->addWidget(chip);

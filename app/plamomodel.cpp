@@ -69,14 +69,22 @@ QString linkedDigest(const QNetworkReply* reply) {
 // "404 Not Found": the status with its usual reason phrase (HTTP/2 answers carry none).
 QString statusText(int status) {
     static const std::pair<int, const char*> phrases[] = {
-        {301, "Moved Permanently"},   {302, "Found"},
-        {303, "See Other"},           {307, "Temporary Redirect"},
-        {308, "Permanent Redirect"},  {400, "Bad Request"},
-        {401, "Unauthorized"},        {403, "Forbidden"},
-        {404, "Not Found"},           {408, "Request Timeout"},
-        {410, "Gone"},                {416, "Range Not Satisfiable"},
-        {429, "Too Many Requests"},   {500, "Internal Server Error"},
-        {502, "Bad Gateway"},         {503, "Service Unavailable"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {408, "Request Timeout"},
+        {410, "Gone"},
+        {416, "Range Not Satisfiable"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
         {504, "Gateway Timeout"},
     };
     for (const auto& [code, phrase] : phrases)
@@ -267,7 +275,8 @@ void PlamoModel::download() {
     if (m_unverifiedFile && m_have < m_options.bytes) {
         QFile::remove(partFile());
         if (!QFile::rename(m_modelFile, partFile())) {
-            fail(PlamoFailure::disk, QStringLiteral("cannot move %1 to %2 for its check").arg(m_modelFile, partFile()));
+            fail(PlamoFailure::disk,
+                 QStringLiteral("cannot move %1 to %2 for its check").arg(m_modelFile, partFile()));
             return;
         }
         m_unverifiedFile = false;
@@ -371,9 +380,9 @@ void PlamoModel::onHeaders() {
         m_have = 0;
         m_httpStatus = status;
         fail(PlamoFailure::refused,
-              QStringLiteral("the server cannot resume the download (%1 for %2); the partial download "
-                             "was discarded and the next download starts over")
-                  .arg(statusText(status), m_url.toString()));
+             QStringLiteral("the server cannot resume the download (%1 for %2); the partial download "
+                            "was discarded and the next download starts over")
+                 .arg(statusText(status), m_url.toString()));
         return;
     } else {
         failStatus(status);
@@ -401,7 +410,7 @@ void PlamoModel::onChunk() {
         // More than the file's size is never written: a host that keeps sending cannot fill the disk.
         if (m_have + chunk.size() > m_options.bytes) {
             fail(PlamoFailure::verification, QStringLiteral("size"),
-                  QStringLiteral("the host sent more than %1 bytes").arg(m_options.bytes));
+                 QStringLiteral("the host sent more than %1 bytes").arg(m_options.bytes));
             return;
         }
         if (m_file.write(chunk) != chunk.size()) {
@@ -445,7 +454,8 @@ void PlamoModel::onFinished() {
     const qint64 size = partSize();
     if (size != m_options.bytes) {
         m_have = size;
-        fail(PlamoFailure::connection, QStringLiteral("size"), QStringLiteral("%1 of %2 bytes").arg(size).arg(m_options.bytes));
+        fail(PlamoFailure::connection, QStringLiteral("size"),
+             QStringLiteral("%1 of %2 bytes").arg(size).arg(m_options.bytes));
         return;
     }
     if (m_http) {
@@ -457,9 +467,10 @@ void PlamoModel::onFinished() {
 
 void PlamoModel::onTimeout() {
     if (m_phase != Phase::transfer) return;
-    fail(PlamoFailure::connection, m_headersDone
-              ? QStringLiteral("timeout: no data for %1").arg(seconds(m_options.chunkTimeout))
-              : QStringLiteral("timeout: no response within %1").arg(seconds(m_options.responseTimeout)));
+    fail(PlamoFailure::connection,
+         m_headersDone
+             ? QStringLiteral("timeout: no data for %1").arg(seconds(m_options.chunkTimeout))
+             : QStringLiteral("timeout: no response within %1").arg(seconds(m_options.responseTimeout)));
 }
 
 void PlamoModel::followRedirect(const QUrl& target) {
@@ -493,7 +504,8 @@ void PlamoModel::verify() {
     if (m_options.sha256.isEmpty() && m_hostDigest.isEmpty()) {
         // Nothing to check the bytes against: they are kept, but never called the model.
         m_unverifiable = true;
-        fail(PlamoFailure::verification, QStringLiteral("sha256"), QStringLiteral("no SHA-256 built in and none stated by the host"));
+        fail(PlamoFailure::verification, QStringLiteral("sha256"),
+             QStringLiteral("no SHA-256 built in and none stated by the host"));
         return;
     }
     const bool configured = !m_options.sha256.isEmpty();
@@ -540,7 +552,8 @@ void PlamoModel::onDigest(const QString& hex) {
     if (hex != m_expected) {
         QFile::remove(partFile());
         m_have = partSize();
-        fail(PlamoFailure::verification, QStringLiteral("sha256"), QStringLiteral("%1 instead of %2").arg(hex, m_expected));
+        fail(PlamoFailure::verification, QStringLiteral("sha256"),
+             QStringLiteral("%1 instead of %2").arg(hex, m_expected));
         return;
     }
     // Atomic replacement of any earlier (wrong-length) model file.
@@ -549,7 +562,8 @@ void PlamoModel::onDigest(const QString& hex) {
                             std::filesystem::path(m_modelFile.toStdU16String()), ec);
     if (ec) {
         m_have = partSize();
-        fail(PlamoFailure::disk, QStringLiteral("cannot rename %1: %2").arg(partFile(), QString::fromStdString(ec.message())));
+        fail(PlamoFailure::disk,
+             QStringLiteral("cannot rename %1: %2").arg(partFile(), QString::fromStdString(ec.message())));
         return;
     }
     writeRecord(hex);
@@ -618,7 +632,7 @@ void PlamoModel::finish(PlamoStatus status, double progress) {
 void PlamoModel::failStatus(int status) {
     m_httpStatus = status;
     fail(PlamoFailure::refused,
-          QStringLiteral("the server answered %1 for %2").arg(statusText(status), m_url.toString()));
+         QStringLiteral("the server answered %1 for %2").arg(statusText(status), m_url.toString()));
 }
 
 // `code` is errno right after the failed call: the reason the system gave, which Qt's error text

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "app/languages.h"
@@ -35,7 +35,8 @@ Prefs::Prefs(QString file, QObject* parent) : QObject(parent) {
     // Reading a FIFO would wait for a writer for ever; a device or folder is no settings file.
     const QFileInfo info(path);
     if (!path.isEmpty() && info.exists() && !info.isFile()) {
-        m_problem = QStringLiteral("the settings file %1 is not a regular file; using the defaults").arg(path);
+        m_problem =
+            QStringLiteral("the settings file %1 is not a regular file; using the defaults").arg(path);
         return;
     }
     if (!file.isEmpty() || !qEnvironmentVariableIsEmpty(kConfigDirEnv))
@@ -48,7 +49,8 @@ Prefs::Prefs(QString file, QObject* parent) : QObject(parent) {
 void Prefs::stored(const QString& key) {
     // QSettings keeps the first error it met; an access error means the file was not written (a
     // format error only says the file read at the start was malformed).
-    if (!m_settings || m_settings->status() == QSettings::AccessError) emit PrefsProblems::instance().notStored(key);
+    if (!m_settings || m_settings->status() == QSettings::AccessError)
+        emit PrefsProblems::instance().notStored(key);
 }
 
 void Prefs::read(const QString& key, std::function<void(std::optional<QVariant>)> done) {
@@ -56,7 +58,8 @@ void Prefs::read(const QString& key, std::function<void(std::optional<QVariant>)
 }
 
 std::optional<QVariant> Prefs::value(const QString& key) const {
-    if (!m_settings) return m_memory.contains(key) ? std::optional<QVariant>(m_memory.value(key)) : std::nullopt;
+    if (!m_settings)
+        return m_memory.contains(key) ? std::optional<QVariant>(m_memory.value(key)) : std::nullopt;
     if (!m_settings->contains(key)) return std::nullopt;
     return m_settings->value(key);
 }
@@ -121,7 +124,9 @@ const QStringList& weakLangs() {
     return list;
 }
 
-bool isWeakLang(const QString& code) { return weakLangs().contains(code); }
+bool isWeakLang(const QString& code) {
+    return weakLangs().contains(code);
+}
 
 bool isLangCode(const QString& code) {
     return langByCode(u16view(code)) != nullptr;

@@ -128,7 +128,8 @@ ReadyDialog::ReadyDialog(const T& t, const QString& key1, const QString& key2, b
     column->setSpacing(0);
     auto* emoji = new QLabel(QString::fromUtf8("🎉"), m_card);
     QFont emojiFont = theme::font(theme::kEmoji);
-    emojiFont.setFamilies({QStringLiteral("Noto Color Emoji"), QStringLiteral("Segoe UI Emoji"), emojiFont.family()});
+    emojiFont.setFamilies(
+        {QStringLiteral("Noto Color Emoji"), QStringLiteral("Segoe UI Emoji"), emojiFont.family()});
     emoji->setFont(emojiFont);
     emoji->setAlignment(Qt::AlignCenter);
     column->addWidget(emoji);
@@ -183,7 +184,7 @@ void ReadyDialog::layoutCard() {
     const int width = std::min(380, std::max(0, this->width() - 48));
     m_card->setFixedWidth(width);
     const int height = m_card->layout()->heightForWidth(width) > 0 ? m_card->layout()->heightForWidth(width)
-                                                                     : m_card->sizeHint().height();
+                                                                   : m_card->sizeHint().height();
     m_card->setFixedHeight(height);
     m_card->move((this->width() - width) / 2, (this->height() - height) / 2);
     if (m_confetti) m_confetti->setGeometry(rect());

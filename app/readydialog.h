@@ -82,8 +82,8 @@ public:
 
     // Shows the dialog over `window` with the system's animation setting; it deletes itself
     // when closed.
-    static ReadyDialog* celebrate(QWidget* window, const T& t, const QString& key1, const QString& key2, bool trusted,
-                                  std::function<void()> ask);
+    static ReadyDialog* celebrate(QWidget* window, const T& t, const QString& key1, const QString& key2,
+                                  bool trusted, std::function<void()> ask);
 
     QPushButton* button() const { return m_button; }
     Confetti* confetti() const { return m_confetti; }

@@ -120,15 +120,15 @@ void ScreenTranslate::translate(const channels::TranslateCall& call, channels::R
     if (!target)
         return respond(
             Reply::error(channels::kErrorBadArgs, "translate: \"target\" is required with \"source\""));
-    m_bridge.translateManyTo({text}, *target, source,
-                             [respond](PlamoReply<std::vector<std::u16string>> reply) {
-                                 if (!reply.ok()) return respond(failure(reply.error));
-                                 if (reply.value->size() != 1)
-                                     return respond(
-                                         Reply::error(channels::kErrorOther, "translate: no single result"));
-                                 respond(Reply::success(Value(text::toUtf8(reply.value->front()))));
-                             },
-                             tag);
+    m_bridge.translateManyTo(
+        {text}, *target, source,
+        [respond](PlamoReply<std::vector<std::u16string>> reply) {
+            if (!reply.ok()) return respond(failure(reply.error));
+            if (reply.value->size() != 1)
+                return respond(Reply::error(channels::kErrorOther, "translate: no single result"));
+            respond(Reply::success(Value(text::toUtf8(reply.value->front()))));
+        },
+        tag);
 }
 
 }  // namespace quillara

@@ -51,8 +51,10 @@ std::optional<QString> decodeAnswer(const QByteArray& bytes, const QByteArray& c
         }
     }
     if (charset.isEmpty()) {
-        if (mime == "application/json") charset = "UTF-8";
-        else return QString::fromLatin1(bytes);
+        if (mime == "application/json")
+            charset = "UTF-8";
+        else
+            return QString::fromLatin1(bytes);
     }
     QStringDecoder decoder(charset.constData());
     if (!decoder.isValid()) return std::nullopt;
@@ -63,7 +65,9 @@ std::optional<QString> decodeAnswer(const QByteArray& bytes, const QByteArray& c
 
 }  // namespace
 
-QString ApiError::toString() const { return QStringLiteral("ApiError(%1, %2)").arg(status).arg(code); }
+QString ApiError::toString() const {
+    return QStringLiteral("ApiError(%1, %2)").arg(status).arg(code);
+}
 
 bool allowedServiceUrl(const QUrl& url) {
     if (!url.isValid() || url.host().isEmpty()) return false;
@@ -71,17 +75,21 @@ bool allowedServiceUrl(const QUrl& url) {
     if (scheme == QLatin1String("https")) return true;
     if (scheme != QLatin1String("http")) return false;
     const QString host = url.host();
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           QHostAddress(host).isLoopback();
 }
 
 QUrl supportBaseUrl(const QVariant& setting) {
-    const QString text = setting.isValid() ? setting.toString().trimmed() : QStringLiteral(QUILLARA_SUPPORT_URL);
+    const QString text =
+        setting.isValid() ? setting.toString().trimmed() : QStringLiteral(QUILLARA_SUPPORT_URL);
     if (text.isEmpty()) return {};
     const QUrl url(text, QUrl::StrictMode);
     return allowedServiceUrl(url) ? url : QUrl();
 }
 
-QString supportPlatform() { return system::platformName(); }
+QString supportPlatform() {
+    return system::platformName();
+}
 
 QString supportAppInfo() {
     return QStringLiteral(QUILLARA_VERSION " (" QUILLARA_BUILD_NUMBER ") · ") + QSysInfo::prettyProductName();
@@ -90,12 +98,18 @@ QString supportAppInfo() {
 std::optional<QString> imageDataUrl(const QByteArray& b) {
     auto u = [&](int i) { return static_cast<unsigned char>(b[i]); };
     const char* format = nullptr;
-    if (b.size() > 3 && u(0) == 0xFF && u(1) == 0xD8 && u(2) == 0xFF) format = "jpeg";
-    else if (b.size() > 8 && u(0) == 0x89 && u(1) == 0x50 && u(2) == 0x4E) format = "png";
-    else if (b.size() < 13) return std::nullopt;
-    else if (b.startsWith("RIFF") && b.mid(8, 4) == "WEBP") format = "webp";
-    else return std::nullopt;
-    return QStringLiteral("data:image/%1;base64,").arg(QLatin1String(format)) + QString::fromLatin1(b.toBase64());
+    if (b.size() > 3 && u(0) == 0xFF && u(1) == 0xD8 && u(2) == 0xFF)
+        format = "jpeg";
+    else if (b.size() > 8 && u(0) == 0x89 && u(1) == 0x50 && u(2) == 0x4E)
+        format = "png";
+    else if (b.size() < 13)
+        return std::nullopt;
+    else if (b.startsWith("RIFF") && b.mid(8, 4) == "WEBP")
+        format = "webp";
+    else
+        return std::nullopt;
+    return QStringLiteral("data:image/%1;base64,").arg(QLatin1String(format)) +
+           QString::fromLatin1(b.toBase64());
 }
 
 QByteArray supportBody(const QString& subject, const QString& message, const QString& email,
@@ -103,8 +117,12 @@ QByteArray supportBody(const QString& subject, const QString& message, const QSt
     QJsonArray images;
     for (const QString& url : imageUrls) images.append(url);
     const std::pair<const char*, QJsonValue> members[] = {
-        {"title", subject.trimmed()}, {"body", message.trimmed()},   {"email", email.trimmed()},
-        {"platform", supportPlatform()}, {"appInfo", supportAppInfo()}, {"lang", uiLang},
+        {"title", subject.trimmed()},
+        {"body", message.trimmed()},
+        {"email", email.trimmed()},
+        {"platform", supportPlatform()},
+        {"appInfo", supportAppInfo()},
+        {"lang", uiLang},
         {"images", images},
     };
     QByteArray out = "{";
@@ -116,7 +134,10 @@ QByteArray supportBody(const QString& subject, const QString& message, const QSt
 }
 
 ServiceApi::ServiceApi(QUrl baseUrl, std::chrono::milliseconds timeout, QObject* parent)
-    : QObject(parent), m_base(std::move(baseUrl)), m_timeout(timeout), m_http(new QNetworkAccessManager(this)) {}
+    : QObject(parent),
+      m_base(std::move(baseUrl)),
+      m_timeout(timeout),
+      m_http(new QNetworkAccessManager(this)) {}
 
 ServiceApi::~ServiceApi() = default;
 
@@ -124,8 +145,8 @@ void ServiceApi::support(const QByteArray& body, QObject* context, Done done) {
     call("POST", QStringLiteral("/v1/support"), body, context, std::move(done));
 }
 
-void ServiceApi::call(const QByteArray& method, const QString& path, const std::optional<QByteArray>& jsonBody,
-                      QObject* context, Done done) {
+void ServiceApi::call(const QByteArray& method, const QString& path,
+                      const std::optional<QByteArray>& jsonBody, QObject* context, Done done) {
     QString base = m_base.toString();
     while (base.endsWith(QLatin1Char('/'))) base.chop(1);
     const QUrl url(base + path);
@@ -136,13 +157,17 @@ void ServiceApi::call(const QByteArray& method, const QString& path, const std::
     if (!allowedServiceUrl(url)) {
         // Answered from the event loop, like every other outcome.
         QTimer::singleShot(0, this, [finish, url] {
-            finish({ServiceResult::Kind::transport, {}, {}, QStringLiteral("address not allowed: ") + url.toString()});
+            finish({ServiceResult::Kind::transport,
+                    {},
+                    {},
+                    QStringLiteral("address not allowed: ") + url.toString()});
         });
         return;
     }
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
-    if (jsonBody) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (jsonBody)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply* reply = m_http->sendCustomRequest(request, method, jsonBody.value_or(QByteArray()));
 
     auto* timer = new QTimer(reply);
@@ -154,11 +179,14 @@ void ServiceApi::call(const QByteArray& method, const QString& path, const std::
     });
     timer->start(m_timeout);
     auto progress = [timer, reply, this](qint64 received, qint64) {
-        if (received > kMaxAnswerBytes) reply->abort();
-        else timer->start(m_timeout);
+        if (received > kMaxAnswerBytes)
+            reply->abort();
+        else
+            timer->start(m_timeout);
     };
     connect(reply, &QNetworkReply::downloadProgress, timer, progress);
-    connect(reply, &QNetworkReply::uploadProgress, timer, [timer, this](qint64, qint64) { timer->start(m_timeout); });
+    connect(reply, &QNetworkReply::uploadProgress, timer,
+            [timer, this](qint64, qint64) { timer->start(m_timeout); });
     if (context) connect(context, &QObject::destroyed, reply, &QNetworkReply::abort);
 
     connect(reply, &QNetworkReply::finished, this, [reply, timedOut, finish] {
@@ -179,13 +207,15 @@ void ServiceApi::call(const QByteArray& method, const QString& path, const std::
             return;
         }
         QJsonObject object;
-        if (const auto text = decodeAnswer(bytes, reply->rawHeader("Content-Type")); text && !text->isEmpty()) {
+        if (const auto text = decodeAnswer(bytes, reply->rawHeader("Content-Type"));
+            text && !text->isEmpty()) {
             const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
             if (doc.isObject()) object = doc.object();
         }
         if (status < 300) {
             // A body broken off mid-way is a failed transfer, not an answer.
-            if (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied) {
+            if (reply->error() != QNetworkReply::NoError &&
+                reply->error() < QNetworkReply::ContentAccessDenied) {
                 finish({ServiceResult::Kind::transport, {}, {}, reply->errorString()});
                 return;
             }
@@ -194,8 +224,10 @@ void ServiceApi::call(const QByteArray& method, const QString& path, const std::
         }
         const QJsonValue code = object.value(QLatin1String("error"));
         QString codeText;
-        if (code.isString()) codeText = code.toString();
-        else if (!code.isUndefined() && !code.isNull()) codeText = QString::fromUtf8(jsonValue(code));
+        if (code.isString())
+            codeText = code.toString();
+        else if (!code.isUndefined() && !code.isNull())
+            codeText = QString::fromUtf8(jsonValue(code));
         finish({ServiceResult::Kind::api, {}, ApiError{status, codeText, object}, {}});
     });
 }

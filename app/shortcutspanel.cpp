@@ -73,7 +73,8 @@ void ShortcutsPanel::setRoute(ShortcutRoute route, const QString& desktop, bool 
 }
 
 QString ShortcutsPanel::routeText() const {
-    return m_routeTitle->isVisible() ? m_routeTitle->text() + QLatin1Char('\n') + m_routeBody->plainText() : QString();
+    return m_routeTitle->isVisible() ? m_routeTitle->text() + QLatin1Char('\n') + m_routeBody->plainText()
+                                     : QString();
 }
 
 void ShortcutsPanel::rebuild(const T& t, const QString& partner) {
@@ -105,8 +106,9 @@ void ShortcutsPanel::refresh() {
     m_routeBody->setVisible(command);
     if (command) {
         m_routeTitle->setText(m_t.routeCommandTitle());
-        QString body = m_route == ShortcutRoute::portal ? m_t.routePortal()
-                                                        : m_t.routeCommand(m_desktop, keyText(m_keys[0]), keyText(m_keys[1]));
+        QString body = m_route == ShortcutRoute::portal
+                           ? m_t.routePortal()
+                           : m_t.routeCommand(m_desktop, keyText(m_keys[0]), keyText(m_keys[1]));
         if (m_clipboardOnly) body += QLatin1Char('\n') + m_t.routeClipboardOnly();
         m_routeBody->setPlainText(body);
     }

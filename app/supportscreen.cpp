@@ -35,19 +35,30 @@ struct Variants {
 
 Variants variants(SupportText which) {
     switch (which) {
-        case SupportText::title: return {"문의하기", "お問い合わせ", "Contact us"};
+        case SupportText::title:
+            return {"문의하기", "お問い合わせ", "Contact us"};
         case SupportText::intro:
-            return {"불편한 점이나 번역이 이상한 곳을 알려 주세요. 사진(화면 캡처)을 붙이면 더 빨리 고칠 수 있어요.",
-                    "不便な点や翻訳がおかしい箇所を教えてください。写真(スクリーンショット)を添付すると早く直せます。",
-                    "Tell us what went wrong or which translation looks off. Attaching a screenshot helps us fix it "
-                    "faster."};
-        case SupportText::subject: return {"제목", "件名", "Subject"};
-        case SupportText::message: return {"내용", "内容", "Message"};
-        case SupportText::email: return {"답장 받을 이메일 (선택)", "返信先メールアドレス(任意)", "Email for a reply (optional)"};
-        case SupportText::required: return {"입력해 주세요", "入力してください", "Required"};
+            return {
+                "불편한 점이나 번역이 이상한 곳을 알려 주세요. 사진(화면 캡처)을 붙이면 더 빨리 고칠 수 "
+                "있어요.",
+                "不便な点や翻訳がおかしい箇所を教えてください。写真(スクリーンショット)"
+                "を添付すると早く直せます。",
+                "Tell us what went wrong or which translation looks off. Attaching a screenshot helps us fix "
+                "it "
+                "faster."};
+        case SupportText::subject:
+            return {"제목", "件名", "Subject"};
+        case SupportText::message:
+            return {"내용", "内容", "Message"};
+        case SupportText::email:
+            return {"답장 받을 이메일 (선택)", "返信先メールアドレス(任意)", "Email for a reply (optional)"};
+        case SupportText::required:
+            return {"입력해 주세요", "入力してください", "Required"};
         case SupportText::badEmail:
-            return {"이메일 주소를 확인해 주세요", "メールアドレスを確認してください", "Check the email address"};
-        case SupportText::send: return {"보내기", "送信", "Send"};
+            return {"이메일 주소를 확인해 주세요", "メールアドレスを確認してください",
+                    "Check the email address"};
+        case SupportText::send:
+            return {"보내기", "送信", "Send"};
         case SupportText::note:
             return {"보낸 내용은 답변에만 쓰고 1년 뒤 지워요(사진은 30일).",
                     "送信内容は返信にのみ使用し、1年後に削除します(写真は30日)。",
@@ -57,7 +68,8 @@ Variants variants(SupportText which) {
                     "お問い合わせを送信しました。メールアドレスを入力した場合は返信します。",
                     "Sent. If you left an email, we will reply there."};
         case SupportText::tryAgain:
-            return {"잠시 뒤 다시 보내 주세요.", "しばらくしてからもう一度送信してください。", "Please try again in a moment."};
+            return {"잠시 뒤 다시 보내 주세요.", "しばらくしてからもう一度送信してください。",
+                    "Please try again in a moment."};
         case SupportText::sendFailed:
             return {"보내지 못했어요. 인터넷 연결을 확인해 주세요.",
                     "送信できませんでした。インターネット接続を確認してください。",
@@ -169,12 +181,15 @@ void SupportTile::rebuild(const T& t) {
     updateGeometry();
 }
 
-QSize SupportTile::sizeHint() const { return {240, 56}; }
+QSize SupportTile::sizeHint() const {
+    return {240, 56};
+}
 
 void SupportTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (isDown() || underMouse() || hasFocus()) p.fillRect(rect(), QColor(0x27, 0x40, 0x7A, isDown() ? 28 : 14));
+    if (isDown() || underMouse() || hasFocus())
+        p.fillRect(rect(), QColor(0x27, 0x40, 0x7A, isDown() ? 28 : 14));
     const int h = height();
     drawMail(p, QRectF(0, (h - 24) / 2.0, 24, 24), theme::primary());
     p.setPen(theme::text());
@@ -258,10 +273,11 @@ public:
         m_error->setText(error);
         m_error->setVisible(!error.isEmpty() || m_counter->isVisible());
         // An invalid field shows its border in the error colour.
-        editor()->setStyleSheet(error.isEmpty() ? QString()
-                                                : QStringLiteral("border: 2px solid %1; padding: 7px 9px;").arg(kError.name()));
-        m_label->setStyleSheet(
-            QStringLiteral("color:%1;").arg(error.isEmpty() ? theme::css(theme::secondary()) : kError.name()));
+        editor()->setStyleSheet(
+            error.isEmpty() ? QString()
+                            : QStringLiteral("border: 2px solid %1; padding: 7px 9px;").arg(kError.name()));
+        m_label->setStyleSheet(QStringLiteral("color:%1;")
+                                   .arg(error.isEmpty() ? theme::css(theme::secondary()) : kError.name()));
     }
 
 private:
@@ -378,13 +394,27 @@ SupportScreen::SupportScreen(ServiceApi& api, QString uiLang, QWidget* parent)
 
 SupportScreen::~SupportScreen() = default;
 
-QLineEdit* SupportScreen::subjectField() const { return m_subject->line(); }
-QPlainTextEdit* SupportScreen::messageField() const { return m_message->edit(); }
-QLineEdit* SupportScreen::emailField() const { return m_email->line(); }
-QString SupportScreen::subjectError() const { return m_subject->error(); }
-QString SupportScreen::messageError() const { return m_message->error(); }
-QString SupportScreen::emailError() const { return m_email->error(); }
-QString SupportScreen::messageText() const { return m_bar->isVisible() ? m_bar->text() : QString(); }
+QLineEdit* SupportScreen::subjectField() const {
+    return m_subject->line();
+}
+QPlainTextEdit* SupportScreen::messageField() const {
+    return m_message->edit();
+}
+QLineEdit* SupportScreen::emailField() const {
+    return m_email->line();
+}
+QString SupportScreen::subjectError() const {
+    return m_subject->error();
+}
+QString SupportScreen::messageError() const {
+    return m_message->error();
+}
+QString SupportScreen::emailError() const {
+    return m_email->error();
+}
+QString SupportScreen::messageText() const {
+    return m_bar->isVisible() ? m_bar->text() : QString();
+}
 
 void SupportScreen::send() {
     if (m_sending) return;
@@ -409,8 +439,9 @@ void SupportScreen::send() {
         if (result.kind == ServiceResult::Kind::api && result.error.status == 429) {
             say(supportText(m_lang, SupportText::tryAgain));
         } else {
-            qDebug("[support] %s", qPrintable(result.kind == ServiceResult::Kind::api ? result.error.toString()
-                                                                                    : result.description));
+            qDebug("[support] %s",
+                   qPrintable(result.kind == ServiceResult::Kind::api ? result.error.toString()
+                                                                      : result.description));
             say(supportText(m_lang, SupportText::sendFailed));
         }
     });
@@ -421,7 +452,8 @@ void SupportScreen::setSending(bool sending) {
     m_send->setEnabled(!sending);
     m_send->setText(sending ? QString() : supportText(m_lang, SupportText::send));
     if (sending) {
-        m_spinner->move((m_send->width() - m_spinner->width()) / 2, (m_send->height() - m_spinner->height()) / 2);
+        m_spinner->move((m_send->width() - m_spinner->width()) / 2,
+                        (m_send->height() - m_spinner->height()) / 2);
         m_spinner->show();
     } else {
         m_spinner->hide();
@@ -442,7 +474,8 @@ void SupportScreen::resizeEvent(QResizeEvent*) {
     m_bar->adjustSize();
     m_bar->move((width() - w) / 2, height() - m_bar->height() - 16);
     if (m_spinner->isVisible())
-        m_spinner->move((m_send->width() - m_spinner->width()) / 2, (m_send->height() - m_spinner->height()) / 2);
+        m_spinner->move((m_send->width() - m_spinner->width()) / 2,
+                        (m_send->height() - m_spinner->height()) / 2);
 }
 
 }  // namespace quillara

@@ -21,7 +21,7 @@ class Paragraph;
 class ServiceApi;
 
 enum class SupportText {
-    title,       // entry on the home screen and title of the screen
+    title,  // entry on the home screen and title of the screen
     intro,
     subject,
     message,

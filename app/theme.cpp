@@ -9,7 +9,9 @@
 
 namespace quillara::theme {
 
-int sideMargin(int width) { return width > kNarrowWidth ? (width - kColumnWidth) / 2 : kNarrowMargin; }
+int sideMargin(int width) {
+    return width > kNarrowWidth ? (width - kColumnWidth) / 2 : kNarrowMargin;
+}
 
 QFont font(int pixelSize, int weight) {
     QFont f = QApplication::font();
@@ -20,7 +22,11 @@ QFont font(int pixelSize, int weight) {
 
 QString css(const QColor& color) {
     if (color.alpha() == 255) return color.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
 }
 
 void mark(QWidget* widget, const char* kind) {

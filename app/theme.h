@@ -29,15 +29,33 @@ class QWidget;
 namespace quillara::theme {
 
 // Colours.
-inline QColor primary() { return QColor(0x27, 0x40, 0x7A); }     // buttons, focus, icons, ready dot
-inline QColor text() { return QColor(0x1A, 0x22, 0x38); }        // main text and headings
-inline QColor secondary() { return QColor(0x5E, 0x67, 0x81); }   // hints, explanations, captions
-inline QColor warning() { return QColor(0x8A, 0x52, 0x05); }     // warning text, dot and button
-inline QColor warningBg() { return QColor(0xFB, 0xF0, 0xDD); }   // warning panel
-inline QColor page() { return QColor(0xF2, 0xF4, 0xF8); }        // home page background
-inline QColor line() { return QColor(0xDD, 0xE4, 0xF1); }        // lines, card borders
-inline QColor outline() { return QColor(0xC9, 0xD2, 0xE4); }     // outlines, key caps
-inline QColor surface() { return QColor(Qt::white); }            // cards, inputs
+inline QColor primary() {
+    return QColor(0x27, 0x40, 0x7A);
+}  // buttons, focus, icons, ready dot
+inline QColor text() {
+    return QColor(0x1A, 0x22, 0x38);
+}  // main text and headings
+inline QColor secondary() {
+    return QColor(0x5E, 0x67, 0x81);
+}  // hints, explanations, captions
+inline QColor warning() {
+    return QColor(0x8A, 0x52, 0x05);
+}  // warning text, dot and button
+inline QColor warningBg() {
+    return QColor(0xFB, 0xF0, 0xDD);
+}  // warning panel
+inline QColor page() {
+    return QColor(0xF2, 0xF4, 0xF8);
+}  // home page background
+inline QColor line() {
+    return QColor(0xDD, 0xE4, 0xF1);
+}  // lines, card borders
+inline QColor outline() {
+    return QColor(0xC9, 0xD2, 0xE4);
+}  // outlines, key caps
+inline QColor surface() {
+    return QColor(Qt::white);
+}  // cards, inputs
 // The six confetti colours.
 inline constexpr unsigned kConfetti[6] = {0x27407A, 0xE0457B, 0xF2B33D, 0x2FA37A, 0x4FA3E0, 0x9B6BD8};
 
@@ -48,7 +66,7 @@ inline constexpr int kFilledButtonRadius = 10;
 inline constexpr int kOutlinedButtonRadius = 8;
 inline constexpr int kKeyRadius = 8;
 inline constexpr int kDialogRadius = 16;
-inline constexpr int kPanelRadius = 12;   // language row, output box, accessibility panel
+inline constexpr int kPanelRadius = 12;  // language row, output box, accessibility panel
 
 // Borders.
 inline constexpr double kFocusBorder = 1.5;
@@ -56,20 +74,20 @@ inline constexpr double kCardBorder = 1.0;
 inline constexpr double kModelCardBorder = 1.5;
 
 // Type sizes.
-inline constexpr int kHeaderTitle = 28;   // "Quillara" in the header, weight 800
-inline constexpr int kDialogTitle = 22;   // ready dialog title, weight 800
-inline constexpr int kOutput = 17;        // translation output; key-cap names
-inline constexpr int kSection = 16;       // section headings (medium title), accessibility title
-inline constexpr int kBody = 14;          // default text, explanations
-inline constexpr int kLangName = 15;      // language picker face
-inline constexpr int kSmall = 13;         // status line, weak note, recording box
-inline constexpr int kCaption = 12;       // picker label, footer, amount line
-inline constexpr int kEmoji = 44;         // the ready dialog's party popper
+inline constexpr int kHeaderTitle = 28;  // "Quillara" in the header, weight 800
+inline constexpr int kDialogTitle = 22;  // ready dialog title, weight 800
+inline constexpr int kOutput = 17;       // translation output; key-cap names
+inline constexpr int kSection = 16;      // section headings (medium title), accessibility title
+inline constexpr int kBody = 14;         // default text, explanations
+inline constexpr int kLangName = 15;     // language picker face
+inline constexpr int kSmall = 13;        // status line, weak note, recording box
+inline constexpr int kCaption = 12;      // picker label, footer, amount line
+inline constexpr int kEmoji = 44;        // the ready dialog's party popper
 
 // Vertical gaps of the home column.
-inline constexpr int kGapPanel = 20;      // header -> panel, panel -> model card
-inline constexpr int kGapSection = 28;    // between desktop-section items and dividers
-inline constexpr int kGapRows = 22;       // shortcut row 1 -> row 2
+inline constexpr int kGapPanel = 20;    // header -> panel, panel -> model card
+inline constexpr int kGapSection = 28;  // between desktop-section items and dividers
+inline constexpr int kGapRows = 22;     // shortcut row 1 -> row 2
 inline constexpr int kGapFooter = 36;
 inline constexpr int kGapSmall = 10;
 inline constexpr int kGapOutput = 14;

@@ -142,7 +142,8 @@ bool TranslationPanel::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+Enter in the input field translates; Enter alone makes a new line.
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier)) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
             if (m_translate->isEnabled()) translate();
             return true;
         }
@@ -190,7 +191,8 @@ void TranslationPanel::translate() {
                 self->m_output = toQString(*r.value);
             } else {
                 qDebug().noquote() << "[translate]" << QString::fromStdString(plamoErrorText(r.error));
-                self->m_output = QStringLiteral("⚠️ ") + T(self->m_state.myLang().code()).translateFailed();
+                self->m_output =
+                    QStringLiteral("⚠️ ") + T(self->m_state.myLang().code()).translateFailed();
             }
             self->setBusy(false);
             self->rebuildOutput();
@@ -213,7 +215,8 @@ void TranslationPanel::setBusy(bool busy) {
     if (busy) {
         m_translate->setMinimumWidth(m_translate->width());
         m_translate->setText(QString());
-        m_spinner->move((m_translate->width() - m_spinner->width()) / 2, (m_translate->height() - m_spinner->height()) / 2);
+        m_spinner->move((m_translate->width() - m_spinner->width()) / 2,
+                        (m_translate->height() - m_spinner->height()) / 2);
         m_spinner->show();
     } else {
         m_spinner->hide();
@@ -250,20 +253,24 @@ void TranslationPanel::speakOutput() {
     if (!m_output || !m_links.speech) return;
     const QString lang = voiceLang(m_outputLang);
     const auto stored = m_state.prefs().value(QString::fromLatin1(kPrefVoiceGender));
-    const QString gender = stored && stored->typeId() == QMetaType::QString ? stored->toString() : QStringLiteral("female");
+    const QString gender =
+        stored && stored->typeId() == QMetaType::QString ? stored->toString() : QStringLiteral("female");
     QPointer<TranslationPanel> self(this);
     m_links.speech->speak(*m_output, lang, gender, [self](SpeechClient::Outcome answer) {
         if (!self) return;
         if (answer == SpeechClient::Outcome::spoken) self->setSpeaking(true);
-        if (answer == SpeechClient::Outcome::noVoice) emit self->message(T(self->m_state.myLang().code()).noVoice());
+        if (answer == SpeechClient::Outcome::noVoice)
+            emit self->message(T(self->m_state.myLang().code()).noVoice());
     });
 }
 
 void TranslationPanel::setSpeaking(bool speaking) {
     if (speaking == m_speaking) return;
     m_speaking = speaking;
-    if (speaking) m_speechPoll->start();
-    else m_speechPoll->stop();
+    if (speaking)
+        m_speechPoll->start();
+    else
+        m_speechPoll->stop();
     m_listen->setIcon(speaking ? icons::stop(Qt::white) : icons::speaker(theme::primary()));
     theme::mark(m_listen, speaking ? "iconOn" : "icon");
     rebuildOutput();

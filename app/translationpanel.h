@@ -1,8 +1,8 @@
 // The home screen's translation panel: the "type here" title, the input field, the Translate
 // button with its spinner, the note for weakly supported languages, the output box and the Listen
 // and Copy buttons under it. It runs the translations typed in the window (through the bridge)
-// and reads the output aloud (through the speech client of the home screen's links). Everything runs on the UI
-// thread.
+// and reads the output aloud (through the speech client of the home screen's links). Everything runs on the
+// UI thread.
 #pragma once
 
 #include <QString>

@@ -89,13 +89,17 @@ void LinearProgress::setIndeterminate(bool on) {
     update();
 }
 
-QSize LinearProgress::sizeHint() const { return {200, height()}; }
+QSize LinearProgress::sizeHint() const {
+    return {200, height()};
+}
 
 void LinearProgress::showEvent(QShowEvent*) {
     if (m_indeterminate) m_timer.start();
 }
 
-void LinearProgress::hideEvent(QHideEvent*) { m_timer.stop(); }
+void LinearProgress::hideEvent(QHideEvent*) {
+    m_timer.stop();
+}
 
 void LinearProgress::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -115,7 +119,8 @@ void LinearProgress::paintEvent(QPaintEvent*) {
         p.setClipPath(clip);
         p.drawRoundedRect(QRectF(x, 0, w, r.height()), radius, radius);
     } else if (m_value > 0) {
-        p.drawRoundedRect(QRectF(0, 0, std::max(r.height(), r.width() * m_value), r.height()), radius, radius);
+        p.drawRoundedRect(QRectF(0, 0, std::max(r.height(), r.width() * m_value), r.height()), radius,
+                          radius);
     }
 }
 
@@ -129,8 +134,12 @@ BusySpinner::BusySpinner(QWidget* parent, QColor color) : QWidget(parent), m_col
     });
 }
 
-void BusySpinner::showEvent(QShowEvent*) { m_timer.start(); }
-void BusySpinner::hideEvent(QHideEvent*) { m_timer.stop(); }
+void BusySpinner::showEvent(QShowEvent*) {
+    m_timer.start();
+}
+void BusySpinner::hideEvent(QHideEvent*) {
+    m_timer.stop();
+}
 
 void BusySpinner::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -10,9 +10,9 @@
 #include <filesystem>
 
 #include "app/bridge.h"
-#include "inference/modelcheck.h"
-#include "engine/plamo/tests/service/standincontrol.h"
 #include "app/tests/testengine.h"
+#include "engine/plamo/tests/service/standincontrol.h"
+#include "inference/modelcheck.h"
 
 using namespace quillara;
 using namespace quillara::testing;
@@ -77,7 +77,8 @@ TEST(BridgeOnLexcore, ABrokenModelFileIsNamedInTheError) {
     bridge.translateAuto(u"내일 보자", std::nullopt, [&](auto r) { reply = std::move(r); });
     ASSERT_TRUE(waitFor([&] { return reply.has_value(); }, 60000));
     EXPECT_EQ(plamoUnavailableReason(reply->error), "load -1");
-    EXPECT_NE(plamoErrorText(reply->error).find("block_count is 1000000, outside 1 to 512"), std::string::npos)
+    EXPECT_NE(plamoErrorText(reply->error).find("block_count is 1000000, outside 1 to 512"),
+              std::string::npos)
         << plamoErrorText(reply->error);
 }
 

@@ -9,8 +9,8 @@
 #include <map>
 
 #include "app/bridge.h"
-#include "engine/plamo/tests/service/standincontrol.h"
 #include "app/tests/testengine.h"
+#include "engine/plamo/tests/service/standincontrol.h"
 #include "engine/text/text.h"
 
 using namespace quillara;

@@ -9,8 +9,8 @@
 #include "app/bridge.h"
 #include "app/history.h"
 #include "app/prefs.h"
-#include "engine/plamo/tests/service/standincontrol.h"
 #include "app/tests/testengine.h"
+#include "engine/plamo/tests/service/standincontrol.h"
 
 using namespace quillara;
 using namespace quillara::testing;

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     server.setRate(rate);
     if (argc > 4) {
         const int status = std::atoi(argv[4]);
-        server.script(std::vector<quillara::test::Fault>(1000, quillara::test::Fault{quillara::test::Fault::status, 0, status}));
+        server.script(std::vector<quillara::test::Fault>(
+            1000, quillara::test::Fault{quillara::test::Fault::status, 0, status}));
     }
     std::printf("%s\n%s\n", qPrintable(server.url()), digest.c_str());
     std::fflush(stdout);

@@ -8,9 +8,9 @@
 #include "app/modelcard.h"
 #include "app/readydialog.h"
 #include "app/shortcutspanel.h"
+#include "app/tests/modeltestserver.h"
 #include "app/widgets.h"
 #include "channels/qtexecutor.h"
-#include "app/tests/modeltestserver.h"
 #include "tools/support-service/tests/servicerunner.h"
 
 #include <QDir>
@@ -58,7 +58,8 @@ struct CardOnDownload {
         card.show();
         EXPECT_TRUE(spinUntil([&] { return model.state().status == PlamoStatus::absent; }, 5000));
     }
-    static PlamoModelOptions options(const QTemporaryDir& dir, const ModelTestServer& server, const Body& body,
+    static PlamoModelOptions options(const QTemporaryDir& dir, const ModelTestServer& server,
+                                     const Body& body,
                                      const std::function<void(PlamoModelOptions&)>& adjust) {
         PlamoModelOptions o;
         o.modelFile = dir.filePath("plamo/model.gguf");
@@ -84,30 +85,36 @@ TEST(ModelCard, ShowsEachStateWithItsTextsAndAction) {
         double progress;
         const char* lang;
         QString title;
-        QString amount;   // empty: no amount line
-        QString button;   // download button text, empty: none
+        QString amount;  // empty: no amount line
+        QString button;  // download button text, empty: none
         bool bar, cancel;
     };
     const Case cases[] = {
-        {PlamoStatus::downloading, 0.4567, "en", "Downloading the translation model 45%", "0.8 / 1.8GB", "", true, true},
-        {PlamoStatus::downloading, 0.0, "en", "Downloading the translation model 0%", "0.0 / 1.8GB", "", true, true},
-        {PlamoStatus::downloading, 0.999, "ko", QString::fromUtf8("번역 모델 받는 중 99%"), "1.8 / 1.8GB", "", true, true},
-        {PlamoStatus::absent, 0.0, "en", "First, download the translation model", "", "Download the model (1.8GB)", false,
-         false},
-        {PlamoStatus::absent, 0.5, "en", "First, download the translation model", "", "Resume download", false, false},
+        {PlamoStatus::downloading, 0.4567, "en", "Downloading the translation model 45%", "0.8 / 1.8GB", "",
+         true, true},
+        {PlamoStatus::downloading, 0.0, "en", "Downloading the translation model 0%", "0.0 / 1.8GB", "", true,
+         true},
+        {PlamoStatus::downloading, 0.999, "ko", QString::fromUtf8("번역 모델 받는 중 99%"), "1.8 / 1.8GB", "",
+         true, true},
+        {PlamoStatus::absent, 0.0, "en", "First, download the translation model", "",
+         "Download the model (1.8GB)", false, false},
+        {PlamoStatus::absent, 0.5, "en", "First, download the translation model", "", "Resume download",
+         false, false},
         {PlamoStatus::failed, 0.3, "ja", QString::fromUtf8("ダウンロードに失敗しました"), "",
          QString::fromUtf8("もう一度試す"), false, false},
         {PlamoStatus::failed, 0.0, "en", "Download failed", "", "Retry", false, false},
         {PlamoStatus::verifying, 1.0, "en", "Almost there. Checking the download…", "", "", true, false},
         {PlamoStatus::checking, 0.0, "en", "", "", "", true, false},
-        {PlamoStatus::ready, 0.0, "en", "Ready. Translates on this device, no internet needed", "", "", false, false},
+        {PlamoStatus::ready, 0.0, "en", "Ready. Translates on this device, no internet needed", "", "", false,
+         false},
     };
     ModelStatus status(nullptr);
     ModelCard card(status);
     card.resize(600, 300);
     card.show();
     for (const Case& c : cases) {
-        const std::string what = std::string(plamoStatusName(c.status)) + " " + std::to_string(c.progress) + " " + c.lang;
+        const std::string what =
+            std::string(plamoStatusName(c.status)) + " " + std::to_string(c.progress) + " " + c.lang;
         card.rebuild(T(QString::fromLatin1(c.lang)));
         status.force({c.status, c.progress});
         EXPECT_EQ(shown(&card, "modelTitle"), !c.title.isEmpty()) << what;
@@ -146,12 +153,18 @@ TEST(ModelCard, AFailedDownloadSaysWhatHappened) {
         QString en;
     };
     const Real real[] = {
-        {"the server refuses", [](ModelTestServer& s, PlamoModelOptions&) { s.script({{Fault::status, 0, 403}}); },
+        {"the server refuses",
+         [](ModelTestServer& s, PlamoModelOptions&) {
+             s.script({{Fault::status, 0, 403}});
+         },
          "The server refused the download (403). Please try again later."},
         {"nothing answers",
-         [](ModelTestServer&, PlamoModelOptions& o) { o.url = QUrl(QStringLiteral("http://127.0.0.1:9/model.gguf")); },
+         [](ModelTestServer&, PlamoModelOptions& o) {
+             o.url = QUrl(QStringLiteral("http://127.0.0.1:9/model.gguf"));
+         },
          "Check your internet connection and try again. It resumes where it stopped."},
-        {"the file does not verify", [](ModelTestServer&, PlamoModelOptions& o) { o.sha256 = QString(64, '0'); },
+        {"the file does not verify",
+         [](ModelTestServer&, PlamoModelOptions& o) { o.sha256 = QString(64, '0'); },
          "The downloaded file didn't pass its check. Please download it again."},
     };
     for (const Real& r : real) {
@@ -175,16 +188,21 @@ TEST(ModelCard, AFailedDownloadSaysWhatHappened) {
         QString body;
     };
     const Shown shown[] = {
-        {PlamoFailure::refused, 404, "ko", QString::fromUtf8("서버가 받기를 거절했어요 (404). 잠시 뒤 다시 해 주세요.")},
+        {PlamoFailure::refused, 404, "ko",
+         QString::fromUtf8("서버가 받기를 거절했어요 (404). 잠시 뒤 다시 해 주세요.")},
         {PlamoFailure::refused, 500, "ja",
-         QString::fromUtf8("サーバーがダウンロードを拒否しました（500）。しばらくしてからもう一度お試しください。")},
+         QString::fromUtf8(
+             "サーバーがダウンロードを拒否しました（500）。しばらくしてからもう一度お試しください。")},
         {PlamoFailure::space, 0, "en",
          "There isn't enough disk space. Free up at least 1.8GB and try again. It resumes where it stopped."},
         {PlamoFailure::space, 0, "ko",
-         QString::fromUtf8("저장 공간이 모자라요. 1.8GB 이상 비운 뒤 다시 해 주세요. 받은 데까지는 이어서 받아요.")},
-        {PlamoFailure::disk, 0, "en", "The file couldn't be saved. Check the folder it goes to and try again."},
+         QString::fromUtf8(
+             "저장 공간이 모자라요. 1.8GB 이상 비운 뒤 다시 해 주세요. 받은 데까지는 이어서 받아요.")},
+        {PlamoFailure::disk, 0, "en",
+         "The file couldn't be saved. Check the folder it goes to and try again."},
         {PlamoFailure::verification, 0, "ja",
-         QString::fromUtf8("ダウンロードしたファイルを確認できませんでした。もう一度ダウンロードしてください。")},
+         QString::fromUtf8(
+             "ダウンロードしたファイルを確認できませんでした。もう一度ダウンロードしてください。")},
         {PlamoFailure::busy, 0, "en",
          "It is already being downloaded in another window. You can start as soon as it finishes."},
     };
@@ -218,7 +236,8 @@ TEST(ModelCard, UsesAModelFileOnThisComputer) {
     QFile model(QStringLiteral(QUILLARA_TEST_MODEL));
     ASSERT_TRUE(model.open(QIODevice::ReadOnly));
     QByteArray crafted = model.readAll();
-    const qsizetype at = crafted.indexOf("plamo3.block_count") + qsizetype(sizeof "plamo3.block_count") - 1 + 4;
+    const qsizetype at =
+        crafted.indexOf("plamo3.block_count") + qsizetype(sizeof "plamo3.block_count") - 1 + 4;
     const quint32 layers = 1000000;
     std::memcpy(crafted.data() + at, &layers, 4);
     QFile craftedFile(mine + "/crafted.gguf");
@@ -299,7 +318,8 @@ TEST(ModelCard, AFileNoDownloadVerifiedIsOfferedForACheck) {
     const std::pair<const char*, QStringList> texts[] = {
         {"en", {"Check the translation model file", "Check the file"}},
         {"ko", {QString::fromUtf8("번역 모델 파일을 확인해 주세요"), QString::fromUtf8("파일 확인하기")}},
-        {"ja", {QString::fromUtf8("翻訳モデルのファイルを確認してください"), QString::fromUtf8("ファイルを確認")}},
+        {"ja",
+         {QString::fromUtf8("翻訳モデルのファイルを確認してください"), QString::fromUtf8("ファイルを確認")}},
     };
     for (const auto& [lang, expected] : texts) {
         on.card.rebuild(T(QString::fromLatin1(lang)));
@@ -310,7 +330,8 @@ TEST(ModelCard, AFileNoDownloadVerifiedIsOfferedForACheck) {
     click(on.card.findChild<QPushButton*>("modelDownload"));
     ASSERT_TRUE(spinUntil([&] { return on.model.state().status == PlamoStatus::ready; }, 10000))
         << on.model.lastError().toStdString();
-    for (const auto& r : server.requests()) EXPECT_NE(r.method, "GET") << "the file in place was not fetched again";
+    for (const auto& r : server.requests())
+        EXPECT_NE(r.method, "GET") << "the file in place was not fetched again";
 }
 
 TEST(ModelCard, DownloadsCancelsAndResumesThroughTheModel) {
@@ -379,7 +400,9 @@ public:
         if (m_pending) std::exchange(m_pending, nullptr)(channels::Reply::success(m_answerKeys));
     }
     bool recording() const { return bool(m_pending); }
-    int count(const std::string& method) const { return int(std::count(m_calls.begin(), m_calls.end(), method)); }
+    int count(const std::string& method) const {
+        return int(std::count(m_calls.begin(), m_calls.end(), method));
+    }
     void setKeys(channels::Value keys) { m_answerKeys = std::move(keys); }
 
     QObject context;
@@ -500,10 +523,8 @@ TEST(ShortcutsPanel, TheCommandRouteSaysWhatToBindAndRecordsNothing) {
         const char* desktop;
         const char* step;
     } cases[] = {
-        {"en", "GNOME", "Custom Shortcuts"},
-        {"en", "KDE", "Command or Script"},
-        {"ko", "GNOME", "사용자 지정 단축키"},
-        {"ja", "KDE", "コマンドまたはスクリプト"},
+        {"en", "GNOME", "Custom Shortcuts"},   {"en", "KDE", "Command or Script"},
+        {"ko", "GNOME", "사용자 지정 단축키"}, {"ja", "KDE", "コマンドまたはスクリプト"},
         {"ja", "Hyprland", "キーボード設定"},
     };
     // The portal route: the desktop's settings hold the keys, nothing to bind by hand.
@@ -515,7 +536,8 @@ TEST(ShortcutsPanel, TheCommandRouteSaysWhatToBindAndRecordsNothing) {
         panel.rebuild(T(c.lang), "ja");
         panel.setRoute(ShortcutRoute::command, c.desktop, true);
         const QString text = panel.routeText();
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.step))) << c.lang << " " << c.desktop << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.step)))
+            << c.lang << " " << c.desktop << ": " << text.toStdString();
         EXPECT_TRUE(text.contains("quillara --shortcut 2")) << c.lang << " " << c.desktop;
         EXPECT_TRUE(text.contains(T(c.lang).routeClipboardOnly())) << c.lang << " " << c.desktop;
     }
@@ -537,7 +559,8 @@ TEST(ReadyDialog, GreetsWithTheShortcutsOrAsksForThePermission) {
     window.show();
     qputenv("QUILLARA_REDUCED_MOTION", "0");
     int asked = 0;
-    QPointer<ReadyDialog> ready = ReadyDialog::celebrate(&window, T("en"), "Alt+J", "Ctrl+K", true, [&] { ++asked; });
+    QPointer<ReadyDialog> ready =
+        ReadyDialog::celebrate(&window, T("en"), "Alt+J", "Ctrl+K", true, [&] { ++asked; });
     ASSERT_TRUE(ready);
     EXPECT_EQ(ready->body(), T("en").doneMac("Alt+J", "Ctrl+K"));
     EXPECT_EQ(ready->button()->text(), "Get started");

@@ -5,8 +5,8 @@
 #include "app/tests/modeltestserver.h"
 #include "app/tests/plamomodel_testing.h"
 
-#include <QDateTime>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -94,7 +94,8 @@ TEST_F(ModelCliTest, StatusAndPath) {
     ASSERT_TRUE(QFile::link(modelFile(), modelFile()));
     std::tie(code, out) = run({"status"});
     EXPECT_EQ(code, 1);
-    EXPECT_NE(out.find("problem: the model file cannot be used: it is a symbolic link that loops"), std::string::npos)
+    EXPECT_NE(out.find("problem: the model file cannot be used: it is a symbolic link that loops"),
+              std::string::npos)
         << out;
     QFile::remove(modelFile());
 

@@ -1,7 +1,7 @@
 // PlamoModel against a real HTTP server on loopback: the disk check, every state transition, resume,
 // the host's misbehaviours, cancel, digest sources and the address rules.
-#include "app/modelfilecheck.h"
 #include "app/plamomodel.h"
+#include "app/modelfilecheck.h"
 #include "app/tests/modeltestserver.h"
 #include "app/tests/plamomodel_testing.h"
 
@@ -81,7 +81,8 @@ TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
         {"a 1 000 000-byte part of the real file", kPlamoBytes, -1, 1'000'000, false, PlamoStatus::absent,
          1e6 / double(kPlamoBytes)},
         {"verified model of the exact size", 1000, 1000, -1, true, PlamoStatus::ready, 0.0},
-        {"model of the exact size that no download verified", 1000, 1000, -1, false, PlamoStatus::absent, 0.0},
+        {"model of the exact size that no download verified", 1000, 1000, -1, false, PlamoStatus::absent,
+         0.0},
         {"model of the wrong length", 1000, 999, -1, false, PlamoStatus::absent, 0.0},
         {"wrong-length model beside a half part", 1000, 1001, 500, false, PlamoStatus::absent, 0.5},
         {"part longer than the file", 1000, -1, 1500, false, PlamoStatus::absent, 1.0},
@@ -94,12 +95,11 @@ TEST_F(PlamoModelTest, CheckFindsStateOnDisk) {
         if (c.part >= 0) put(model + QStringLiteral(".part"), std::string(std::size_t(c.part), 'p'));
         if (c.recorded) {
             const QFileInfo info(model);
-            put(model + QStringLiteral(".verified"),
-                QStringLiteral("%1 %2 %3\n")
-                    .arg(info.size())
-                    .arg(info.lastModified().toMSecsSinceEpoch())
-                    .arg(QString(64, QLatin1Char('a')))
-                    .toStdString());
+            put(model + QStringLiteral(".verified"), QStringLiteral("%1 %2 %3\n")
+                                                         .arg(info.size())
+                                                         .arg(info.lastModified().toMSecsSinceEpoch())
+                                                         .arg(QString(64, QLatin1Char('a')))
+                                                         .toStdString());
         }
         PlamoModelOptions o;
         o.modelFile = model;
@@ -118,10 +118,14 @@ TEST_F(PlamoModelTest, CheckRemovesOtherModelFilesOnly) {
     // Earlier model versions and their downloads go; the user's other files stay, even with
     // ".gguf" inside the name.
     const QStringList doomed = {"plamo-2-translate.gguf", "old.gguf.part"};
-    const QStringList kept = {QLatin1String(kPlamoFile), QLatin1String(kPlamoFile) + ".part",
-                              "notes.txt",           "notes.gguf.txt",
-                              "x.gguf.bak",          "gguf",
-                              "model.gguf.part.old", "OLD.GGUF"};
+    const QStringList kept = {QLatin1String(kPlamoFile),
+                              QLatin1String(kPlamoFile) + ".part",
+                              "notes.txt",
+                              "notes.gguf.txt",
+                              "x.gguf.bak",
+                              "gguf",
+                              "model.gguf.part.old",
+                              "OLD.GGUF"};
     for (const QString& name : doomed + kept) put(folder + name, "x");
     PlamoModelOptions o;
     o.modelFile = modelFile();
@@ -488,7 +492,8 @@ TEST_F(PlamoModelTest, FileNoDownloadVerifiedIsCheckedThenKeptOrReplaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(QStringLiteral("%1.verified").arg(modelFile()));
-        put(modelFile(), c.isTheModel ? body.bytes(0, body.size()) : std::string(std::size_t(body.size()), 'x'));
+        put(modelFile(),
+            c.isTheModel ? body.bytes(0, body.size()) : std::string(std::size_t(body.size()), 'x'));
         ModelTestServer server(&body, body.sha256());
         {
             PlamoModel m(options(server));

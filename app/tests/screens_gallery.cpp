@@ -77,10 +77,13 @@ int main(int argc, char** argv) {
     channels::MethodChannel desktop(messenger, channels::kDesktopChannel, &executor);
     channels::Responder pending;
     desktop.setMethodCallHandler([&](const channels::MethodCall& call, channels::Responder respond) {
-        if (call.method == "recordHotkey") pending = std::move(respond);
+        if (call.method == "recordHotkey")
+            pending = std::move(respond);
         else if (call.method == "hotkeys")
-            respond(channels::Reply::success(channels::List{channels::List{"Alt", "J"}, channels::List{"Ctrl", "K"}}));
-        else respond(channels::Reply::success(nullptr));
+            respond(channels::Reply::success(
+                channels::List{channels::List{"Alt", "J"}, channels::List{"Ctrl", "K"}}));
+        else
+            respond(channels::Reply::success(nullptr));
     });
     DesktopHotkey hotkey(messenger, &executor);
     ServiceApi api(QUrl(QStringLiteral("http://127.0.0.1:9")));
@@ -91,9 +94,12 @@ int main(int argc, char** argv) {
 
         // Model card in each state.
         const std::pair<const char*, PlamoModelState> states[] = {
-            {"absent", {PlamoStatus::absent, 0.0}},          {"absent-partial", {PlamoStatus::absent, 0.31}},
-            {"downloading", {PlamoStatus::downloading, 0.4567}}, {"verifying", {PlamoStatus::verifying, 1.0}},
-            {"failed", {PlamoStatus::failed, 0.62}},          {"checking", {PlamoStatus::checking, 0.0}},
+            {"absent", {PlamoStatus::absent, 0.0}},
+            {"absent-partial", {PlamoStatus::absent, 0.31}},
+            {"downloading", {PlamoStatus::downloading, 0.4567}},
+            {"verifying", {PlamoStatus::verifying, 1.0}},
+            {"failed", {PlamoStatus::failed, 0.62}},
+            {"checking", {PlamoStatus::checking, 0.0}},
         };
         for (const auto& [name, state] : states) {
             ModelStatus status(nullptr);
@@ -142,9 +148,11 @@ int main(int argc, char** argv) {
             window->resize(560, 760);
             window->show();
             qputenv("QUILLARA_REDUCED_MOTION", trusted ? "0" : "1");
-            ReadyDialog::celebrate(window, t, QStringLiteral("Alt+J"), QStringLiteral("Ctrl+K"), trusted, [] {});
+            ReadyDialog::celebrate(window, t, QStringLiteral("Alt+J"), QStringLiteral("Ctrl+K"), trusted,
+                                   [] {});
             settle(trusted ? 900 : 100);
-            save(window, QStringLiteral("ready-%1-%2").arg(trusted ? QStringLiteral("confetti") : QStringLiteral("ax"), lang));
+            save(window, QStringLiteral("ready-%1-%2")
+                             .arg(trusted ? QStringLiteral("confetti") : QStringLiteral("ax"), lang));
             window->close();
         }
 

@@ -5,23 +5,23 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QComboBox>
 #include <QTimer>
 #include <QToolButton>
 
@@ -36,12 +36,12 @@
 #include "app/readydialog.h"
 #include "app/speechclient.h"
 #include "app/systemlang.h"
+#include "app/tests/testengine.h"
 #include "app/theme.h"
 #include "app/uitexts.h"
 #include "channels/qtexecutor.h"
 #include "channels/speechchannel.h"
 #include "engine/plamo/tests/service/standincontrol.h"
-#include "app/tests/testengine.h"
 
 #include <sys/stat.h>
 
@@ -49,12 +49,16 @@ using namespace quillara;
 using namespace quillara::testing;
 
 QT_BEGIN_NAMESPACE
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 QT_END_NAMESPACE
 
 namespace {
 
-QString u(const char* s) { return QString::fromUtf8(s); }
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // Types `text` key by key. QTest's own key clicks know Latin-1 only; other characters arrive as
 // key events that carry their text, as an input method delivers them. "\n" presses Return.
@@ -86,7 +90,8 @@ protected:
     }
 
     QString settingsFile() const {
-        return QDir(settingsFolder.isEmpty() ? dir.path() : settingsFolder).filePath(QStringLiteral("Quillara.conf"));
+        return QDir(settingsFolder.isEmpty() ? dir.path() : settingsFolder)
+            .filePath(QStringLiteral("Quillara.conf"));
     }
     QString modelFile() const { return dir.filePath(QStringLiteral("model.gguf")); }
 
@@ -146,7 +151,9 @@ protected:
         home->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(home.get()));
         // Stored values, the model check and the permission answer arrive from the event loop.
-        ASSERT_TRUE(waitFor([&] { return state->model().state().status != PlamoStatus::checking && home->trusted() == trusted; }));
+        ASSERT_TRUE(waitFor([&] {
+            return state->model().state().status != PlamoStatus::checking && home->trusted() == trusted;
+        }));
         QTest::qWait(20);
     }
 
@@ -167,7 +174,9 @@ protected:
         type(input(), text);
         QTest::mouseClick(translateButton(), Qt::LeftButton);
     }
-    bool waitIdle() { return waitFor([&] { return !home->busy(); }); }
+    bool waitIdle() {
+        return waitFor([&] { return !home->busy(); });
+    }
 
     // Opens the menu of `pick` with a click and returns it once it shows.
     LangMenu* openMenu(LangPick* pick) {
@@ -209,12 +218,15 @@ protected:
 };
 
 TEST_F(Screens, StartUpDefaultsFollowTheSystemLanguage) {
-    struct Row { const char* locale; const char* my; const char* partner; const char* title; };
+    struct Row {
+        const char* locale;
+        const char* my;
+        const char* partner;
+        const char* title;
+    };
     const Row rows[] = {
-        {"ko-KR", "ko", "ja", "직접 입력"},
-        {"ja-JP", "ja", "ko", "直接入力"},
-        {"en-US", "en", "ja", "Type to translate"},
-        {"zh-TW", "zh-hant", "ja", "Type to translate"},
+        {"ko-KR", "ko", "ja", "직접 입력"},         {"ja-JP", "ja", "ko", "直接入力"},
+        {"en-US", "en", "ja", "Type to translate"}, {"zh-TW", "zh-hant", "ja", "Type to translate"},
         {"iw-IL", "he", "ja", "Type to translate"},
     };
     for (const Row& r : rows) {
@@ -295,7 +307,10 @@ TEST_F(Screens, TheInputShowsItsHintInTheSecondaryColourAndTypedTextInTheMainOne
         return std::abs(got.red() - want.red()) <= 8 && std::abs(got.green() - want.green()) <= 8 &&
                std::abs(got.blue() - want.blue()) <= 8;
     };
-    struct Row { const char* typed; QColor colour; };
+    struct Row {
+        const char* typed;
+        QColor colour;
+    };
     const Row rows[] = {{"", theme::secondary()}, {"hello", theme::text()}};
     input()->setCursorWidth(0);  // the text cursor is drawn in black
     for (const Row& r : rows) {
@@ -374,7 +389,11 @@ TEST_F(Screens, TheInputShowsThreeToEightLinesOfWhatIsInIt) {
     auto allInViewOrFull = [&] { return input()->verticalScrollBar()->maximum() == 0 || shownLines() == 8; };
     const QString paragraph = QString(u("word ")).repeated(20).trimmed();  // wraps over two lines or more
 
-    struct Row { QString text; int least, most; bool scrolls; };
+    struct Row {
+        QString text;
+        int least, most;
+        bool scrolls;
+    };
     const Row rows[] = {
         {u("one line"), 3, 3, false},
         {u("1\n2\n3\n4\n5"), 5, 5, false},
@@ -427,7 +446,8 @@ TEST_F(Screens, ASecondPressWhileTranslatingIsIgnored) {
     const std::string calls = standin.calls();
     size_t generates = 0;
     for (const char* call : {"generate", "stream"})
-        for (size_t at = calls.find(call); at != std::string::npos; at = calls.find(call, at + 1)) ++generates;
+        for (size_t at = calls.find(call); at != std::string::npos; at = calls.find(call, at + 1))
+            ++generates;
     EXPECT_EQ(generates, 1u);
     EXPECT_TRUE(translateButton()->isEnabled());
 }
@@ -486,7 +506,11 @@ TEST_F(Screens, TheThreadSettingIsStoredAndReachesTheEngine) {
 TEST_F(Screens, OutputLanguageFollowsTheScriptOfTheInput) {
     withModel();
     start();  // own "ko", partner "ja"
-    struct Row { const char* text; const char* scripted; const char* lang; };
+    struct Row {
+        const char* text;
+        const char* scripted;
+        const char* lang;
+    };
     const Row rows[] = {
         {"오늘 뭐 해?", "今日何する？", "ja"},
         {"今日何する？", "오늘 뭐 해?", "ko"},
@@ -503,7 +527,11 @@ TEST_F(Screens, OutputLanguageFollowsTheScriptOfTheInput) {
 
 TEST_F(Screens, WeakLanguageNoteShowsAboveTheOutput) {
     withModel();
-    struct Row { const char* my; const char* partner; bool note; };
+    struct Row {
+        const char* my;
+        const char* partner;
+        bool note;
+    };
     const Row rows[] = {{"he", "ja", true}, {"ko", "ar", true}, {"ko", "ja", false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.my + std::string("/") + r.partner);
@@ -610,7 +638,11 @@ TEST_F(Screens, PickersSwapWhenTheOtherSideIsChosen) {
 // A stored pair of one language twice ("Korean becomes Korean") is no pair: the partner falls back
 // to its default, or to the other of Korean and Japanese when that is the user's language too.
 TEST_F(Screens, AStoredPairOfOneLanguageTwiceGetsThePartnersDefault) {
-    struct Row { const char* system; const char* stored; const char* partner; };
+    struct Row {
+        const char* system;
+        const char* stored;
+        const char* partner;
+    };
     const Row rows[] = {
         {"ko", "ko", "ja"},
         {"en", "en", "ja"},
@@ -644,7 +676,8 @@ TEST_F(Screens, WhatCannotBeStoredIsANoticeInTheWindow) {
     QFile probe(settingsFolder + "/probe");
     if (probe.open(QIODevice::WriteOnly)) {
         probe.remove();
-        if (QProcess::execute("chattr", {"+i", settingsFolder}) != 0) GTEST_SKIP() << "cannot make a folder read-only here";
+        if (QProcess::execute("chattr", {"+i", settingsFolder}) != 0)
+            GTEST_SKIP() << "cannot make a folder read-only here";
     }
     start();
     // The window's place, which the program keeps on its own, is no notice (it changes at every move).
@@ -657,7 +690,8 @@ TEST_F(Screens, WhatCannotBeStoredIsANoticeInTheWindow) {
     ASSERT_NE(card->dialog(), nullptr);
     type(card->dialog()->nameField(), u("기기"));
     QTest::mouseClick(card->dialog()->saveButton(), Qt::LeftButton);
-    EXPECT_TRUE(waitFor([&] { return home->messageText() == T("ko").notStored("names"); })) << home->messageText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return home->messageText() == T("ko").notStored("names"); }))
+        << home->messageText().toStdString();
     EXPECT_EQ(card->chipTexts().size(), 1);  // it holds for this run
 
     pickFromMenu(home->header()->partnerPicker(), "en");
@@ -681,7 +715,8 @@ TEST_F(Screens, WhatCannotBeStoredIsANoticeInTheWindow) {
 TEST_F(Screens, ASettingsFileThatIsAFifoIsRefusedAndTheDefaultsHold) {
     ASSERT_EQ(::mkfifo(settingsFile().toLocal8Bit().constData(), 0600), 0);
     start(u("en"));
-    EXPECT_TRUE(state->prefs().problem().contains("not a regular file")) << state->prefs().problem().toStdString();
+    EXPECT_TRUE(state->prefs().problem().contains("not a regular file"))
+        << state->prefs().problem().toStdString();
     EXPECT_EQ(state->myLang().code(), "en");
     EXPECT_EQ(state->partnerLang().code(), "ja");
     pickFromMenu(home->header()->partnerPicker(), "ko");
@@ -712,13 +747,16 @@ TEST_F(Screens, TypingFiltersTheMenuThatOpensBelowItsPicker) {
     EXPECT_TRUE(menu->searchField()->hasFocus());
     EXPECT_EQ(menu->list()->currentItem()->data(Qt::UserRole).toString(), "ja");  // the current one
 
-    struct Row { const char* typed; QStringList codes; };
+    struct Row {
+        const char* typed;
+        QStringList codes;
+    };
     const Row rows[] = {
-        {"독일", {"de"}},                     // the name in the UI language (Korean)
-        {"DEUTSCH", {"de"}},                  // its own name, any case
-        {"zh-han", {"zh-hans", "zh-hant"}},   // codes
-        {"日本", {"ja"}},                     // native name of Japanese
-        {"qqq", {}},                          // nothing
+        {"독일", {"de"}},                    // the name in the UI language (Korean)
+        {"DEUTSCH", {"de"}},                 // its own name, any case
+        {"zh-han", {"zh-hans", "zh-hant"}},  // codes
+        {"日本", {"ja"}},                    // native name of Japanese
+        {"qqq", {}},                         // nothing
     };
     for (const Row& row : rows) {
         menu->searchField()->clear();
@@ -771,7 +809,8 @@ TEST(LicencePage, ListsWhatTheProgramShipsWithTheirTexts) {
         packages << e.package;
         EXPECT_GT(e.text.size(), 200) << e.package.toStdString();  // the text is there, not only the name
     }
-    EXPECT_EQ(packages, (QStringList{"PLaMo 3 Translate (Preferred Networks)", "Qt", "llama.cpp and ggml", "PCRE2"}));
+    EXPECT_EQ(packages,
+              (QStringList{"PLaMo 3 Translate (Preferred Networks)", "Qt", "llama.cpp and ggml", "PCRE2"}));
     EXPECT_TRUE(entries[0].text.contains("PLaMo Community License"));
 }
 
@@ -796,7 +835,8 @@ TEST_F(Screens, NamesRoundTripThroughTheCardAndTheStore) {
     EXPECT_EQ(home->messageText(), T("ko").namesNeedOther());
     addName(u("철수"), u("てっす"), false);  // cancelled
     addName(u("山田"), u("야마다"), true);
-    EXPECT_EQ(card->chipTexts(), (QStringList{u("기기   キキ  きき …"), u("ももか   모모카"), u("山田   야마다")}));
+    EXPECT_EQ(card->chipTexts(),
+              (QStringList{u("기기   キキ  きき …"), u("ももか   모모카"), u("山田   야마다")}));
 
     // Removing a chip removes only its pair.
     QTest::mouseClick(card->removeButtons()[1], Qt::LeftButton);
@@ -831,7 +871,8 @@ TEST_F(Screens, ALongNamesListLoadsItsChipsAsTheCardScrolls) {
     const int n = int(std::size(syllables)) - 1;
     QStringList stored;
     for (int i = 0; i < 500; ++i)
-        stored << QString(QChar(syllables[i % n])) + QChar(syllables[i / n % n]) + QChar(syllables[i / n / n % n]) + u'\t';
+        stored << QString(QChar(syllables[i % n])) + QChar(syllables[i / n % n]) +
+                      QChar(syllables[i / n / n % n]) + u'\t';
     {
         QSettings s(settingsFile(), QSettings::IniFormat);
         s.setValue("names", stored);

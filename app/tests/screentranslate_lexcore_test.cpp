@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "app/screentranslate.h"
+#include "app/tests/testengine.h"
 #include "channels/qtexecutor.h"
 #include "engine/plamo/tests/service/standincontrol.h"
-#include "app/tests/testengine.h"
 
 using namespace quillara;
 using namespace quillara::testing;

@@ -1,8 +1,8 @@
 // ServiceApi against the real support service on loopback, and against a scripted server for
 // answers the service never gives (silence, empty bodies, other statuses and charsets).
 #include "app/serviceapi.h"
-#include "tools/support-service/tests/servicerunner.h"
 #include "tools/support-service/supportstore.h"
+#include "tools/support-service/tests/servicerunner.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -26,7 +26,9 @@ std::optional<ServiceResult> run(ServiceApi& api, const QByteArray& body, int ms
     return out;
 }
 
-QByteArray body() { return supportBody("  Subject ", " Message\n", "  ", "ja", {}); }
+QByteArray body() {
+    return supportBody("  Subject ", " Message\n", "  ", "ja", {});
+}
 
 }  // namespace
 
@@ -114,27 +116,35 @@ TEST(ServiceApi, ReadsAnswersByTheirStatusAndType) {
         QString member;  // a member "m" the decoded object must hold, when non-empty
     };
     const Case cases[] = {
-        {"200 without a body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", ServiceResult::Kind::ok, 0, "", ""},
-        {"200 with text that is not JSON", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", ServiceResult::Kind::ok, 0,
-         "", ""},
-        {"500 with a code", "HTTP/1.1 500 Oops\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"error\":\"x\"}",
-         ServiceResult::Kind::api, 500, "x", ""},
-        {"302 counts as a failure", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n", ServiceResult::Kind::api, 302, "",
+        {"200 without a body", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", ServiceResult::Kind::ok, 0, "",
          ""},
-        {"latin-1 declared", "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=iso-8859-1\r\n"
-                             "Content-Length: 10\r\n\r\n{\"m\":\"\xe9\"}",
+        {"200 with text that is not JSON", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+         ServiceResult::Kind::ok, 0, "", ""},
+        {"500 with a code",
+         "HTTP/1.1 500 Oops\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"error\":\"x\"}",
+         ServiceResult::Kind::api, 500, "x", ""},
+        {"302 counts as a failure", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n",
+         ServiceResult::Kind::api, 302, "", ""},
+        {"latin-1 declared",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=iso-8859-1\r\n"
+         "Content-Length: 10\r\n\r\n{\"m\":\"\xe9\"}",
          ServiceResult::Kind::ok, 0, "", QString::fromUtf8("é")},
-        {"JSON without charset is UTF-8", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                          "Content-Length: 11\r\n\r\n{\"m\":\"\xc3\xa9\"}",
+        {"JSON without charset is UTF-8",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+         "Content-Length: 11\r\n\r\n{\"m\":\"\xc3\xa9\"}",
          ServiceResult::Kind::ok, 0, "", QString::fromUtf8("é")},
-        {"a number as the code", "HTTP/1.1 503 No\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"error\":7}",
+        {"a number as the code",
+         "HTTP/1.1 503 No\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"error\":7}",
          ServiceResult::Kind::api, 503, "7", ""},
     };
     for (const Case& c : cases) {
         QByteArray answer = c.answer;
         // Fix the declared length to the body actually given.
         const qsizetype at = answer.indexOf("\r\n\r\n");
-        answer.replace(QRegularExpression("Content-Length: \\d+").match(QString::fromLatin1(answer)).captured(0).toLatin1(),
+        answer.replace(QRegularExpression("Content-Length: \\d+")
+                           .match(QString::fromLatin1(answer))
+                           .captured(0)
+                           .toLatin1(),
                        "Content-Length: " + QByteArray::number(answer.size() - at - 4));
         ScriptedServer server(answer);
         ServiceApi api{QUrl(server.url())};
@@ -161,8 +171,10 @@ TEST(ServiceApi, BaseAddressComesFromTheSettingOrTheBuild) {
 TEST(ServiceApi, ImageDataUrls) {
     EXPECT_EQ(imageDataUrl(QByteArray::fromHex("ffd8ffe0")), QString("data:image/jpeg;base64,/9j/4A=="));
     EXPECT_EQ(imageDataUrl(QByteArray::fromHex("ffd8ff")), std::nullopt);  // three bytes are not enough
-    EXPECT_EQ(imageDataUrl(QByteArray::fromHex("89504e470d0a1a0a00")), QString("data:image/png;base64,iVBORw0KGgoA"));
+    EXPECT_EQ(imageDataUrl(QByteArray::fromHex("89504e470d0a1a0a00")),
+              QString("data:image/png;base64,iVBORw0KGgoA"));
     EXPECT_EQ(imageDataUrl("RIFF\x01\x02\x03\x04WEBP"), std::nullopt);  // twelve bytes
-    EXPECT_EQ(imageDataUrl("RIFF\x01\x02\x03\x04WEBPV"), QString("data:image/webp;base64,UklGRgECAwRXRUJQVg=="));
+    EXPECT_EQ(imageDataUrl("RIFF\x01\x02\x03\x04WEBPV"),
+              QString("data:image/webp;base64,UklGRgECAwRXRUJQVg=="));
     EXPECT_EQ(imageDataUrl("GIF89a-not-supported"), std::nullopt);
 }

@@ -2,8 +2,8 @@
 // for each answer of the real service on loopback (or of a scripted one for silence and errors).
 #include "app/serviceapi.h"
 #include "app/supportscreen.h"
-#include "tools/support-service/tests/servicerunner.h"
 #include "tools/support-service/supportstore.h"
+#include "tools/support-service/tests/servicerunner.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -37,12 +37,16 @@ bool ascii(const QString& s) {
 // Types ASCII text key by key; other text (which a keyboard enters through an input method)
 // arrives as a paste would.
 void type(QLineEdit* field, const QString& text) {
-    if (ascii(text)) QTest::keyClicks(field, text);
-    else field->insert(text);
+    if (ascii(text))
+        QTest::keyClicks(field, text);
+    else
+        field->insert(text);
 }
 void type(QPlainTextEdit* field, const QString& text) {
-    if (ascii(text)) QTest::keyClicks(field, text);
-    else field->insertPlainText(text);
+    if (ascii(text))
+        QTest::keyClicks(field, text);
+    else
+        field->insertPlainText(text);
 }
 
 void fill(SupportScreen& s, const Form& f) {
@@ -55,7 +59,9 @@ void fill(SupportScreen& s, const Form& f) {
     type(s.emailField(), QString::fromUtf8(f.email));
 }
 
-void pressSend(SupportScreen& s) { QTest::mouseClick(s.sendButton(), Qt::LeftButton); }
+void pressSend(SupportScreen& s) {
+    QTest::mouseClick(s.sendButton(), Qt::LeftButton);
+}
 
 }  // namespace
 
@@ -82,7 +88,8 @@ TEST(SupportScreen, ValidatesOnSendAndSendsNothingInvalid) {
     for (const Case& c : cases) {
         fill(screen, c.form);
         pressSend(screen);
-        EXPECT_EQ(screen.subjectError(), c.subjectError) << c.form.subject << "|" << c.form.message << "|" << c.form.email;
+        EXPECT_EQ(screen.subjectError(), c.subjectError)
+            << c.form.subject << "|" << c.form.message << "|" << c.form.email;
         EXPECT_EQ(screen.messageError(), c.messageError) << c.form.message;
         EXPECT_EQ(screen.emailError(), c.emailError) << c.form.email;
         EXPECT_FALSE(screen.sending());
@@ -105,7 +112,8 @@ TEST(SupportScreen, ValidatesOnSendAndSendsNothingInvalid) {
     // lines are taller than the field font's, show without scrolling.
     screen.messageField()->clear();
     screen.messageField()->setFocus();
-    QApplication::clipboard()->setText(QString::fromUtf8("가나다라마바사아자차카타파하 ").repeated(6) + "\n\n" +
+    QApplication::clipboard()->setText(QString::fromUtf8("가나다라마바사아자차카타파하 ").repeated(6) +
+                                       "\n\n" +
                                        QString::fromUtf8("가나다라마바사아자차카타파하 ").repeated(6));
     QTest::keyClick(screen.messageField(), Qt::Key_V, Qt::ControlModifier);
     QTest::qWait(10);
@@ -126,7 +134,8 @@ TEST(SupportScreen, SendsToTheServiceAndShowsEachOutcome) {
     EXPECT_TRUE(screen.sending());
     EXPECT_FALSE(screen.sendButton()->isEnabled());  // a second press cannot send twice
     ASSERT_TRUE(spinUntil([&] { return sent.count() == 1; }, 10000));
-    EXPECT_EQ(sent.at(0).at(0).toString(), QString::fromUtf8("문의를 보냈어요. 이메일을 남기셨다면 답장을 드릴게요."));
+    EXPECT_EQ(sent.at(0).at(0).toString(),
+              QString::fromUtf8("문의를 보냈어요. 이메일을 남기셨다면 답장을 드릴게요."));
     EXPECT_FALSE(screen.sending());
     support::SupportStore store;
     ASSERT_TRUE(store.open(service.database()));
@@ -158,7 +167,9 @@ TEST(SupportScreen, AnyOtherFailureShowsTheGenericText) {
         QByteArray answer;  // empty: the server never answers
     };
     const Case cases[] = {
-        {"status 500", "HTTP/1.1 500 Oops\r\nContent-Type: application/json\r\nContent-Length: 13\r\n\r\n{\"error\":\"x\"}"},
+        {"status 500",
+         "HTTP/1.1 500 Oops\r\nContent-Type: application/json\r\nContent-Length: "
+         "13\r\n\r\n{\"error\":\"x\"}"},
         {"status 404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"},
         {"no answer in time", QByteArray()},
     };

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "app/bridge.h"
-#include "inference/include/lexcore.h"
 #include "engine/plamo/engineservice.h"
 #include "engine/plamo_tables/plamoglossary.h"
 #include "engine/text/text.h"
+#include "inference/include/lexcore.h"
 
 using namespace quillara;
 

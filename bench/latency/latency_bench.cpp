@@ -35,9 +35,9 @@
 #include <unistd.h>
 
 #include "app/bridge.h"
-#include "inference/include/lexcore.h"
 #include "engine/plamo/engineservice.h"
 #include "engine/text/text.h"
+#include "inference/include/lexcore.h"
 
 using namespace quillara;
 

@@ -12,8 +12,8 @@
 // default; off; whole, the feeding of earlier versions: the prompt in one decode, as llama-bench
 // feeds it). A benchmark, not a test: it asserts nothing.
 
-#include "inference/include/lexcore.h"
 #include "bench/lexcore/reference.h"
+#include "inference/include/lexcore.h"
 
 #include <algorithm>
 #include <chrono>

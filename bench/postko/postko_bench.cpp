@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/shippedtable.h"
-#include "engine/plamo_ko/posteditor.h"
 #include "engine/plamo_ko/detail/posteditor.h"
+#include "engine/plamo_ko/posteditor.h"
 #include "engine/plamo_tables/plamoglossary.h"
 #include "engine/text/text.h"
 
@@ -70,8 +70,8 @@ void PostKo(benchmark::State& state, const Sample& sample) {
         state.SkipWithError("assets/plamo/glossary.tsv is missing or does not parse");
         return;
     }
-    state.SetLabel((detail::polite(sample.source) ? "polite, " : "casual, ") + std::to_string(sample.output.size()) +
-                   " units");
+    state.SetLabel((detail::polite(sample.source) ? "polite, " : "casual, ") +
+                   std::to_string(sample.output.size()) + " units");
     benchmark::DoNotOptimize(plamoPostKo(sample.output, sample.source, *g));  // compiles the patterns
     for (auto _ : state) benchmark::DoNotOptimize(plamoPostKo(sample.output, sample.source, *g));
 }

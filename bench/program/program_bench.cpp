@@ -15,8 +15,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QSettings>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -70,7 +70,8 @@ QStringList manyNames(int count) {
     const int n = int(std::size(syllables)) - 1;
     QStringList out;
     for (int i = 0; out.size() < count && i < n * n * n; ++i) {
-        const QString name = QString(QChar(syllables[i % n])) + QChar(syllables[i / n % n]) + QChar(syllables[i / n / n % n]);
+        const QString name =
+            QString(QChar(syllables[i % n])) + QChar(syllables[i / n % n]) + QChar(syllables[i / n / n % n]);
         out << (i % 10 == 9 ? QStringLiteral("山田%1\t야마다").arg(i) : name + QLatin1Char('\t'));
     }
     return out;
@@ -113,11 +114,13 @@ void startUp(int runs, int names, const QString& history = {}) {
         p.start(qEnvironmentVariable("QUILLARA_PROGRAM", QStringLiteral(QUILLARA_PROGRAM)), {});
         if (!p.waitForStarted(10000)) break;
         QByteArray out;
-        const bool painted = waitFor([&] {
-            p.waitForReadyRead(1);
-            out += p.readAllStandardOutput();
-            return out.contains("first-paint");
-        }, 20000);
+        const bool painted = waitFor(
+            [&] {
+                p.waitForReadyRead(1);
+                out += p.readAllStandardOutput();
+                return out.contains("first-paint");
+            },
+            20000);
         const double elapsed = double(t.nsecsElapsed()) / 1e6;
         if (painted) ms.push_back(elapsed);
         if (i == runs - 1) {
@@ -138,10 +141,13 @@ void startUp(int runs, int names, const QString& history = {}) {
         return;
     }
     const char* with = history.isEmpty() ? "" : ", full history";
-    std::printf("start to first painted frame (no model, %d names%s, %zu runs): median %.1f ms, best %.1f ms, worst %.1f ms\n",
-                names, with, ms.size(), median(ms), *std::min_element(ms.begin(), ms.end()),
-                *std::max_element(ms.begin(), ms.end()));
-    std::printf("idle memory (no model, %d names%s, after 3 s): %.1f MB RSS\n", names, with, double(rss) / 1024.0);
+    std::printf(
+        "start to first painted frame (no model, %d names%s, %zu runs): median %.1f ms, best %.1f ms, worst "
+        "%.1f ms\n",
+        names, with, ms.size(), median(ms), *std::min_element(ms.begin(), ms.end()),
+        *std::max_element(ms.begin(), ms.end()));
+    std::printf("idle memory (no model, %d names%s, after 3 s): %.1f MB RSS\n", names, with,
+                double(rss) / 1024.0);
 }
 
 // A history file of `entries` translations, written once into `dir`.
@@ -222,7 +228,8 @@ void typedToShown(const QString& model, int runs) {
         probe.setPair(state.bridge().myLang(), state.bridge().partnerLang());
         QElapsedTimer t;
         t.start();
-        probe.translateAuto(text.toStdU16String(), std::nullopt, [&](PlamoReply<std::u16string>) { done = true; });
+        probe.translateAuto(text.toStdU16String(), std::nullopt,
+                            [&](PlamoReply<std::u16string>) { done = true; });
         waitFor([&] { return done; }, 60000);
         const double engine = double(t.nsecsElapsed()) / 1e6;
 
@@ -230,7 +237,8 @@ void typedToShown(const QString& model, int runs) {
         watch.armed = true;
         watch.painted = false;
         double replied = 0;
-        auto c = QObject::connect(&home, &Home::translated, [&] { replied = double(t.nsecsElapsed()) / 1e6; });
+        auto c =
+            QObject::connect(&home, &Home::translated, [&] { replied = double(t.nsecsElapsed()) / 1e6; });
         t.restart();
         QTest::mouseClick(button, Qt::LeftButton);
         const double sent = double(t.nsecsElapsed()) / 1e6;
@@ -243,16 +251,20 @@ void typedToShown(const QString& model, int runs) {
         engineMs.push_back(engine);
         shownMs.push_back(shown);
         overheadMs.push_back(shown - engine);
-        if (qEnvironmentVariableIsSet("QUILLARA_BENCH_VERBOSE")) std::printf("  text %d: engine %.2f ms, shown %.2f ms\n", i, engine, shown);
+        if (qEnvironmentVariableIsSet("QUILLARA_BENCH_VERBOSE"))
+            std::printf("  text %d: engine %.2f ms, shown %.2f ms\n", i, engine, shown);
     }
-    std::printf("typed -> output shown (synthetic model, %d texts): median %.2f ms, engine alone %.2f ms, "
-                "overhead median %.2f ms (worst %.2f ms)\n",
-                runs, median(shownMs), median(engineMs), median(overheadMs),
-                *std::max_element(overheadMs.begin(), overheadMs.end()));
+    std::printf(
+        "typed -> output shown (synthetic model, %d texts): median %.2f ms, engine alone %.2f ms, "
+        "overhead median %.2f ms (worst %.2f ms)\n",
+        runs, median(shownMs), median(engineMs), median(overheadMs),
+        *std::max_element(overheadMs.begin(), overheadMs.end()));
     // The screen's own share, measured inside one request: from the press until the request is
     // queued, and from the screen taking the answer (output set, texts rebuilt) until painted.
-    std::printf("  the screen's own work: press -> request queued median %.2f ms, output set -> painted median %.2f ms\n",
-                median(beforeMs), median(afterMs));
+    std::printf(
+        "  the screen's own work: press -> request queued median %.2f ms, output set -> painted median %.2f "
+        "ms\n",
+        median(beforeMs), median(afterMs));
 }
 
 }  // namespace
@@ -262,12 +274,13 @@ int main(int argc, char** argv) {
     int runs = 10;
     QList<int> names{0};
     for (int i = 1; i + 1 < argc; ++i) {
-        if (QByteArray(argv[i]) == "--runs") runs = std::max(1, atoi(argv[++i]));
+        if (QByteArray(argv[i]) == "--runs")
+            runs = std::max(1, atoi(argv[++i]));
         else if (QByteArray(argv[i]) == "--names") {
             names.clear();
             for (const QByteArray& n : QByteArray(argv[++i]).split(',')) names << std::max(0, n.toInt());
-        }
-        else if (QByteArray(argv[i]) == "--model") model = QString::fromLocal8Bit(argv[++i]);
+        } else if (QByteArray(argv[i]) == "--model")
+            model = QString::fromLocal8Bit(argv[++i]);
     }
     // This process's own windows (the typed -> shown part) are offscreen; the started programs
     // get the X display.

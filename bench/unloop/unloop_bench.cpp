@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "engine/plamo/prompt.h"
 #include "engine/plamo/detail/prompt.h"
+#include "engine/plamo/prompt.h"
 #include "engine/text/regex.h"
 
 namespace {

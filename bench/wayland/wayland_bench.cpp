@@ -23,9 +23,9 @@
 
 #include <unistd.h>
 
+#include "desktop/platform/wayland/tests/waylandsession.h"
 #include "desktop/platform/wayland/waylandconnection.h"
 #include "desktop/platform/wayland/waylandkeyboard.h"
-#include "desktop/platform/wayland/tests/waylandsession.h"
 
 using namespace quillara;
 using namespace quillara::waylandtest;

@@ -82,7 +82,8 @@ DesktopAgent::DesktopAgent(Platform& platform, channels::Messenger& messenger, c
     m_typingButton->setClickAction([this](Point) {
         m_typing = false;
         m_typingButton->hide();
-        beginCapture(true, "typing", [this](const OptionalText& captured) { replaceWithTranslation(captured); });
+        beginCapture(true, "typing",
+                     [this](const OptionalText& captured) { replaceWithTranslation(captured); });
     });
     m_hoverButton->setClickAction([this](Point anchor) { hoverTranslate(anchor); });
     m_resultBubble->setCopyAction([this](bool recognised) { copyBubbleText(recognised); });
@@ -213,8 +214,8 @@ void DesktopAgent::handleDesktopCall(const channels::MethodCall& call, channels:
                            m_resultBubble->visible()) {
                            const std::u16string shown = fromUtf8(m.text);
                            if (!shown.empty())
-                                m_resultBubble->showText(shown, m_bubbleAnchor, true, false,
-                                                         m_resultBubble->recognized());
+                               m_resultBubble->showText(shown, m_bubbleAnchor, true, false,
+                                                        m_resultBubble->recognized());
                        }
                        done();
                    },
@@ -448,21 +449,22 @@ void DesktopAgent::replaceWithTranslation(const OptionalText& captured) {
     }
     m_platform.log("replace: copied len=" + std::to_string(captured->size()));
     std::weak_ptr<DesktopAgent*> alive = m_alive;
-    requestTranslation(*captured, m_captureSource, [this, alive, original = *captured](const OptionalText& translation) {
-        if (alive.expired()) return;
-        if (!translation) {
-            m_platform.log("replace: no translation");
-            return finishCapture(false);
-        }
-        if (*translation == original) {
-            m_platform.log("replace: same text");
-            return finishCapture(false);
-        }
-        m_platform.log("replace: paste len=" + std::to_string(translation->size()));
-        putClipboardText(*translation);
-        sendCtrlChord(kKeyV);
-        m_platform.startTimer(kTimerRestoreClipboard, 400);
-    });
+    requestTranslation(*captured, m_captureSource,
+                       [this, alive, original = *captured](const OptionalText& translation) {
+                           if (alive.expired()) return;
+                           if (!translation) {
+                               m_platform.log("replace: no translation");
+                               return finishCapture(false);
+                           }
+                           if (*translation == original) {
+                               m_platform.log("replace: same text");
+                               return finishCapture(false);
+                           }
+                           m_platform.log("replace: paste len=" + std::to_string(translation->size()));
+                           putClipboardText(*translation);
+                           sendCtrlChord(kKeyV);
+                           m_platform.startTimer(kTimerRestoreClipboard, 400);
+                       });
 }
 
 void DesktopAgent::onRestoreClipboard() {
@@ -568,7 +570,8 @@ void DesktopAgent::fire(int32_t id) {
     } else if (id == 1) {
         m_typing = false;
         m_typingButton->hide();
-        beginCapture(true, "shortcut1", [this](const OptionalText& captured) { replaceWithTranslation(captured); });
+        beginCapture(true, "shortcut1",
+                     [this](const OptionalText& captured) { replaceWithTranslation(captured); });
     }
 }
 
@@ -782,7 +785,8 @@ std::optional<Rect> DesktopAgent::caretAnchor(int32_t buttonWidth) {
     const double s = m_platform.dpiScale(m_platform.pointer());
     if (m_automation) {
         if (const auto focused = m_platform.focusedElement()) {
-            if (const auto b = focused->bounds(); b && b->left < b->right && (b->bottom - b->top) < 260.0 * s) {
+            if (const auto b = focused->bounds();
+                b && b->left < b->right && (b->bottom - b->top) < 260.0 * s) {
                 const int32_t left = b->right - static_cast<int32_t>(12.0 * s) - buttonWidth;
                 return Rect{left, b->top, left + buttonWidth, b->bottom};
             }
@@ -821,7 +825,8 @@ void DesktopAgent::typingPause() {
         // Above the caret (or the pointer) unless that would put the button outside the part of the
         // application's window where it draws, over its title or the screen above: then below.
         const std::optional<Rect> client = m_platform.windowClientRect(front);
-        const bool below = client && box.top - height - overlay::scaled(6, m_typingButton->scale()) < client->top;
+        const bool below =
+            client && box.top - height - overlay::scaled(6, m_typingButton->scale()) < client->top;
         const Point anchor = below ? Point{box.left, box.bottom} : Point{box.left, box.top};
         m_platform.log((caret ? "typeButton at " + std::to_string(anchor.x) + "," + std::to_string(anchor.y)
                               : std::string("typeButton at mouse")) +

@@ -89,8 +89,8 @@ void OverlayWindow::render() {
             if (m_copyHot == 1) overlay::drawCopyHighlight(canvas, glyph, m_scale);
             overlay::drawCopyGlyph(canvas, glyph, m_scale, m_copied);
         }
-        overlay::drawScrollBar(canvas, m_scale, m_contentHeight, overlay::bubbleTextViewHeight(m_size, m_scale),
-                               m_scroll);
+        overlay::drawScrollBar(canvas, m_scale, m_contentHeight,
+                               overlay::bubbleTextViewHeight(m_size, m_scale), m_scroll);
     }
     overlay::render(canvas, look);
     m_platform.showOverlay(m_window, m_position, bitmap);

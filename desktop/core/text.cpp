@@ -34,6 +34,8 @@ std::optional<std::string> toUtf8(std::u16string_view text) {
     return text::toUtf8(text);
 }
 
-std::u16string fromUtf8(std::string_view text) { return text::fromUtf8(text); }
+std::u16string fromUtf8(std::string_view text) {
+    return text::fromUtf8(text);
+}
 
 }  // namespace quillara::desktop

@@ -75,7 +75,8 @@ Rect bubbleTextRect(Size size, double scale) {
 }
 
 Rect bubbleCopyGlyphRect(Size size, double scale) {
-    return {size.width - scaled(16, scale), scaled(13, scale), size.width - scaled(6, scale), scaled(25, scale)};
+    return {size.width - scaled(16, scale), scaled(13, scale), size.width - scaled(6, scale),
+            scaled(25, scale)};
 }
 
 Rect bubbleCopyHitRect(Size size, double scale) {
@@ -151,7 +152,8 @@ void eachPixel(const Canvas& canvas, Rect box, F f) {
     for (int32_t j = std::max(0, box.top); j < std::min(canvas.height, box.bottom); ++j) {
         uint8_t* row = canvas.pixels + static_cast<std::ptrdiff_t>(j) * canvas.stride;
         for (int32_t i = std::max(0, box.left); i < std::min(canvas.width, box.right); ++i)
-            f(row + static_cast<std::ptrdiff_t>(i) * 4, static_cast<float>(i) + 0.5f, static_cast<float>(j) + 0.5f);
+            f(row + static_cast<std::ptrdiff_t>(i) * 4, static_cast<float>(i) + 0.5f,
+              static_cast<float>(j) + 0.5f);
     }
 }
 
@@ -167,7 +169,8 @@ void drawCopyGlyph(const Canvas& canvas, Rect box, double scale, bool copied) {
         const float ax = x0 + w * 0.12f, ay = y0 + h * 0.55f, bx = x0 + w * 0.40f, by = y0 + h * 0.82f,
                     cx = x0 + w * 0.90f, cy = y0 + h * 0.22f;
         eachPixel(canvas, box, [&](uint8_t* p, float px, float py) {
-            const float d = std::min(segmentDistance(px, py, ax, ay, bx, by), segmentDistance(px, py, bx, by, cx, cy));
+            const float d =
+                std::min(segmentDistance(px, py, ax, ay, bx, by), segmentDistance(px, py, bx, by, cx, cy));
             blend(p, kAccent, std::clamp(half + 0.5f - d, 0.0f, 1.0f));
         });
         return;
@@ -185,7 +188,8 @@ void drawCopyGlyph(const Canvas& canvas, Rect box, double scale, bool copied) {
     eachPixel(canvas, box, [&](uint8_t* p, float px, float py) {
         const float front = outline(px, py, frontX, frontY);
         float t = std::clamp(half + 0.5f - std::fabs(front), 0.0f, 1.0f);
-        if (front > half) t = std::max(t, std::clamp(half + 0.5f - std::fabs(outline(px, py, backX, backY)), 0.0f, 1.0f));
+        if (front > half)
+            t = std::max(t, std::clamp(half + 0.5f - std::fabs(outline(px, py, backX, backY)), 0.0f, 1.0f));
         blend(p, kAccent, t);
     });
 }
@@ -193,7 +197,8 @@ void drawCopyGlyph(const Canvas& canvas, Rect box, double scale, bool copied) {
 void drawCopyHighlight(const Canvas& canvas, Rect box, double scale) {
     const float s = static_cast<float>(scale), pad = 3 * s, r = 4 * s;
     const float left = static_cast<float>(box.left) - pad, top = static_cast<float>(box.top) - pad;
-    const float w = static_cast<float>(box.right - box.left) + 2 * pad, h = static_cast<float>(box.bottom - box.top) + 2 * pad;
+    const float w = static_cast<float>(box.right - box.left) + 2 * pad,
+                h = static_cast<float>(box.bottom - box.top) + 2 * pad;
     const Rect area{static_cast<int32_t>(std::floor(left)), static_cast<int32_t>(std::floor(top)),
                     static_cast<int32_t>(std::ceil(left + w)), static_cast<int32_t>(std::ceil(top + h))};
     eachPixel(canvas, area, [&](uint8_t* p, float px, float py) {
@@ -201,19 +206,23 @@ void drawCopyHighlight(const Canvas& canvas, Rect box, double scale) {
     });
 }
 
-void drawScrollBar(const Canvas& canvas, double scale, int32_t contentHeight, int32_t viewHeight, int32_t offset) {
+void drawScrollBar(const Canvas& canvas, double scale, int32_t contentHeight, int32_t viewHeight,
+                   int32_t offset) {
     if (contentHeight <= viewHeight || viewHeight <= 0) return;
     const float s = static_cast<float>(scale);
     const float trackTop = static_cast<float>(scaled(36, scale));
     const float trackBottom = static_cast<float>(canvas.height - scaled(12, scale));
     const float track = trackBottom - trackTop;
     if (track <= 0) return;
-    const float thumb = std::max(16 * s, track * static_cast<float>(viewHeight) / static_cast<float>(contentHeight));
+    const float thumb =
+        std::max(16 * s, track * static_cast<float>(viewHeight) / static_cast<float>(contentHeight));
     const float travel = static_cast<float>(contentHeight - viewHeight);
-    const float top = trackTop + (track - thumb) * std::clamp(static_cast<float>(offset) / travel, 0.0f, 1.0f);
+    const float top =
+        trackTop + (track - thumb) * std::clamp(static_cast<float>(offset) / travel, 0.0f, 1.0f);
     const float cx = static_cast<float>(canvas.width) - 8 * s, half = 1.5f * s;
     const Rect box{static_cast<int32_t>(std::floor(cx - half - 1)), static_cast<int32_t>(std::floor(top - 1)),
-                   static_cast<int32_t>(std::ceil(cx + half + 1)), static_cast<int32_t>(std::ceil(top + thumb + 1))};
+                   static_cast<int32_t>(std::ceil(cx + half + 1)),
+                   static_cast<int32_t>(std::ceil(top + thumb + 1))};
     eachPixel(canvas, box, [&](uint8_t* p, float px, float py) {
         // A capsule from (cx, top + half) to (cx, top + thumb - half).
         const float d = segmentDistance(px, py, cx, top + half, cx, top + thumb - half) - half;

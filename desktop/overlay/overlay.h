@@ -141,7 +141,8 @@ void drawCopyHighlight(const Canvas& canvas, Rect box, double scale);
 // Between steps 2 and 3, on a bubble whose text scrolls: a thin bar in the right margin below the
 // copy control whose thumb shows which part of `contentHeight` pixels of text the `viewHeight`
 // pixels from `offset` on are.
-void drawScrollBar(const Canvas& canvas, double scale, int32_t contentHeight, int32_t viewHeight, int32_t offset);
+void drawScrollBar(const Canvas& canvas, double scale, int32_t contentHeight, int32_t viewHeight,
+                   int32_t offset);
 // Step 3: cut out the shape and premultiply (single-precision arithmetic throughout). Does nothing
 // when the width or the height is smaller than 1.
 void render(const Canvas& canvas, const Look& look);

@@ -4,10 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QKeyEvent>
-#include <QTreeWidget>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -19,6 +18,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeWidget>
 
 #include <utility>
 
@@ -123,7 +123,8 @@ void addDebugHistory(AppState& state, const QString& value) {
 }
 
 std::unique_ptr<PlatformAgent> debugAgent() {
-    if (!qEnvironmentVariable("QUILLARA_DEBUG_STATE").split(u';').contains(QStringLiteral("agent=stand-in"))) return nullptr;
+    if (!qEnvironmentVariable("QUILLARA_DEBUG_STATE").split(u';').contains(QStringLiteral("agent=stand-in")))
+        return nullptr;
     return std::make_unique<StandInAgent>();
 }
 
@@ -167,7 +168,8 @@ void applyDebugState(MainWindow& window, AppState& state) {
                 whileSpeaking = whileSpeaking || value.isEmpty();
                 for (int i = 0; i < std::max(1, value.toInt()); ++i)
                     QTimer::singleShot(2000 * (i + 1), home, [home] {
-                        if (auto* listen = home->findChild<QAbstractButton*>(QStringLiteral("listen"))) listen->click();
+                        if (auto* listen = home->findChild<QAbstractButton*>(QStringLiteral("listen")))
+                            listen->click();
                     });
             } else if (key == "output") {
                 home->showDebugOutput(value);
@@ -184,7 +186,8 @@ void applyDebugState(MainWindow& window, AppState& state) {
                     d->otherField()->setText(p.value(1));
                 }
             } else if (key == "picker") {
-                LangPick* pick = value == "partner" ? home->header()->partnerPicker() : home->header()->minePicker();
+                LangPick* pick =
+                    value == "partner" ? home->header()->partnerPicker() : home->header()->minePicker();
                 // The menu runs its own loop; the picture is taken while it is open.
                 QTimer::singleShot(0, pick, [pick] { pick->click(); });
             } else if (key == "filter" || key == "weaktip") {
@@ -203,7 +206,8 @@ void applyDebugState(MainWindow& window, AppState& state) {
                             if (item->isHidden() || item->toolTip().isEmpty()) continue;
                             list->scrollToItem(item);
                             const QRect r = list->visualItemRect(item);
-                            QToolTip::showText(list->viewport()->mapToGlobal(r.center()), item->toolTip(), list->viewport(), r);
+                            QToolTip::showText(list->viewport()->mapToGlobal(r.center()), item->toolTip(),
+                                               list->viewport(), r);
                             break;
                         }
                     }

@@ -72,7 +72,8 @@ int run(int argc, char** argv) {
     // desktop's own keyboard settings bind where programs cannot take keys themselves (Wayland).
     const int shortcut = shortcutOption(argc, argv);
     if (shortcut < 0) {
-        std::fprintf(stderr, "quillara: --shortcut takes 1 (replace the typed text) or 2 (translate the selection)\n");
+        std::fprintf(
+            stderr, "quillara: --shortcut takes 1 (replace the typed text) or 2 (translate the selection)\n");
         return 2;
     }
     // The display, one copy per session (a second start asks the first to come forward, or hands
@@ -94,8 +95,9 @@ int run(int argc, char** argv) {
     AppState state(appOptions());
     // The history's faults go to the log (its file name only, never a text of it).
     if (!state.history().movedAside().isEmpty())
-        writeLog(QStringLiteral("history: the damaged history file was moved aside as %1; a new one was started")
-                     .arg(state.history().movedAside()));
+        writeLog(
+            QStringLiteral("history: the damaged history file was moved aside as %1; a new one was started")
+                .arg(state.history().movedAside()));
     if (!state.history().available())
         writeLog(QStringLiteral("history off: %1").arg(state.history().problem()));
     if (!state.prefs().problem().isEmpty()) writeLog(QStringLiteral("settings: ") + state.prefs().problem());
@@ -115,7 +117,8 @@ int run(int argc, char** argv) {
     // The agent is there before the window, so the home screen's first calls ("setLang",
     // "axTrusted", the shortcuts) reach it.
     std::unique_ptr<PlatformAgent> agent = debugAgent();
-    if (!agent) agent = backend->makeAgent({&messenger, &executor, [](const QString& line) { writeLog(line); }});
+    if (!agent)
+        agent = backend->makeAgent({&messenger, &executor, [](const QString& line) { writeLog(line); }});
     messenger.setHandler(channels::kDesktopChannel, desktopHandler(agent.get(), onLang), &executor);
     DesktopHotkey hotkeys(messenger, &executor);
     SpeechClient speechClient(messenger, &executor);
@@ -123,9 +126,11 @@ int run(int argc, char** argv) {
     if (agent) {
         if (const AgentRoute route = agent->route(); route.byCommand || route.byPortal) {
             // XDG_CURRENT_DESKTOP lists the desktop's names, most specific first ("KDE", "GNOME", "sway").
-            const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP").section(QLatin1Char(':'), 0, 0);
-            window->home()->shortcuts()->setRoute(route.byPortal ? ShortcutRoute::portal : ShortcutRoute::command,
-                                                  desktop, route.clipboardOnly);
+            const QString desktop =
+                qEnvironmentVariable("XDG_CURRENT_DESKTOP").section(QLatin1Char(':'), 0, 0);
+            window->home()->shortcuts()->setRoute(
+                route.byPortal ? ShortcutRoute::portal : ShortcutRoute::command, desktop,
+                route.clipboardOnly);
         }
     } else if (backend->agentMissingReason() == QStringLiteral("x11"))
         window->home()->setNoX11Session(true);
@@ -142,7 +147,8 @@ int run(int argc, char** argv) {
         else
             QApplication::beep();
     };
-    backend->attachMainWindow(window.get(), [&window] { window->showAndActivate(); }, runShortcut);
+    backend->attachMainWindow(
+        window.get(), [&window] { window->showAndActivate(); }, runShortcut);
     QObject::connect(&tray, &Tray::openRequested, window.get(), &MainWindow::showAndActivate);
     QObject::connect(&tray, &Tray::quitRequested, window.get(), [&window] {
         window->setQuitting(true);
@@ -157,10 +163,15 @@ int run(int argc, char** argv) {
         }
     });
     QObject::connect(window->home(), &Home::translated, window.get(), [](bool ok, int in, int out) {
-        writeLog(QStringLiteral("translation shown: ok %1, %2 chars in, %3 chars out").arg(ok ? 1 : 0).arg(in).arg(out));
+        writeLog(QStringLiteral("translation shown: ok %1, %2 chars in, %3 chars out")
+                     .arg(ok ? 1 : 0)
+                     .arg(in)
+                     .arg(out));
     });
     QObject::connect(&state.model(), &ModelStatus::changed, window.get(), [&state](PlamoModelState s) {
-        QString line = QStringLiteral("model %1 %2").arg(QLatin1String(plamoStatusName(s.status))).arg(int(s.progress * 100));
+        QString line = QStringLiteral("model %1 %2")
+                           .arg(QLatin1String(plamoStatusName(s.status)))
+                           .arg(int(s.progress * 100));
         // A failed download says why (the server's answer, the connection, the disk, the check).
         if (s.status == PlamoStatus::failed && !state.plamoModel().lastError().isEmpty())
             line += QStringLiteral(": ") + state.plamoModel().lastError();

@@ -72,7 +72,9 @@ QList<QRect> MainWindow::workAreas() {
     return areas;
 }
 
-WindowPlace MainWindow::place() const { return {frameGeometry().topLeft(), size()}; }
+WindowPlace MainWindow::place() const {
+    return {frameGeometry().topLeft(), size()};
+}
 
 void MainWindow::applyPlace(const WindowPlace& place) {
     // move() places the frame, resize() sizes the client area.
@@ -161,7 +163,8 @@ void MainWindow::openHistory() {
 }
 
 void MainWindow::openSupport() {
-    const QUrl base = supportBaseUrl(m_state.prefs().value(QStringLiteral("supportUrl")).value_or(QVariant()));
+    const QUrl base =
+        supportBaseUrl(m_state.prefs().value(QStringLiteral("supportUrl")).value_or(QVariant()));
     if (base.isEmpty()) return;
     if (!m_api || m_api->baseUrl() != base) m_api = std::make_unique<ServiceApi>(base);
     // The screen is made fresh each time it opens.
@@ -178,7 +181,9 @@ void MainWindow::openSupport() {
     m_pages->setCurrentWidget(screen);
 }
 
-void MainWindow::back() { m_pages->setCurrentWidget(m_home); }
+void MainWindow::back() {
+    m_pages->setCurrentWidget(m_home);
+}
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     if (m_shownOnce) savePlace();

@@ -8,8 +8,8 @@
 #include <QPointer>
 #include <QStackedWidget>
 
-#include <memory>
 #include <QWidget>
+#include <memory>
 
 #include "app/home.h"
 #include "desktop/program/windowplacement.h"

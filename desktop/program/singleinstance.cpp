@@ -102,7 +102,8 @@ QString SingleInstance::socketPath() const {
 }
 
 bool SingleInstance::handShortcut(const QString& name, int id) {
-    return askRunning(SingleInstance(name).socketPath(), "shortcut " + QByteArray::number(id)) == Answer::shown;
+    return askRunning(SingleInstance(name).socketPath(), "shortcut " + QByteArray::number(id)) ==
+           Answer::shown;
 }
 
 SingleInstance::Claim SingleInstance::claim() {

@@ -13,13 +13,16 @@ Tray::Tray(QObject* parent) : QObject(parent) {
     connect(m_quit, &QAction::triggered, this, &Tray::quitRequested);
     m_icon.setContextMenu(&m_menu);
     connect(&m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) emit openRequested();
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            emit openRequested();
     });
     setLang(QStringLiteral("ko"));
     if (available()) m_icon.show();
 }
 
-bool Tray::available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool Tray::available() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void Tray::setLang(const QString& lang) {
     if (lang == QLatin1String("ko")) {
@@ -34,7 +37,11 @@ void Tray::setLang(const QString& lang) {
     }
 }
 
-QString Tray::openText() const { return m_open->text(); }
-QString Tray::quitText() const { return m_quit->text(); }
+QString Tray::openText() const {
+    return m_open->text();
+}
+QString Tray::quitText() const {
+    return m_quit->text();
+}
 
 }  // namespace quillara

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/names/transliteration.h"
 #include "engine/names/detail/transliteration.h"
+#include "engine/names/transliteration.h"
 #include "engine/text/regex.h"
 #include "engine/text/text.h"
 

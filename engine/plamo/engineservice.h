@@ -164,7 +164,8 @@ private:
     void ensureLoaded();
     std::u16string generateOne(const PlamoRequest& request, std::uint64_t epoch,
                                const LexcoreBinding::OnText& onText = {});
-    std::vector<std::u16string> generateChunks(const std::vector<PlamoRequest>& requests, std::uint64_t epoch);
+    std::vector<std::u16string> generateChunks(const std::vector<PlamoRequest>& requests,
+                                               std::uint64_t epoch);
 
     void scheduleIdle();
     void unloadNow();

@@ -104,8 +104,8 @@ int hear(void* user, int index, const char* text) {
 
 }  // namespace
 
-std::optional<std::vector<std::u16string>> LexcoreBinding::generateMany(const std::vector<PlamoRequest>& requests,
-                                                                        const OnText& onText, bool* stopped) {
+std::optional<std::vector<std::u16string>> LexcoreBinding::generateMany(
+    const std::vector<PlamoRequest>& requests, const OnText& onText, bool* stopped) {
     open();
     if (stopped) *stopped = false;
     std::vector<std::string> prompts;

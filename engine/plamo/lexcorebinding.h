@@ -38,7 +38,8 @@ public:
     // returned null or a result with the wrong number of parts. With `onText`, lxc_generate_stream;
     // `stopped` (when given) tells whether a null result was a stop (onText or cancel).
     std::optional<std::vector<std::u16string>> generateMany(const std::vector<PlamoRequest>& requests,
-                                                            const OnText& onText = {}, bool* stopped = nullptr);
+                                                            const OnText& onText = {},
+                                                            bool* stopped = nullptr);
     // lxc_cancel: stops the running generation; callable from any thread while another call runs.
     void cancel();
     // lxc_warm: computes the constant opening of `prompt` so that the next request starts warm.

@@ -12,7 +12,8 @@ namespace quillara {
 using text::kCodeUnits;
 using text::kUnicode;
 
-const text::Pattern detail::sentenceEnd{u"(?:[.!?]+[\"\\x27)]*(?=\\s|$)|[。！？।॥។။؟۔…]+[」』）]*)\\s*", kCodeUnits};
+const text::Pattern detail::sentenceEnd{u"(?:[.!?]+[\"\\x27)]*(?=\\s|$)|[。！？।॥។။؟۔…]+[」』）]*)\\s*",
+                                        kCodeUnits};
 const text::Pattern detail::mark{u"\\p{M}", kUnicode};
 const text::Pattern detail::loop{u"(\\S+)(?:[ \\t]+\\1){3,}", kCodeUnits};
 

@@ -7,9 +7,9 @@
 #include "engine/plamo/plamofinish.h"
 #include "engine/plamo/prompt.h"
 #include "engine/plamo/system.h"
-#include "engine/plamo_ko/sourcenorm.h"
 #include "engine/plamo_ja/quickja.h"
 #include "engine/plamo_ko/posteditor.h"
+#include "engine/plamo_ko/sourcenorm.h"
 #include "engine/plamo_tables/plamoglossary.h"
 #include "engine/text/text.h"
 
@@ -201,9 +201,9 @@ bool plamoWhole(std::u16string_view text) {
     return text.size() <= kPieceLimit;
 }
 
-std::u16string plamoFinishPartial(std::u16string_view raw, std::u16string_view text, std::u16string_view source,
-                                  std::u16string_view target, const PlamoGlossary* glossary,
-                                  const PlamoRunTables& tables) {
+std::u16string plamoFinishPartial(std::u16string_view raw, std::u16string_view text,
+                                  std::u16string_view source, std::u16string_view target,
+                                  const PlamoGlossary* glossary, const PlamoRunTables& tables) {
     std::vector<std::u16string> out = {finish(text::trim(raw), text, source, target, glossary)};
     fitGreetings(out, {std::u16string(text)}, source, target, tables);
     return std::move(out[0]);

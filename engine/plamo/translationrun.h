@@ -77,9 +77,9 @@ bool plamoWhole(std::u16string_view text);
 
 // What the user sees of a translation still arriving: `raw`, the output so far of the request for
 // the whole `text`, trimmed and finished as the run finishes the complete output.
-std::u16string plamoFinishPartial(std::u16string_view raw, std::u16string_view text, std::u16string_view source,
-                                  std::u16string_view target, const PlamoGlossary* glossary,
-                                  const PlamoRunTables& tables);
+std::u16string plamoFinishPartial(std::u16string_view raw, std::u16string_view text,
+                                  std::u16string_view source, std::u16string_view target,
+                                  const PlamoGlossary* glossary, const PlamoRunTables& tables);
 
 // The single-text form: plamoRunMany over one text, its requests sent one at a time in order.
 std::u16string plamoRun(std::u16string_view text, std::u16string_view source, std::u16string_view target,

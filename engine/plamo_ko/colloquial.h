@@ -7,6 +7,4 @@
 #include <string_view>
 #include <vector>
 
-namespace quillara {
-
-}  // namespace quillara
+namespace quillara {}  // namespace quillara

@@ -7,12 +7,12 @@
 
 #include "engine/plamo_ko/colloquial.h"
 #include "engine/plamo_ko/detail/colloquial.h"
-#include "engine/plamo_ko/kana.h"
 #include "engine/plamo_ko/detail/kana.h"
-#include "engine/plamo_ko/repairs.h"
 #include "engine/plamo_ko/detail/repairs.h"
-#include "engine/plamo_ko/speechlevel.h"
 #include "engine/plamo_ko/detail/speechlevel.h"
+#include "engine/plamo_ko/kana.h"
+#include "engine/plamo_ko/repairs.h"
+#include "engine/plamo_ko/speechlevel.h"
 #include "engine/plamo_tables/plamoglossary.h"
 #include "engine/text/hangul.h"
 #include "engine/text/regex.h"
@@ -219,7 +219,7 @@ std::u16string plamoPostKo(std::u16string_view output, std::u16string_view sourc
     std::u16string text = text::applyRules(halfWidth(text::wellFormed(output)), kPunctuation);
 
     text = detail::polite(source) ? politeBranch(std::move(text), source, glossary)
-                           : casualBranch(std::move(text), source, glossary);
+                                  : casualBranch(std::move(text), source, glossary);
 
     if (!_wonJa.test(source) && _yenJa.test(source)) {
         text = plamoWonAmount.replace(text, [](const RegexMatch& m) { return m.str(1) + u"엔"; });

@@ -9,6 +9,4 @@
 
 #include "engine/text/regex.h"
 
-namespace quillara {
-
-}  // namespace quillara
+namespace quillara {}  // namespace quillara

@@ -17,13 +17,13 @@ namespace {
 using text::brightVowel;
 using text::compose;
 using text::decompose;
-using text::withoutLast;
-using text::lastUnit;
 using text::endsWith;
 using text::FnRule;
+using text::lastUnit;
 using text::Pattern;
 using text::RegexMatch;
 using text::Replacer;
+using text::withoutLast;
 
 constexpr unsigned kU = text::kUnicode;
 constexpr unsigned kUM = text::kUnicode | text::kMultiline;
@@ -210,7 +210,8 @@ std::u16string detail::vowelStem(std::u16string_view stem) {
         stem.size() >= 2 && decompose(stem.substr(stem.size() - 2)).final == text::kNoFinal) {
         const std::u16string_view before = stem.substr(stem.size() - 2, 1);
         const auto b = decompose(before);
-        return withoutLast(stem, 2) + compose(b.initial, b.medial, text::kFinalL) + brightEnding(before, u"라", u"러");
+        return withoutLast(stem, 2) + compose(b.initial, b.medial, text::kFinalL) +
+               brightEnding(before, u"라", u"러");
     }
     if (med == text::kEu) {
         const bool bright = stem.size() >= 2 && brightVowel(stem.substr(stem.size() - 2));

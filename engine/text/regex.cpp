@@ -446,4 +446,3 @@ std::vector<const Pattern*> registeredPatterns() {
 }
 
 }  // namespace quillara::text
-

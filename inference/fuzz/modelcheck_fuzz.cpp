@@ -141,7 +141,8 @@ void quiet(ggml_log_level, const char*, void*) {}
 // (libFuzzer's own figures count every execution).
 unsigned long g_passed = 0, g_loaded = 0;
 void report() {
-    std::fprintf(stderr, "modelcheck_fuzz: %lu inputs passed the check, %lu of them loaded\n", g_passed, g_loaded);
+    std::fprintf(stderr, "modelcheck_fuzz: %lu inputs passed the check, %lu of them loaded\n", g_passed,
+                 g_loaded);
 }
 
 }  // namespace

@@ -13,10 +13,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/cli/command.h"
 #include "desktop/core/hotkeys.h"
 #include "desktop/core/testing/agentharness.h"
 #include "desktop/overlay/overlay.h"
+#include "tools/cli/command.h"
 
 namespace quillara::cli {
 namespace {
@@ -31,15 +31,15 @@ struct ScenarioError : std::runtime_error {
 
 // What a real desktop could hold; a line outside these bounds is an error line, so that a typo or
 // a hostile number cannot make the run take gigabytes or hours.
-constexpr int kMaxCoordinate = 32767;                  // screen coordinates, either sign
-constexpr int kMaxDpi = overlay::kMaxDpi;              // a scale of 5
+constexpr int kMaxCoordinate = 32767;      // screen coordinates, either sign
+constexpr int kMaxDpi = overlay::kMaxDpi;  // a scale of 5
 constexpr int kMaxMonitors = 64;
-constexpr int kMaxClipboardBytes = 16 << 20;           // one clipboard format's data
-constexpr int kMaxMs = 24 * 60 * 60 * 1000;            // one advance, one answer's delay: a day
-constexpr uint32_t kMaxClock = 1u << 31;               // the scenario's clock: about 24 days
-constexpr int kMaxClicks = 100;                        // one click line
-constexpr int kMaxNotches = 10000;                     // one wheel line, either way
-constexpr int kMaxLockedTries = 100000;                // failed attempts to open the clipboard
+constexpr int kMaxClipboardBytes = 16 << 20;  // one clipboard format's data
+constexpr int kMaxMs = 24 * 60 * 60 * 1000;   // one advance, one answer's delay: a day
+constexpr uint32_t kMaxClock = 1u << 31;      // the scenario's clock: about 24 days
+constexpr int kMaxClicks = 100;               // one click line
+constexpr int kMaxNotches = 10000;            // one wheel line, either way
+constexpr int kMaxLockedTries = 100000;       // failed attempts to open the clipboard
 constexpr std::size_t kMaxLineBytes = std::size_t(1) << 20;
 
 std::u16string u16(const QString& s) {
@@ -65,7 +65,8 @@ int64_t integer(const QJsonValue& v, const char* what, int64_t min, int64_t max)
 }
 
 int integer(const QJsonValue& v, const char* what) {
-    return static_cast<int>(integer(v, what, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int>(
+        integer(v, what, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int coordinate(const QJsonValue& v, const char* what) {
@@ -85,7 +86,8 @@ std::optional<Rect> rect(const QJsonValue& v, const char* what) {
     const QJsonArray a = v.toArray();
     if (!v.isArray() || a.size() != 4)
         throw ScenarioError(std::string(what) + " must be [left, top, right, bottom] or null");
-    return Rect{coordinate(a[0], what), coordinate(a[1], what), coordinate(a[2], what), coordinate(a[3], what)};
+    return Rect{coordinate(a[0], what), coordinate(a[1], what), coordinate(a[2], what),
+                coordinate(a[3], what)};
 }
 
 // Key names of the scenario format: what keyName() shows, plus the keys it has no name for.
@@ -193,8 +195,8 @@ public:
         if (op == "settings") {
             const QJsonObject values = o.value("values").toObject();
             for (auto it = values.begin(); it != values.end(); ++it)
-                p.settings[it.key().toStdString()] =
-                    static_cast<uint32_t>(integer(it.value(), "a setting", 0, std::numeric_limits<uint32_t>::max()));
+                p.settings[it.key().toStdString()] = static_cast<uint32_t>(
+                    integer(it.value(), "a setting", 0, std::numeric_limits<uint32_t>::max()));
         } else if (op == "monitors") {
             const QJsonArray list = o.value("list").toArray();
             if (list.isEmpty()) throw ScenarioError("\"list\" needs at least one monitor");
@@ -207,7 +209,9 @@ public:
                 if (!bounds) throw ScenarioError("a monitor needs \"bounds\"");
                 if (bounds->right <= bounds->left || bounds->bottom <= bounds->top)
                     throw ScenarioError("a monitor's \"bounds\" must have a width and a height");
-                const int dpi = mo.contains("dpi") ? static_cast<int>(integer(mo.value("dpi"), "\"dpi\"", 1, kMaxDpi)) : 96;
+                const int dpi = mo.contains("dpi")
+                                    ? static_cast<int>(integer(mo.value("dpi"), "\"dpi\"", 1, kMaxDpi))
+                                    : 96;
                 monitors.push_back({*bounds, rect(mo.value("work"), "\"work\""), dpi});
             }
             p.monitors = std::move(monitors);
@@ -221,7 +225,8 @@ public:
             for (const auto& c : o.value("combinations").toArray()) {
                 const QJsonArray pair = c.toArray();
                 if (pair.size() != 2) throw ScenarioError("a combination is [modifierBits, key]");
-                p.takenHotkeys.insert({static_cast<int>(integer(pair[0], "modifier bits", 0, 15)), keyCode(pair[1])});
+                p.takenHotkeys.insert(
+                    {static_cast<int>(integer(pair[0], "modifier bits", 0, 15)), keyCode(pair[1])});
             }
         } else if (op == "translator") {
             if (o.contains("installed")) h.translator = o.value("installed").toBool();
@@ -230,7 +235,8 @@ public:
                 h.answers[u16(it.key())] = answer(it.value());
             if (o.contains("default")) h.fallback = answer(o.value("default"));
             const uint32_t delay =
-                o.contains("delay") ? static_cast<uint32_t>(integer(o.value("delay"), "\"delay\"", 0, kMaxMs)) : 0;
+                o.contains("delay") ? static_cast<uint32_t>(integer(o.value("delay"), "\"delay\"", 0, kMaxMs))
+                                    : 0;
             for (auto& [k, a] : h.answers) a.delayMs = delay;
             h.fallback.delayMs = delay;
         } else if (op == "app") {
@@ -246,7 +252,8 @@ public:
                 const auto id = static_cast<uint32_t>(integer(fo.value("id"), "\"id\"", 1, 0xFFFF));
                 const std::string bytes =
                     fo.contains("size")
-                        ? std::string(static_cast<size_t>(integer(fo.value("size"), "\"size\"", 0, kMaxClipboardBytes)),
+                        ? std::string(static_cast<size_t>(
+                                          integer(fo.value("size"), "\"size\"", 0, kMaxClipboardBytes)),
                                       '\x5a')
                         : fo.value("data").toString().toStdString();
                 formats.push_back({id, {fo.value("name").toString().toStdString(), bytes}});
@@ -258,7 +265,8 @@ public:
             for (auto& [id, format] : formats)
                 p.clipboard.push_back({{id, std::move(format.first)}, std::move(format.second)});
         } else if (op == "clipboardLocked") {
-            p.clipboardLockedTries = static_cast<int>(integer(o.value("tries"), "\"tries\"", 0, kMaxLockedTries));
+            p.clipboardLockedTries =
+                static_cast<int>(integer(o.value("tries"), "\"tries\"", 0, kMaxLockedTries));
         } else if (op == "foreground") {
             p.foreground = window(o);
         } else if (op == "under") {
@@ -304,7 +312,9 @@ public:
                 p.userUp(point(o, "at"));
             } else if (op == "click") {
                 const int count =
-                    o.contains("count") ? static_cast<int>(integer(o.value("count"), "\"count\"", 1, kMaxClicks)) : 1;
+                    o.contains("count")
+                        ? static_cast<int>(integer(o.value("count"), "\"count\"", 1, kMaxClicks))
+                        : 1;
                 for (int i = 0; i < count; ++i) {
                     if (i > 0) p.advance(50);
                     p.userDown(point(o, "at"));
@@ -329,7 +339,8 @@ public:
                 };
                 // Checked whole first, so that a refused line types nothing.
                 for (char16_t c : typed)
-                    if (!typeable(c)) throw ScenarioError("\"type\" takes letters, digits, blanks and line breaks");
+                    if (!typeable(c))
+                        throw ScenarioError("\"type\" takes letters, digits, blanks and line breaks");
                 for (char16_t c : typed) {
                     if (c >= u'a' && c <= u'z')
                         p.userKey(0x41 + (c - u'a'));
@@ -345,8 +356,8 @@ public:
                         throw ScenarioError("\"type\" takes letters, digits, blanks and line breaks");
                 }
             } else if (op == "wheel") {
-                p.userWheel(point(o, "at"),
-                            static_cast<int>(integer(o.value("notches"), "\"notches\"", -kMaxNotches, kMaxNotches)));
+                p.userWheel(point(o, "at"), static_cast<int>(integer(o.value("notches"), "\"notches\"",
+                                                                     -kMaxNotches, kMaxNotches)));
             } else if (op == "hotkey") {
                 p.userHotkey(integer(o.value("id"), "\"id\""));
             } else if (op == "call") {
@@ -458,8 +469,8 @@ int runAgent(const std::vector<std::string>& args) {
     while (readLine(std::cin, input)) {
         ++number;
         if (input.size() > kMaxLineBytes) {
-            scenario.error("line " + std::to_string(number) + ": longer than " + std::to_string(kMaxLineBytes) +
-                           " bytes");
+            scenario.error("line " + std::to_string(number) + ": longer than " +
+                           std::to_string(kMaxLineBytes) + " bytes");
             scenario.flush();
             continue;
         }

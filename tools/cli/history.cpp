@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-
 #include <QString>
 
 #include "app/historystore.h"
 #include "app/plamomodel.h"
+#include "engine/text/text.h"
 #include "tools/cli/command.h"
 #include "tools/cli/console.h"
-#include "engine/text/text.h"
 
 namespace quillara::cli {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/languages.h"
-#include "tools/cli/command.h"
 #include "engine/text/text.h"
+#include "tools/cli/command.h"
 
 namespace quillara::cli {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/text.h"
 #include "tools/cli/command.h"
 #include "tools/cli/console.h"
-#include "engine/text/text.h"
 
 namespace quillara::cli {
 
@@ -47,8 +47,9 @@ bool flushResults() {
 
 namespace {
 void usage(std::FILE* out) {
-    std::fprintf(out, "usage: quillara-cli <command> [arguments]\n"
-                      "       quillara-cli --version\n\ncommands:\n");
+    std::fprintf(out,
+                 "usage: quillara-cli <command> [arguments]\n"
+                 "       quillara-cli --version\n\ncommands:\n");
     for (const auto* c : quillara::cli::commands()) std::fprintf(out, "  %-10s %s\n", c->name, c->summary);
     std::fprintf(out, "\n`quillara-cli <command> --help` describes a command.\n");
 }

@@ -14,7 +14,6 @@
 #include <string>
 #include <utility>
 
-
 #include "app/modelfilecheck.h"
 #include "app/plamomodel.h"
 #include "tools/cli/command.h"

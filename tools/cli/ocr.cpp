@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/systemlang.h"
-#include "tools/cli/command.h"
-#include "ocr/screentext.h"
 #include "engine/text/text.h"
+#include "ocr/screentext.h"
+#include "tools/cli/command.h"
 
 namespace quillara::cli {
 

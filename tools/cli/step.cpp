@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "tools/cli/command.h"
 #include "engine/text/text.h"
+#include "tools/cli/command.h"
 
 namespace quillara::cli {
 

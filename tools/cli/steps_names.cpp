@@ -1,7 +1,7 @@
 // `quillara-cli step` functions of the name transliteration and the names list's entries.
+#include "engine/names/detail/transliteration.h"
 #include "engine/names/nameentries.h"
 #include "engine/names/transliteration.h"
-#include "engine/names/detail/transliteration.h"
 #include "tools/cli/step.h"
 
 namespace quillara::cli {

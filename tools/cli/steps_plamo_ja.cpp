@@ -2,8 +2,8 @@
 // source normalisation. Table-based functions take the table's file text and parse it on every call.
 #include <algorithm>
 
-#include "engine/plamo_ko/sourcenorm.h"
 #include "engine/plamo_ja/quickja.h"
+#include "engine/plamo_ko/sourcenorm.h"
 #include "engine/plamo_tables/plamoglossary.h"
 #include "tools/cli/step.h"
 

@@ -2,8 +2,8 @@
 // argument is the glossary file's text, parsed on every call.
 #include "engine/plamo_ko/colloquial.h"
 #include "engine/plamo_ko/detail/colloquial.h"
-#include "engine/plamo_ko/posteditor.h"
 #include "engine/plamo_ko/detail/posteditor.h"
+#include "engine/plamo_ko/posteditor.h"
 #include "engine/plamo_tables/plamoglossary.h"
 #include "tools/cli/step.h"
 

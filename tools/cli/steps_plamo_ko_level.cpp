@@ -1,11 +1,11 @@
 // `quillara-cli step` functions of the Korean speech level, the conjugation and spelling repairs
 // and the kana transcription.
-#include "engine/plamo_ko/kana.h"
 #include "engine/plamo_ko/detail/kana.h"
-#include "engine/plamo_ko/repairs.h"
 #include "engine/plamo_ko/detail/repairs.h"
-#include "engine/plamo_ko/speechlevel.h"
 #include "engine/plamo_ko/detail/speechlevel.h"
+#include "engine/plamo_ko/kana.h"
+#include "engine/plamo_ko/repairs.h"
+#include "engine/plamo_ko/speechlevel.h"
 #include "tools/cli/step.h"
 
 namespace quillara::cli {

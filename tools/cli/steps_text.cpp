@@ -1,6 +1,6 @@
 // `quillara-cli step` functions of the Hangul syllable arithmetic.
-#include "tools/cli/step.h"
 #include "engine/text/hangul.h"
+#include "tools/cli/step.h"
 
 namespace quillara::cli {
 namespace {

@@ -17,16 +17,15 @@
 #include <thread>
 #include <vector>
 
-
 #include "app/bridge.h"
 #include "app/languages.h"
 #include "app/modelfilecheck.h"
 #include "app/plamomodel.h"
 #include "app/systemlang.h"
-#include "tools/cli/command.h"
-#include "tools/cli/console.h"
 #include "engine/plamo/engineservice.h"
 #include "engine/text/text.h"
+#include "tools/cli/command.h"
+#include "tools/cli/console.h"
 
 namespace quillara::cli {
 

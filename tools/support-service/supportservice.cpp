@@ -21,13 +21,14 @@ namespace quillara::support {
 namespace {
 
 const QRegularExpression& emailPattern() {
-    static const QRegularExpression re(
-        QRegularExpression::anchoredPattern(QStringLiteral(R"([A-Za-z0-9._+-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+)")));
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"([A-Za-z0-9._+-]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)+)")));
     return re;
 }
 
 const QRegularExpression& langPattern() {
-    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9-]{1,16}")));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9-]{1,16}")));
     return re;
 }
 
@@ -70,22 +71,36 @@ bool textMember(const QJsonObject& o, const char* key, int max, bool required, Q
 
 QByteArray reason(int status) {
     switch (status) {
-        case 100: return "Continue";
-        case 200: return "OK";
-        case 400: return "Bad Request";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 411: return "Length Required";
-        case 413: return "Content Too Large";
-        case 429: return "Too Many Requests";
-        case 431: return "Request Header Fields Too Large";
-        case 503: return "Service Unavailable";
-        default: return "Internal Server Error";
+        case 100:
+            return "Continue";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Content Too Large";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Internal Server Error";
     }
 }
 
-QJsonObject error(const char* code) { return QJsonObject{{QStringLiteral("error"), QLatin1String(code)}}; }
+QJsonObject error(const char* code) {
+    return QJsonObject{{QStringLiteral("error"), QLatin1String(code)}};
+}
 
 // The client's address as the limits count it: ::ffff:a.b.c.d counts as a.b.c.d.
 QString clientAddress(const QTcpSocket* socket) {
@@ -144,7 +159,7 @@ struct SupportService::Connection {
     qsizetype scanned = 0;    // header bytes already checked for bare LF line ends
     QElapsedTimer bodyClock;  // since the headers ended
     QString address;
-    bool counted = true;      // counts against the connection limits (false: answered 503 at once)
+    bool counted = true;  // counts against the connection limits (false: answered 503 at once)
 };
 
 SupportService::SupportService(SupportServiceOptions options, QObject* parent)
@@ -165,7 +180,9 @@ SupportService::~SupportService() {
     }
 }
 
-qint64 SupportService::now() const { return m_options.clockMs(); }
+qint64 SupportService::now() const {
+    return m_options.clockMs();
+}
 
 bool SupportService::start(const QHostAddress& address, quint16 port, QString* error) {
     if (!m_store.open(m_options.databasePath, error)) return false;
@@ -185,7 +202,9 @@ bool SupportService::start(const QHostAddress& address, quint16 port, QString* e
     return true;
 }
 
-quint16 SupportService::port() const { return m_server ? m_server->serverPort() : 0; }
+quint16 SupportService::port() const {
+    return m_server ? m_server->serverPort() : 0;
+}
 
 void SupportService::onPending() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
@@ -205,12 +224,16 @@ void SupportService::onPending() {
         c->counted = !full;
         socket->setReadBufferSize(kReadAhead);
         m_connections.insert(socket, c);
-        if (full) ++m_rejecting;
-        else ++m_perAddress[address];
+        if (full)
+            ++m_rejecting;
+        else
+            ++m_perAddress[address];
         c->deadline.setSingleShot(true);
         connect(&c->deadline, &QTimer::timeout, this, [this, c] {
-            if (c->stage == Connection::Stage::draining) drop(c);
-            else respond(c, 408, error("timeout"), {}, true);
+            if (c->stage == Connection::Stage::draining)
+                drop(c);
+            else
+                respond(c, 408, error("timeout"), {}, true);
         });
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { onReadable(c); });
         connect(socket, &QTcpSocket::disconnected, this, [this, c] { drop(c); });
@@ -259,7 +282,8 @@ void SupportService::handleHeaders(Connection* c) {
     }
     c->scanned = head;
     if (end < 0) {
-        if (c->buffer.size() > m_options.maxHeaderBytes) respond(c, 431, error("headers_too_large"), {}, true);
+        if (c->buffer.size() > m_options.maxHeaderBytes)
+            respond(c, 431, error("headers_too_large"), {}, true);
         return;
     }
     if (end > m_options.maxHeaderBytes) {
@@ -387,10 +411,12 @@ void SupportService::respond(Connection* c, int status, const QJsonObject& body,
         // connection and could destroy the answer before the client reads it, so end our side
         // and discard what still arrives, for a bounded time, until the client closes.
         if (!qobject_cast<QSslSocket*>(c->socket)) {
-            if (c->socket->bytesToWrite() == 0) ::shutdown(int(c->socket->socketDescriptor()), SHUT_WR);
+            if (c->socket->bytesToWrite() == 0)
+                ::shutdown(int(c->socket->socketDescriptor()), SHUT_WR);
             else
                 connect(c->socket, &QTcpSocket::bytesWritten, this, [c] {
-                    if (c->socket->bytesToWrite() == 0) ::shutdown(int(c->socket->socketDescriptor()), SHUT_WR);
+                    if (c->socket->bytesToWrite() == 0)
+                        ::shutdown(int(c->socket->socketDescriptor()), SHUT_WR);
                 });
         }
         return;
@@ -416,7 +442,8 @@ void SupportService::drop(Connection* c) {
     c->socket->abort();
     c->socket->deleteLater();
     // Deleted from the event loop: drop may run inside a signal of the connection's own timer.
-    QMetaObject::invokeMethod(this, [c] { delete c; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [c] { delete c; }, Qt::QueuedConnection);
 }
 
 bool SupportService::allow(const QString& address) {

@@ -46,20 +46,20 @@ inline constexpr int kMaxImages = 10;
 
 struct SupportServiceOptions {
     QString databasePath;
-    qint64 maxBodyBytes = 8 * 1024 * 1024;     // a larger declared body is answered 413
-    int maxHeaderBytes = 16 * 1024;            // request line and headers together
-    int rateLimit = 10;                        // requests per address within `rateWindow`
+    qint64 maxBodyBytes = 8 * 1024 * 1024;  // a larger declared body is answered 413
+    int maxHeaderBytes = 16 * 1024;         // request line and headers together
+    int rateLimit = 10;                     // requests per address within `rateWindow`
     std::chrono::milliseconds rateWindow{std::chrono::hours(1)};
     std::chrono::milliseconds headerTimeout{5000};  // request line and headers must arrive within this
     std::chrono::milliseconds idleTimeout{5000};    // a body that sends nothing for this long is cut off
     qint64 minBodyRate = 4096;  // bytes per second a body must average (after one idleTimeout of grace)
-    int maxConnections = 512;              // open connections in total
-    int maxConnectionsPerAddress = 16;     // open connections of one client address
+    int maxConnections = 512;   // open connections in total
+    int maxConnectionsPerAddress = 16;  // open connections of one client address
     // Declared bytes of all unfinished bodies over 64 KiB together (smaller ones are bounded by
     // the connection limits and always let in).
     qint64 maxPendingBodyBytes = 32 * 1024 * 1024;
-    QSslConfiguration tls;                     // with a local certificate: HTTPS; else plain HTTP
-    std::function<qint64()> clockMs;           // monotonic milliseconds; empty: the system's
+    QSslConfiguration tls;            // with a local certificate: HTTPS; else plain HTTP
+    std::function<qint64()> clockMs;  // monotonic milliseconds; empty: the system's
 };
 
 // Checks the members of a support message and fills `out` (text members trimmed where the client
@@ -103,9 +103,9 @@ private:
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, Connection*> m_connections;
     QHash<QString, std::deque<qint64>> m_requests;  // address -> times of its recent requests
-    QHash<QString, int> m_perAddress;                // address -> its open connections
-    qint64 m_pendingBodyBytes = 0;                   // declared lengths of the bodies being read
-    int m_rejecting = 0;                             // connections answered 503, not yet closed
+    QHash<QString, int> m_perAddress;               // address -> its open connections
+    qint64 m_pendingBodyBytes = 0;                  // declared lengths of the bodies being read
+    int m_rejecting = 0;                            // connections answered 503, not yet closed
 };
 
 }  // namespace quillara::support

@@ -40,7 +40,9 @@ private:
     int m_rc = SQLITE_ERROR;
 };
 
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 constexpr char kSchema[] = R"sql(
 CREATE TABLE IF NOT EXISTS messages (
@@ -125,7 +127,8 @@ std::optional<int64_t> SupportStore::add(const SupportMessage& m, QString* error
     if (sqlite3_step(insert.get()) != SQLITE_DONE) return fail();
     const int64_t id = sqlite3_last_insert_rowid(m_db);
     for (int i = 0; i < m.images.size(); ++i) {
-        Statement image(m_db, "INSERT INTO images (message_id, position, mime, bytes) VALUES (?1, ?2, ?3, ?4);");
+        Statement image(m_db,
+                        "INSERT INTO images (message_id, position, mime, bytes) VALUES (?1, ?2, ?3, ?4);");
         if (!image.ok()) return fail();
         image.bind(1, id);
         image.bind(2, int64_t(i));

@@ -13,12 +13,12 @@ namespace quillara::testing {
 
 // Starts Xvfb in `xvfb` with one screen of `screen` ("WxHxDepth") and returns its display (":N"),
 // or "" when no server came up.
-inline QString startPrivateXvfb(QProcess& xvfb, int first, const QString& screen = QStringLiteral("1280x1024x24")) {
+inline QString startPrivateXvfb(QProcess& xvfb, int first,
+                                const QString& screen = QStringLiteral("1280x1024x24")) {
     for (int n = first, tries = 0; tries < 20; ++n, ++tries) {
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
         if (QFile::exists(socket)) continue;
-        xvfb.start("Xvfb",
-                   {QStringLiteral(":%1").arg(n), "-screen", "0", screen, "-nolisten", "tcp"});
+        xvfb.start("Xvfb", {QStringLiteral(":%1").arg(n), "-screen", "0", screen, "-nolisten", "tcp"});
         if (!xvfb.waitForStarted(5000)) return {};
         QElapsedTimer t;
         t.start();

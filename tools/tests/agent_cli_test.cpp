@@ -3,9 +3,9 @@
 // input always gives the same output; bad lines give error lines and a failing exit status.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -110,9 +110,11 @@ TEST(AgentCommand, LinesOutsideWhatADesktopHoldsAreErrorLines) {
     const std::string path = QUILLARA_BINARY_DIR "/agent_cli_bounds_input.jsonl";
     {
         std::ofstream out(path, std::ios::binary);
-        out << R"({"op":"clipboard","text":"kept"})" << "\n";
+        out << R"({"op":"clipboard","text":"kept"})"
+            << "\n";
         for (const auto& line : bad) out << line << "\n";
-        out << R"({"op":"state"})" << "\n";
+        out << R"({"op":"state"})"
+            << "\n";
     }
     const AgentRun run = runAgent(path);
     EXPECT_EQ(WEXITSTATUS(run.status), 1);

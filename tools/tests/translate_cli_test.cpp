@@ -85,8 +85,8 @@ TEST(TranslateCli, TheInferenceLibrarysDiagnosticsGoToTheLogFileNotTheTerminal) 
         env.remove("LOCALAPPDATA");
         env.remove("QUILLARA_ENGINE_LOG");
         env.insert("XDG_STATE_HOME", state.path());
-        const CliRun run = cli(QStringList{"translate", "--model", kModel, "--from", "ko", "--to", "ja"} + r.extra +
-                                   QStringList{QString::fromUtf8("오늘 뭐 해?")},
+        const CliRun run = cli(QStringList{"translate", "--model", kModel, "--from", "ko", "--to", "ja"} +
+                                   r.extra + QStringList{QString::fromUtf8("오늘 뭐 해?")},
                                {}, {}, env);
         ASSERT_EQ(run.status, 0) << run.err.toStdString();
         for (const char* word : {"llama", "ggml", "load_tensors", "print_info"})
@@ -109,13 +109,15 @@ TEST(TranslateCli, TheInferenceLibrarysDiagnosticsGoToTheLogFileNotTheTerminal) 
 // off and with other thread counts.
 TEST(TranslateCli, CacheAndThreadsLeaveTheOutputAsItIs) {
     const QString model = QStringLiteral(QUILLARA_TEST_KQUANT_MODEL);
-    const QByteArray lines = QString::fromUtf8("오늘 뭐 해?\n내일 보자\n오늘 뭐 해?\n밥 먹었어? 같이 가자\n").toUtf8();
+    const QByteArray lines =
+        QString::fromUtf8("오늘 뭐 해?\n내일 보자\n오늘 뭐 해?\n밥 먹었어? 같이 가자\n").toUtf8();
     const QStringList base = {"translate", "--model", model, "--batch", "--from", "ko", "--to", "en"};
     const CliRun cached = cli(base, lines);
     ASSERT_EQ(cached.status, 0) << cached.err.toStdString();
     ASSERT_EQ(cached.out.count('\n'), 4);
-    for (const QStringList& extra : {QStringList{"--cache", "off"}, QStringList{"--cache", "on", "--threads", "1"},
-                                     QStringList{"--threads", "3", "--cache", "off"}}) {
+    for (const QStringList& extra :
+         {QStringList{"--cache", "off"}, QStringList{"--cache", "on", "--threads", "1"},
+          QStringList{"--threads", "3", "--cache", "off"}}) {
         const CliRun run = cli(base + extra, lines);
         EXPECT_EQ(run.status, 0) << extra.join(' ').toStdString() << run.err.toStdString();
         EXPECT_EQ(run.out, cached.out) << extra.join(' ').toStdString();
@@ -593,10 +595,15 @@ TEST(TranslateCli, BadInputAndFailedWrites) {
          QByteArray("a\nb\0\nc\n", 7),
          "line 2: the text contains a NUL",
          "a\n"},
-        {"1 MiB of 0xFF bytes", {"--from", "en", "--to", "ko"}, QByteArray(1048576, '\xFF'), "not valid UTF-8", ""},
+        {"1 MiB of 0xFF bytes",
+         {"--from", "en", "--to", "ko"},
+         QByteArray(1048576, '\xFF'),
+         "not valid UTF-8",
+         ""},
         {"a broken sequence in a batch line",
          {"--batch", "--from", "en", "--to", "en"},
-         "fine\nca\xC3" "fe\nnever read\n",
+         "fine\nca\xC3"
+         "fe\nnever read\n",
          "line 2: the text is not valid UTF-8",
          "fine\n"},
     };

@@ -28,7 +28,9 @@ Output linuxCli(const QStringList& args, const QByteArray& input) {
 }
 
 // Windows programs end their lines with CR LF.
-QString unixLines(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString unixLines(QString s) {
+    return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 TEST(TranslateCliOnWine, GivesTheLinuxOutput) {
     if (!quillara::wine::windowsBuilt("quillara-cli.exe"))
@@ -43,7 +45,8 @@ TEST(TranslateCliOnWine, GivesTheLinuxOutput) {
         {{"--from", "ja", "--to", "ko", QString::fromUtf8("今日は何してるの？一緒に遊ぼう")}, {}},
         {{"--from", "en", "--to", "ko", "what are you doing today? let's play together"}, {}},
         {{"--me", "ko", "--partner", "ja", QString::fromUtf8("今日は何してるの")}, {}},
-        {{"--batch", "--from", "ko", "--to", "ja"}, QString::fromUtf8("안녕\n뭐 해?\n\n내일 보자\n").toUtf8()},
+        {{"--batch", "--from", "ko", "--to", "ja"},
+         QString::fromUtf8("안녕\n뭐 해?\n\n내일 보자\n").toUtf8()},
         {{"--me", "ko", "--partner", "ja", "12345 !!"}, {}},
     };
     quillara::wine::Session wine;
@@ -51,9 +54,9 @@ TEST(TranslateCliOnWine, GivesTheLinuxOutput) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const Output expected = linuxCli(QStringList{"translate", "--model", model} + c.args, c.input);
         ASSERT_EQ(expected.status, 0);
-        const auto run = wine.run(QStringLiteral("quillara-cli.exe"),
-                                  QStringList{"translate", "--model", quillara::wine::winPath(model)} + c.args,
-                                  c.input);
+        const auto run =
+            wine.run(QStringLiteral("quillara-cli.exe"),
+                     QStringList{"translate", "--model", quillara::wine::winPath(model)} + c.args, c.input);
         ASSERT_TRUE(run.finished) << "quillara-cli.exe did not finish";
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_EQ(unixLines(run.out).toStdString(), expected.out.toStdString());
@@ -64,9 +67,9 @@ TEST(TranslateCliOnWine, MissingModelIsReportedWithItsExitStatus) {
     if (!quillara::wine::windowsBuilt("quillara-cli.exe"))
         GTEST_SKIP() << "no Windows build in " << quillara::wine::windowsDir().toStdString();
     quillara::wine::Session wine;
-    const auto run = wine.run(QStringLiteral("quillara-cli.exe"),
-                              {"translate", "--model", "C:\\nowhere\\model.gguf", "--from", "fr", "--to", "en",
-                               "bonjour"});
+    const auto run = wine.run(
+        QStringLiteral("quillara-cli.exe"),
+        {"translate", "--model", "C:\\nowhere\\model.gguf", "--from", "fr", "--to", "en", "bonjour"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 3) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("C:\\nowhere\\model.gguf")) << run.err.toStdString();
@@ -109,12 +112,14 @@ TEST(TranslateCliOnWine, VulkanModuleOffloadsOrFallsBackToTheCpu) {
         QProcessEnvironment env;
         env.insert(QStringLiteral("GGML_VK_VISIBLE_DEVICES"), QStringLiteral("0"));
         env.insert(QStringLiteral("MESA_SHADER_CACHE_DIR"), QStringLiteral(QUILLARA_MESA_SHADER_CACHE));
-        if (!c.driver) env.insert(QStringLiteral("VK_ICD_FILENAMES"), QStringLiteral("/nonexistent/icd.json"));
-        const auto run = wine.run(QStringLiteral("quillara-cli.exe"),
-                                  {"translate", "--verbose", "--model",
-                                   quillara::wine::winPath(QStringLiteral(QUILLARA_TEST_MODEL)), "--from", "ko",
-                                   "--to", "ja", QString::fromUtf8("내일 친구와 만나서 영화를 볼 거예요")},
-                                  {}, 240000, env);
+        if (!c.driver)
+            env.insert(QStringLiteral("VK_ICD_FILENAMES"), QStringLiteral("/nonexistent/icd.json"));
+        const auto run =
+            wine.run(QStringLiteral("quillara-cli.exe"),
+                     {"translate", "--verbose", "--model",
+                      quillara::wine::winPath(QStringLiteral(QUILLARA_TEST_MODEL)), "--from", "ko", "--to",
+                      "ja", QString::fromUtf8("내일 친구와 만나서 영화를 볼 거예요")},
+                     {}, 240000, env);
         ASSERT_TRUE(run.finished) << "quillara-cli.exe did not finish";
         ASSERT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_FALSE(run.out.trimmed().isEmpty());
@@ -124,9 +129,11 @@ TEST(TranslateCliOnWine, VulkanModuleOffloadsOrFallsBackToTheCpu) {
         const QString devices = QString::fromUtf8(file.readAll());
         // Looked up again: a fresh prefix has no log file before the run.
         QFile logged(quillara::wine::localAppDataFile(QStringLiteral("Quillara/Quillara.log")));
-        const QString log = logged.open(QIODevice::ReadOnly) ? QString::fromUtf8(logged.readAll()) : QString();
+        const QString log =
+            logged.open(QIODevice::ReadOnly) ? QString::fromUtf8(logged.readAll()) : QString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("llama"))) << run.err.toStdString();
-        const auto offload = QRegularExpression(QStringLiteral("offloaded (\\d+)/(\\d+) layers to GPU")).match(log);
+        const auto offload =
+            QRegularExpression(QStringLiteral("offloaded (\\d+)/(\\d+) layers to GPU")).match(log);
         if (c.driver) {
             EXPECT_TRUE(devices.contains(QRegularExpression(QStringLiteral("^device Vulkan0 \\| .*llvmpipe"),
                                                             QRegularExpression::MultilineOption)))
@@ -136,8 +143,8 @@ TEST(TranslateCliOnWine, VulkanModuleOffloadsOrFallsBackToTheCpu) {
             EXPECT_EQ(offload.captured(1), offload.captured(2));
         } else {
             EXPECT_FALSE(devices.contains(QStringLiteral("device Vulkan"))) << devices.toStdString();
-            EXPECT_TRUE(devices.contains(QRegularExpression(QStringLiteral("^device CPU"),
-                                                            QRegularExpression::MultilineOption)))
+            EXPECT_TRUE(devices.contains(
+                QRegularExpression(QStringLiteral("^device CPU"), QRegularExpression::MultilineOption)))
                 << devices.toStdString();
         }
     }

@@ -19,7 +19,9 @@ struct Run {
     QString err;
 };
 
-inline QString windowsDir() { return QStringLiteral(QUILLARA_WINDOWS_DIR); }
+inline QString windowsDir() {
+    return QStringLiteral(QUILLARA_WINDOWS_DIR);
+}
 
 // The Wine prefix of this run: the copy of the `wineprefix` fixture's prefix that
 // scripts/wine-test-case.sh made for this test case (QUILLARA_WINEPREFIX), so that cases run side

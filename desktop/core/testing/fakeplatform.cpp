@@ -373,14 +373,14 @@ bool FakePlatform::keyDown(int32_t key) {
 
 WindowId FakePlatform::windowAt(Point p) {
     if (const OverlayHandle o = overlayAtPoint(p)) return o;
-    return underPointer == Window::App    ? kAppWindow
+    return underPointer == Window::App     ? kAppWindow
            : underPointer == Window::Main  ? kMainWindow
            : underPointer == Window::Other ? kOtherWindow
                                            : 0;
 }
 
 WindowId FakePlatform::foregroundWindow() {
-    return foreground == Window::App    ? kAppWindow
+    return foreground == Window::App     ? kAppWindow
            : foreground == Window::Main  ? kMainWindow
            : foreground == Window::Other ? kOtherWindow
                                          : 0;

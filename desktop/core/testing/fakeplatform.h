@@ -50,11 +50,11 @@ struct FakeElement {
 
 // The application in the foreground.
 struct FakeApp {
-    std::u16string text;                // the focused field's content
-    std::u16string selection;           // the selected text (empty: nothing selected)
-    bool answersCopy = true;            // Ctrl+C copies the selection
+    std::u16string text;                   // the focused field's content
+    std::u16string selection;              // the selected text (empty: nothing selected)
+    bool answersCopy = true;               // Ctrl+C copies the selection
     bool copiesAsPasswordManager = false;  // its copy carries the clipboard exclusion marker
-    std::u16string tripleClickSelects;  // what a triple-click selects
+    std::u16string tripleClickSelects;     // what a triple-click selects
 };
 
 struct FakeMonitor {

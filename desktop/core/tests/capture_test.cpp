@@ -29,14 +29,15 @@ TEST_F(CaptureFixture, Shortcut2ShowsTheTranslationAndRestoresTheClipboard) {
     const size_t at = h.mark();
     h.platform.userHotkey(2);
     h.platform.advance(1000);
-    EXPECT_EQ(h.since(at), (std::vector<std::string>{
-                               "log fire 2 busy=0",
-                               "keys Ctrl+C",
-                               "clipboard text \"mine\", marker",
-                               "show ResultBubble \"Translating\xE2\x80\xA6\" at 308,412 size 360x42",
-                               R"(translate translate {"origin":"shortcut2","stream":1,"text":"Hello there"})",
-                               "show ResultBubble \"tr:Hello there\" at 308,412 size 360x42",
-                           }));
+    EXPECT_EQ(h.since(at),
+              (std::vector<std::string>{
+                  "log fire 2 busy=0",
+                  "keys Ctrl+C",
+                  "clipboard text \"mine\", marker",
+                  "show ResultBubble \"Translating\xE2\x80\xA6\" at 308,412 size 360x42",
+                  R"(translate translate {"origin":"shortcut2","stream":1,"text":"Hello there"})",
+                  "show ResultBubble \"tr:Hello there\" at 308,412 size 360x42",
+              }));
     EXPECT_FALSE(h.agent->busy());
     // Clicking anywhere outside the program hides the bubble.
     h.platform.userDown({50, 50});
@@ -103,9 +104,12 @@ TEST_F(CaptureFixture, PrivateTextsAreMarkedOnTheRequest) {
         bool passwordField;
         const char* expected;
     } cases[] = {
-        {"ordinary copy", false, false, R"(translate translate {"origin":"shortcut2","stream":1,"text":"s3cret"})"},
-        {"password manager", true, false, R"(translate translate {"origin":"shortcut2","private":true,"stream":1,"text":"s3cret"})"},
-        {"password field", false, true, R"(translate translate {"origin":"shortcut2","private":true,"stream":1,"text":"s3cret"})"},
+        {"ordinary copy", false, false,
+         R"(translate translate {"origin":"shortcut2","stream":1,"text":"s3cret"})"},
+        {"password manager", true, false,
+         R"(translate translate {"origin":"shortcut2","private":true,"stream":1,"text":"s3cret"})"},
+        {"password field", false, true,
+         R"(translate translate {"origin":"shortcut2","private":true,"stream":1,"text":"s3cret"})"},
     };
     for (const auto& c : cases) {
         AgentHarness fresh;
@@ -179,8 +183,8 @@ TEST_F(CaptureFixture, ReplaceFlows) {
         {"same text",
          u"hello",
          {TranslatorAnswer::Text, u"hello", "", 0},
-         {"log replace: copied len=5", R"(translate translate {"origin":"shortcut1","text":"hello"})", "log replace: same text",
-          "clipboard text \"mine\", marker", "beep"},
+         {"log replace: copied len=5", R"(translate translate {"origin":"shortcut1","text":"hello"})",
+          "log replace: same text", "clipboard text \"mine\", marker", "beep"},
          u"hello"},
         {"engine error",
          u"annyeong",

@@ -168,7 +168,8 @@ TEST_F(TapFixture, TheBubbleShowsTheTranslationAsItArrivesAndStopsItWhenNotWante
     EXPECT_EQ(h.agent->resultBubble().text(), u"Hello there, friend");
     EXPECT_FALSE(h.agent->resultBubble().pending());
     // Once answered, a late partial text changes nothing, and dismissing stops nothing.
-    h.call("partialTranslation", channels::Map{{"request", channels::Value(1)}, {"text", channels::Value("Hel")}});
+    h.call("partialTranslation",
+           channels::Map{{"request", channels::Value(1)}, {"text", channels::Value("Hel")}});
     EXPECT_EQ(h.agent->resultBubble().text(), u"Hello there, friend");
     size_t at = h.mark();
     h.platform.userDown({50, 50});
@@ -195,7 +196,8 @@ TEST_F(TapFixture, TheBubbleShowsTheTranslationAsItArrivesAndStopsItWhenNotWante
     h.platform.advance(100);
     const auto lines = h.since(at);
     const auto cancel = std::find(lines.begin(), lines.end(), "translate cancel null");
-    const auto next = std::find(lines.begin(), lines.end(), R"(translate translate {"origin":"shortcut2","stream":4,"text":"first"})");
+    const auto next = std::find(lines.begin(), lines.end(),
+                                R"(translate translate {"origin":"shortcut2","stream":4,"text":"first"})");
     EXPECT_NE(cancel, lines.end());
     EXPECT_LT(cancel, next);
 }

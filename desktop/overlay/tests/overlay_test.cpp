@@ -338,11 +338,13 @@ TEST(OverlayRender, CopyGlyphAndScrollBar) {
         const auto px = changed(plain, *image);
         ASSERT_GT(px.size(), 20u);
         for (const Point p : px)
-            EXPECT_TRUE(p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom) << p.x << "," << p.y;
+            EXPECT_TRUE(p.x >= box.left && p.x < box.right && p.y >= box.top && p.y < box.bottom)
+                << p.x << "," << p.y;
         // Inside the text's right margin and inside the click box.
         const Rect hit = bubbleCopyHitRect(size, 1.0);
         EXPECT_GE(box.left, bubbleTextRect(size, 1.0).right);
-        EXPECT_TRUE(box.left >= hit.left && box.right <= hit.right && box.top >= hit.top && box.bottom <= hit.bottom);
+        EXPECT_TRUE(box.left >= hit.left && box.right <= hit.right && box.top >= hit.top &&
+                    box.bottom <= hit.bottom);
     }
     EXPECT_FALSE(changed(sheets, check).empty());
     // The darkest pixel of the glyph is the accent colour.

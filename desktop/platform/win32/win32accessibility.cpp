@@ -16,7 +16,8 @@ std::optional<std::u16string> take(BSTR text) {
 class Win32Element final : public AccessibleElement {
 public:
     // Shares `automation` and holds `element`.
-    Win32Element(win32::ComPtr<uia::IUIAutomation> automation, win32::ComPtr<uia::IUIAutomationElement> element)
+    Win32Element(win32::ComPtr<uia::IUIAutomation> automation,
+                 win32::ComPtr<uia::IUIAutomationElement> element)
         : m_automation(std::move(automation)), m_element(std::move(element)) {}
 
     std::shared_ptr<AccessibleElement> parent() override {
@@ -30,7 +31,8 @@ public:
     bool sameAs(const AccessibleElement& other) override {
         const auto* o = dynamic_cast<const Win32Element*>(&other);
         BOOL same = FALSE;
-        return o && SUCCEEDED(m_automation->CompareElements(m_element.get(), o->m_element.get(), &same)) && same;
+        return o && SUCCEEDED(m_automation->CompareElements(m_element.get(), o->m_element.get(), &same)) &&
+               same;
     }
 
     bool hasTextPattern() override {
@@ -103,12 +105,13 @@ void callDword(IUnknown* object, int index, DWORD value) {
 bool Win32Accessibility::createAccessibility() {
     if (m_automation) return true;
     win32::ComPtr<uia::IUIAutomation> automation;
-    if (FAILED(CoCreateInstance(uia::kCLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER, uia::kIID_IUIAutomation,
-                                automation.putVoid())) ||
+    if (FAILED(CoCreateInstance(uia::kCLSID_CUIAutomation, nullptr, CLSCTX_INPROC_SERVER,
+                                uia::kIID_IUIAutomation, automation.putVoid())) ||
         !automation)
         return false;
     win32::ComPtr<IUnknown> automation2;
-    if (SUCCEEDED(automation->QueryInterface(uia::kIID_IUIAutomation2, automation2.putVoid())) && automation2) {
+    if (SUCCEEDED(automation->QueryInterface(uia::kIID_IUIAutomation2, automation2.putVoid())) &&
+        automation2) {
         callDword(automation2.get(), uia::kPutConnectionTimeout, 1000);
         callDword(automation2.get(), uia::kPutTransactionTimeout, 1000);
     }
@@ -116,7 +119,9 @@ bool Win32Accessibility::createAccessibility() {
     return true;
 }
 
-void Win32Accessibility::releaseAccessibility() { m_automation.reset(); }
+void Win32Accessibility::releaseAccessibility() {
+    m_automation.reset();
+}
 
 std::shared_ptr<AccessibleElement> Win32Accessibility::elementAt(Point p) {
     if (!m_automation) return nullptr;

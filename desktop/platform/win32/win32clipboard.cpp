@@ -20,8 +20,10 @@ bool isHandleFormat(UINT format) {
         case CF_OWNERDISPLAY:
         case CF_DSPBITMAP:
         case CF_DSPMETAFILEPICT:
-        case CF_DSPENHMETAFILE: return true;
-        default: return format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST;
+        case CF_DSPENHMETAFILE:
+            return true;
+        default:
+            return format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST;
     }
 }
 
@@ -51,11 +53,17 @@ std::string formatName(UINT format) {
 
 }  // namespace
 
-bool Win32Clipboard::openClipboard() { return OpenClipboard(m_window) != 0; }
+bool Win32Clipboard::openClipboard() {
+    return OpenClipboard(m_window) != 0;
+}
 
-void Win32Clipboard::closeClipboard() { CloseClipboard(); }
+void Win32Clipboard::closeClipboard() {
+    CloseClipboard();
+}
 
-uint32_t Win32Clipboard::clipboardSequence() { return GetClipboardSequenceNumber(); }
+uint32_t Win32Clipboard::clipboardSequence() {
+    return GetClipboardSequenceNumber();
+}
 
 std::optional<std::u16string> Win32Clipboard::clipboardText() {
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
@@ -70,7 +78,9 @@ std::optional<std::u16string> Win32Clipboard::clipboardText() {
     return std::u16string(text, n);
 }
 
-bool Win32Clipboard::emptyClipboard() { return EmptyClipboard() != 0; }
+bool Win32Clipboard::emptyClipboard() {
+    return EmptyClipboard() != 0;
+}
 
 bool Win32Clipboard::setClipboardText(const std::u16string& text) {
     return setGlobal(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(char16_t));

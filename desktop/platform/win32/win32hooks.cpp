@@ -17,12 +17,18 @@ constexpr UINT kMsgHookThreadReady = WM_APP + 0x100;
 
 HookMouse mouseEvent(WPARAM message) {
     switch (message) {
-        case WM_MOUSEMOVE: return HookMouse::Move;
-        case WM_LBUTTONDOWN: return HookMouse::LeftDown;
-        case WM_RBUTTONDOWN: return HookMouse::RightDown;
-        case WM_MBUTTONDOWN: return HookMouse::MiddleDown;
-        case WM_LBUTTONUP: return HookMouse::LeftUp;
-        default: return HookMouse::Other;
+        case WM_MOUSEMOVE:
+            return HookMouse::Move;
+        case WM_LBUTTONDOWN:
+            return HookMouse::LeftDown;
+        case WM_RBUTTONDOWN:
+            return HookMouse::RightDown;
+        case WM_MBUTTONDOWN:
+            return HookMouse::MiddleDown;
+        case WM_LBUTTONUP:
+            return HookMouse::LeftUp;
+        default:
+            return HookMouse::Other;
     }
 }
 
@@ -39,11 +45,15 @@ LRESULT CALLBACK mouseProc(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-bool down(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+bool down(int key) {
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
 
 // The key's state as of the message being handled: a thread hook sees a queued Alt+Q after the
 // Alt has already gone up when the keys came fast, which the asynchronous state would report.
-bool downAtMessage(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+bool downAtMessage(int key) {
+    return (GetKeyState(key) & 0x8000) != 0;
+}
 
 LRESULT CALLBACK keyboardProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HC_ACTION && (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN)) {

@@ -8,6 +8,8 @@ HotkeyResult Win32Hotkeys::registerHotkey(int32_t id, int32_t modifiers, int32_t
     return {false, GetLastError()};
 }
 
-void Win32Hotkeys::unregisterHotkey(int32_t id) { UnregisterHotKey(m_window, id); }
+void Win32Hotkeys::unregisterHotkey(int32_t id) {
+    UnregisterHotKey(m_window, id);
+}
 
 }  // namespace quillara::desktop

@@ -6,7 +6,9 @@
 
 namespace quillara::desktop {
 
-bool Win32Input::keyDown(int32_t key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+bool Win32Input::keyDown(int32_t key) {
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
+}
 
 Point Win32Input::pointer() {
     POINT p{};
@@ -14,9 +16,13 @@ Point Win32Input::pointer() {
     return {p.x, p.y};
 }
 
-uint32_t Win32Input::doubleClickTime() { return GetDoubleClickTime(); }
+uint32_t Win32Input::doubleClickTime() {
+    return GetDoubleClickTime();
+}
 
-Size Win32Input::doubleClickSize() { return {GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)}; }
+Size Win32Input::doubleClickSize() {
+    return {GetSystemMetrics(SM_CXDOUBLECLK), GetSystemMetrics(SM_CYDOUBLECLK)};
+}
 
 size_t Win32Input::sendKeys(std::span<const KeyInput> keys) {
     std::vector<INPUT> inputs(keys.size());
@@ -28,7 +34,9 @@ size_t Win32Input::sendKeys(std::span<const KeyInput> keys) {
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void Win32Input::setPointer(Point p) { SetCursorPos(p.x, p.y); }
+void Win32Input::setPointer(Point p) {
+    SetCursorPos(p.x, p.y);
+}
 
 size_t Win32Input::sendMouse(std::span<const MouseInput> buttons) {
     // Each button carries the pointer's position as an absolute move, so that the clicks land

@@ -14,7 +14,9 @@ namespace {
 constexpr wchar_t kOverlayClass[] = L"QuillaraOverlay";
 constexpr UINT_PTR kAutoHideTimer = 1;
 
-HWND hwnd(OverlayHandle overlay) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(overlay)); }
+HWND hwnd(OverlayHandle overlay) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(overlay));
+}
 
 LRESULT CALLBACK overlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -25,15 +27,24 @@ LRESULT CALLBACK overlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     auto* sink = reinterpret_cast<OverlaySink*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!sink) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
-        case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
         case WM_TIMER:
             if (wParam != kAutoHideTimer) break;
             sink->overlayEvent(OverlayEvent::AutoHide);
             return 0;
-        case WM_MOUSEMOVE: sink->overlayEvent(OverlayEvent::MouseMove); return 0;
-        case WM_LBUTTONDOWN: sink->overlayEvent(OverlayEvent::LeftDown); return 0;
-        case WM_LBUTTONUP: sink->overlayEvent(OverlayEvent::LeftUp); return 0;
-        case WM_MOUSELEAVE: sink->overlayEvent(OverlayEvent::MouseLeave); return 0;
+        case WM_MOUSEMOVE:
+            sink->overlayEvent(OverlayEvent::MouseMove);
+            return 0;
+        case WM_LBUTTONDOWN:
+            sink->overlayEvent(OverlayEvent::LeftDown);
+            return 0;
+        case WM_LBUTTONUP:
+            sink->overlayEvent(OverlayEvent::LeftUp);
+            return 0;
+        case WM_MOUSELEAVE:
+            sink->overlayEvent(OverlayEvent::MouseLeave);
+            return 0;
         case WM_MOUSEWHEEL: {
             // A notch is 120; finer wheels and touchpads send parts of it, which add up per window.
             static std::map<HWND, int> partial;
@@ -43,7 +54,8 @@ LRESULT CALLBACK overlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             for (; delta <= -WHEEL_DELTA; delta += WHEEL_DELTA) sink->overlayEvent(OverlayEvent::WheelDown);
             return 0;
         }
-        default: break;
+        default:
+            break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -67,9 +79,12 @@ struct FontSpec {
 };
 FontSpec fontFor(OverlayFont use) {
     switch (use) {
-        case OverlayFont::ButtonLabel: return {13, 600};
-        case OverlayFont::ButtonHint: return {12, 500};
-        case OverlayFont::BubbleText: return {15, 400};
+        case OverlayFont::ButtonLabel:
+            return {13, 600};
+        case OverlayFont::ButtonHint:
+            return {12, 500};
+        case OverlayFont::BubbleText:
+            return {15, 400};
     }
     return {15, 400};
 }
@@ -119,15 +134,17 @@ HFONT Win32Overlays::gdiFont(OverlayFont use, double scale) {
     const long height = std::lround(s.height * scale);
     auto& slot = m_fonts[{static_cast<int>(use), height}];
     if (!slot)
-        slot = CreateFontW(-height, 0, 0, 0, s.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI");
+        slot =
+            CreateFontW(-height, 0, 0, 0, s.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"Segoe UI");
     return slot;
 }
 
 OverlayHandle Win32Overlays::createOverlay(OverlayKind, std::string_view role, OverlaySink* sink) {
     if (!registerOverlayClass()) return 0;
-    HWND window = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kOverlayClass,
-                                  L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), sink);
+    HWND window =
+        CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kOverlayClass,
+                        L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), sink);
     if (!window && m_log) m_log("overlay " + std::string(role) + " failed " + std::to_string(GetLastError()));
     return static_cast<OverlayHandle>(reinterpret_cast<uintptr_t>(window));
 }
@@ -136,7 +153,8 @@ void Win32Overlays::destroyOverlay(OverlayHandle overlay) {
     if (overlay) DestroyWindow(hwnd(overlay));
 }
 
-Size Win32Overlays::textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) {
+Size Win32Overlays::textExtent(OverlayFont font, double scale, const std::u16string& text,
+                               int32_t wrapWidth) {
     if (!m_measureDc) {
         HDC screen = GetDC(nullptr);
         m_measureDc = CreateCompatibleDC(screen);
@@ -144,14 +162,15 @@ Size Win32Overlays::textExtent(OverlayFont font, double scale, const std::u16str
     }
     HGDIOBJ old = SelectObject(m_measureDc, gdiFont(font, scale));
     RECT r{0, 0, wrapWidth, 0};
-    const UINT flags = DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
+    const UINT flags =
+        DT_CALCRECT | DT_NOPREFIX | (wrapWidth > 0 ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE);
     DrawTextW(m_measureDc, wide(text), static_cast<int>(text.size()), &r, flags);
     SelectObject(m_measureDc, old);
     return {wrapWidth > 0 ? wrapWidth : r.right, r.bottom};
 }
 
-void Win32Overlays::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
-                             Rgb colour, TextLayout layout) {
+void Win32Overlays::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text,
+                             Rect rect, Rgb colour, TextLayout layout) {
     if (bitmap.width < 1 || bitmap.height < 1) return;
     Dib dib(bitmap.width, bitmap.height);
     if (!dib.ok()) return;
@@ -176,10 +195,11 @@ bool Win32Overlays::showOverlay(OverlayHandle overlay, Point position, const Bit
     SIZE size{bitmap.width, bitmap.height};
     POINT source{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    const BOOL updated =
-        UpdateLayeredWindow(hwnd(overlay), screen, &destination, &size, dib.dc, &source, 0, &blend, ULW_ALPHA);
+    const BOOL updated = UpdateLayeredWindow(hwnd(overlay), screen, &destination, &size, dib.dc, &source, 0,
+                                             &blend, ULW_ALPHA);
     ReleaseDC(nullptr, screen);
-    SetWindowPos(hwnd(overlay), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(hwnd(overlay), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     return updated != 0;
 }
 
@@ -199,6 +219,8 @@ void Win32Overlays::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) 
     SetTimer(hwnd(overlay), kAutoHideTimer, periodMs, nullptr);
 }
 
-void Win32Overlays::killOverlayTimer(OverlayHandle overlay) { KillTimer(hwnd(overlay), kAutoHideTimer); }
+void Win32Overlays::killOverlayTimer(OverlayHandle overlay) {
+    KillTimer(hwnd(overlay), kAutoHideTimer);
+}
 
 }  // namespace quillara::desktop

@@ -1,6 +1,8 @@
 #include "desktop/platform/win32/win32program.h"
 
+// windows.h first: the other Windows headers rely on what it declares.
 #include <windows.h>
+
 #include <dwmapi.h>
 #include <objbase.h>
 
@@ -57,7 +59,9 @@ void attachParentConsole() {
     std::fflush(stderr);
 }
 
-ComApartment::ComApartment() { m_initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+ComApartment::ComApartment() {
+    m_initialised = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
 
 ComApartment::~ComApartment() {
     if (m_initialised) CoUninitialize();
@@ -71,8 +75,8 @@ void applyTitleBarTheme(QWidget* window) {
                      L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size) != ERROR_SUCCESS)
         return;
     const BOOL dark = light == 0;
-    DwmSetWindowAttribute(reinterpret_cast<HWND>(window->winId()), 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark,
-                          sizeof dark);
+    DwmSetWindowAttribute(reinterpret_cast<HWND>(window->winId()), 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */,
+                          &dark, sizeof dark);
 }
 
 ProgramEvents::ProgramEvents(QWidget* mainWindow, std::function<void()> showRequested)

@@ -23,7 +23,8 @@ void Win32Settings::writeSetting(std::string_view name, uint32_t value) {
         ERROR_SUCCESS)
         return;
     const DWORD data = value;
-    RegSetValueExW(key, wideFromUtf8(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+    RegSetValueExW(key, wideFromUtf8(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                   sizeof data);
     RegCloseKey(key);
 }
 

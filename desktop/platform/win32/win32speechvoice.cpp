@@ -81,8 +81,8 @@ Win32SpeechVoice::Win32SpeechVoice() : m_impl(std::make_unique<Impl>()) {
         m_impl->createError = failure("CoInitializeEx", init);
         return;
     }
-    const HRESULT created = CoCreateInstance(__uuidof(SpVoice), nullptr, CLSCTX_ALL, __uuidof(ISpVoice),
-                                             m_impl->voice.putVoid());
+    const HRESULT created =
+        CoCreateInstance(__uuidof(SpVoice), nullptr, CLSCTX_ALL, __uuidof(ISpVoice), m_impl->voice.putVoid());
     if (FAILED(created)) m_impl->createError = failure("creating the voice", created);
 }
 
@@ -99,7 +99,7 @@ bool Win32SpeechVoice::speaking() {
 Win32SpeechVoice::~Win32SpeechVoice() {
     stop();
     m_impl->tokens.clear();
-    m_impl->voice .reset();
+    m_impl->voice.reset();
     if (m_impl->uninitialise) CoUninitialize();
 }
 
@@ -110,8 +110,7 @@ std::vector<VoiceToken> Win32SpeechVoice::voices() {
     for (const wchar_t* categoryId : kCategories) {
         ComPtr<ISpObjectTokenCategory> category;
         if (FAILED(CoCreateInstance(__uuidof(SpObjectTokenCategory), nullptr, CLSCTX_ALL,
-                                    __uuidof(ISpObjectTokenCategory),
-                                    category.putVoid())))
+                                    __uuidof(ISpObjectTokenCategory), category.putVoid())))
             continue;
         if (FAILED(category->SetId(categoryId, FALSE))) continue;
         ComPtr<IEnumSpObjectTokens> tokens;
@@ -135,7 +134,8 @@ std::vector<VoiceToken> Win32SpeechVoice::voices() {
     return out;
 }
 
-SpeechVoice::Result Win32SpeechVoice::speak(std::u16string_view text, std::string_view lang, VoiceGender gender) {
+SpeechVoice::Result Win32SpeechVoice::speak(std::u16string_view text, std::string_view lang,
+                                            VoiceGender gender) {
     Result result;
     if (!m_impl->voice) {
         result.error = m_impl->createError;

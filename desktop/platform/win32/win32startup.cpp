@@ -23,7 +23,9 @@ public:
     void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
         m_agent.handleDesktopCall(call, std::move(respond));
     }
-    void runShortcut(int id) override { m_agent.handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0); }
+    void runShortcut(int id) override {
+        m_agent.handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0);
+    }
 
 private:
     std::unique_ptr<desktop::Win32Platform> m_platform;

@@ -8,10 +8,16 @@ namespace quillara::desktop {
 
 namespace {
 
-WindowId id(HWND window) { return static_cast<WindowId>(reinterpret_cast<uintptr_t>(window)); }
-HWND hwnd(WindowId window) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(window)); }
+WindowId id(HWND window) {
+    return static_cast<WindowId>(reinterpret_cast<uintptr_t>(window));
+}
+HWND hwnd(WindowId window) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+}
 
-HMONITOR monitorAt(Point p) { return MonitorFromPoint({p.x, p.y}, MONITOR_DEFAULTTONEAREST); }
+HMONITOR monitorAt(Point p) {
+    return MonitorFromPoint({p.x, p.y}, MONITOR_DEFAULTTONEAREST);
+}
 
 // GetDpiForMonitor lives in shcore.dll (Windows 8.1 and later); it is looked up at run time.
 using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
@@ -56,7 +62,9 @@ WindowId Win32Windows::windowAt(Point p) {
     return id(window ? GetAncestor(window, GA_ROOT) : nullptr);
 }
 
-WindowId Win32Windows::foregroundWindow() { return id(GetForegroundWindow()); }
+WindowId Win32Windows::foregroundWindow() {
+    return id(GetForegroundWindow());
+}
 
 bool Win32Windows::belongsToThisProgram(WindowId window) {
     if (!window) return false;
@@ -117,7 +125,8 @@ std::optional<Rect> Win32Windows::windowClientRect(WindowId window) {
 // The effective DPI of the monitor; without GetDpiForMonitor (or when it fails) the system DPI.
 double Win32Windows::dpiScale(Point p) {
     UINT dpiX = 0, dpiY = 0;
-    if (auto fn = dpiForMonitor(); fn && SUCCEEDED(fn(monitorAt(p), 0 /* MDT_EFFECTIVE_DPI */, &dpiX, &dpiY)) && dpiX)
+    if (auto fn = dpiForMonitor();
+        fn && SUCCEEDED(fn(monitorAt(p), 0 /* MDT_EFFECTIVE_DPI */, &dpiX, &dpiY)) && dpiX)
         return dpiX / 96.0;
     HDC screen = GetDC(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;

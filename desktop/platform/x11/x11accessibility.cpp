@@ -4,8 +4,8 @@
 
 #include <atspi/atspi.h>
 
-#include <cstring>
 #include <unistd.h>
+#include <cstring>
 
 #include "desktop/core/text.h"
 #include "desktop/platform/x11/x11platform.h"
@@ -82,7 +82,8 @@ public:
         Ref<AtspiText> text(atspi_accessible_get_text_iface(m_a));
         if (!text) return std::nullopt;
         GError* error = nullptr;
-        const gint offset = atspi_text_get_offset_at_point(text.get(), point.x, point.y, ATSPI_COORD_TYPE_SCREEN, &error);
+        const gint offset =
+            atspi_text_get_offset_at_point(text.get(), point.x, point.y, ATSPI_COORD_TYPE_SCREEN, &error);
         if (error || offset < 0) {
             g_clear_error(&error);
             return std::nullopt;
@@ -142,14 +143,18 @@ public:
         switch (atspi_accessible_get_role(m_a, nullptr)) {
             case ATSPI_ROLE_LABEL:
             case ATSPI_ROLE_STATIC:
-            case ATSPI_ROLE_CAPTION: return kControlText;
+            case ATSPI_ROLE_CAPTION:
+                return kControlText;
             case ATSPI_ROLE_ENTRY:
             case ATSPI_ROLE_TEXT:
-            case ATSPI_ROLE_PASSWORD_TEXT: return kControlEdit;
+            case ATSPI_ROLE_PASSWORD_TEXT:
+                return kControlEdit;
             case ATSPI_ROLE_DOCUMENT_FRAME:
             case ATSPI_ROLE_DOCUMENT_TEXT:
-            case ATSPI_ROLE_DOCUMENT_WEB: return kControlDocument;
-            default: return 0;
+            case ATSPI_ROLE_DOCUMENT_WEB:
+                return kControlDocument;
+            default:
+                return 0;
         }
     }
 
@@ -194,7 +199,8 @@ AtspiAccessible* findFocused(AtspiAccessible* a, int& budget) {
 
 bool X11Accessibility::createAccessibility() {
     // Without a session bus there is no accessibility bus either; libatspi would only complain.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"))
         return false;
     if (atspi_init() > 1) return false;  // 0: started, 1: already running
     atspi_set_timeout(kCallTimeoutMs, kCallTimeoutMs);
@@ -231,7 +237,8 @@ void* X11Accessibility::applicationOf(long pid) {
 
 std::shared_ptr<AccessibleElement> X11Accessibility::elementAt(Point p) {
     if (!m_connected) return nullptr;
-    Ref<AtspiAccessible> app(static_cast<AtspiAccessible*>(applicationOf(m_platform.windowPid(m_platform.windowAt(p)))));
+    Ref<AtspiAccessible> app(
+        static_cast<AtspiAccessible*>(applicationOf(m_platform.windowPid(m_platform.windowAt(p)))));
     if (!app) return nullptr;
     GError* error = nullptr;
     const gint count = atspi_accessible_get_child_count(app.get(), &error);
@@ -269,10 +276,12 @@ std::shared_ptr<AccessibleElement> X11Accessibility::elementAt(Point p) {
 
 std::shared_ptr<AccessibleElement> X11Accessibility::focusedElement() {
     if (!m_connected) return nullptr;
-    Ref<AtspiAccessible> app(static_cast<AtspiAccessible*>(applicationOf(m_platform.windowPid(m_platform.foregroundWindow()))));
+    Ref<AtspiAccessible> app(
+        static_cast<AtspiAccessible*>(applicationOf(m_platform.windowPid(m_platform.foregroundWindow()))));
     if (!app) return nullptr;
     int budget = kMaxNodes;
-    if (AtspiAccessible* focused = findFocused(app.get(), budget)) return std::make_shared<AtspiElement>(focused);
+    if (AtspiAccessible* focused = findFocused(app.get(), budget))
+        return std::make_shared<AtspiElement>(focused);
     return nullptr;
 }
 

@@ -4,11 +4,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <poll.h>
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <poll.h>
 
 #include "desktop/core/text.h"
 #include "desktop/platform/x11/x11platform.h"
@@ -25,8 +25,8 @@ long nowMs() {
 
 // Targets that describe or steer a transfer instead of holding content.
 bool isMetaTarget(const char* name) {
-    static const char* const kMeta[] = {"TARGETS", "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE",
-                                        "INSERT_SELECTION", "INSERT_PROPERTY", "INCR"};
+    static const char* const kMeta[] = {"TARGETS", "MULTIPLE",         "TIMESTAMP",       "SAVE_TARGETS",
+                                        "DELETE",  "INSERT_SELECTION", "INSERT_PROPERTY", "INCR"};
     for (const char* m : kMeta)
         if (std::strcmp(m, name) == 0) return true;
     return false;
@@ -57,7 +57,8 @@ X11Clipboard::X11Clipboard(Display* dpy, X11Platform& platform) : m_dpy(dpy), m_
     int error = 0;
     if (XFixesQueryExtension(m_dpy, &m_fixesEvent, &error))
         XFixesSelectSelectionInput(m_dpy, m_window, atom("CLIPBOARD"),
-                                   XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSetSelectionOwnerNotifyMask |
+                                       XFixesSelectionWindowDestroyNotifyMask |
                                        XFixesSelectionClientCloseNotifyMask);
     XFlush(m_dpy);
 }
@@ -67,7 +68,9 @@ X11Clipboard::~X11Clipboard() {
     XFlush(m_dpy);
 }
 
-unsigned long X11Clipboard::atom(const char* name) { return XInternAtom(m_dpy, name, False); }
+unsigned long X11Clipboard::atom(const char* name) {
+    return XInternAtom(m_dpy, name, False);
+}
 
 bool X11Clipboard::handleEvent(const XEvent& event) {
     if (m_fixesEvent && event.type == m_fixesEvent + XFixesSelectionNotify) {
@@ -76,16 +79,21 @@ bool X11Clipboard::handleEvent(const XEvent& event) {
         return true;
     }
     switch (event.type) {
-        case SelectionRequest: serve(event); return true;
+        case SelectionRequest:
+            serve(event);
+            return true;
         case SelectionClear:
             if (event.xselectionclear.window == m_window) {
                 m_owned.clear();
                 m_ownsSelection = false;
             }
             return true;
-        case SelectionNotify: return event.xselection.requestor == m_window;  // a late answer: dropped
-        case PropertyNotify: return event.xproperty.window == m_window;
-        default: return false;
+        case SelectionNotify:
+            return event.xselection.requestor == m_window;  // a late answer: dropped
+        case PropertyNotify:
+            return event.xproperty.window == m_window;
+        default:
+            return false;
     }
 }
 
@@ -132,8 +140,8 @@ bool X11Clipboard::waitFor(int type, unsigned long which, long deadlineMs, XEven
         while (XPending(m_dpy) > 0) {
             XEvent ev;
             XNextEvent(m_dpy, &ev);
-            if (type == SelectionNotify && ev.type == SelectionNotify && ev.xselection.requestor == m_window &&
-                ev.xselection.target == which) {
+            if (type == SelectionNotify && ev.type == SelectionNotify &&
+                ev.xselection.requestor == m_window && ev.xselection.target == which) {
                 out = ev;
                 return true;
             }
@@ -157,8 +165,8 @@ std::optional<X11Clipboard::Item> X11Clipboard::readProperty(long deadlineMs) {
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_dpy, m_window, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &items,
-                           &after, &data) != Success)
+    if (XGetWindowProperty(m_dpy, m_window, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format,
+                           &items, &after, &data) != Success)
         return std::nullopt;
     Item item;
     item.type = type;
@@ -175,10 +183,11 @@ std::optional<X11Clipboard::Item> X11Clipboard::readProperty(long deadlineMs) {
     item.type = None;
     for (;;) {
         XEvent ev;
-        if (!waitFor(PropertyNotify, property, std::max(deadlineMs, nowMs() + kAnswerWaitMs), ev)) return std::nullopt;
+        if (!waitFor(PropertyNotify, property, std::max(deadlineMs, nowMs() + kAnswerWaitMs), ev))
+            return std::nullopt;
         data = nullptr;
-        if (XGetWindowProperty(m_dpy, m_window, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format,
-                               &items, &after, &data) != Success)
+        if (XGetWindowProperty(m_dpy, m_window, property, 0, LONG_MAX / 4, True, AnyPropertyType, &type,
+                               &format, &items, &after, &data) != Success)
             return std::nullopt;
         const std::string chunk = data ? pack(data, items, format) : std::string();
         if (data) XFree(data);
@@ -197,7 +206,8 @@ std::optional<X11Clipboard::Item> X11Clipboard::convert(unsigned long target) {
             if (item.target == target) result = item;
     } else if (!m_gaveUp) {
         const long deadline = nowMs() + kAnswerWaitMs;
-        XConvertSelection(m_dpy, atom("CLIPBOARD"), target, atom("QUILLARA_CLIPBOARD"), m_window, CurrentTime);
+        XConvertSelection(m_dpy, atom("CLIPBOARD"), target, atom("QUILLARA_CLIPBOARD"), m_window,
+                          CurrentTime);
         XEvent ev;
         if (!waitFor(SelectionNotify, target, deadline, ev)) {
             m_gaveUp = true;
@@ -228,8 +238,9 @@ std::vector<ClipboardFormat> X11Clipboard::clipboardFormats() {
         if (target == None) continue;
         char* name = XGetAtomName(m_dpy, target);
         if (!name) continue;
-        if (!isMetaTarget(name) &&
-            std::none_of(out.begin(), out.end(), [target](const ClipboardFormat& f) { return f.id == target; }))
+        if (!isMetaTarget(name) && std::none_of(out.begin(), out.end(), [target](const ClipboardFormat& f) {
+                return f.id == target;
+            }))
             out.push_back({static_cast<uint32_t>(target), name});
         XFree(name);
     }
@@ -289,8 +300,8 @@ bool X11Clipboard::setClipboardExclusionMarker() {
     // Clipboard managers on X11 skip content marked as a password manager's secret; the 4-byte 0
     // under the Windows format name keeps the content the same as what the other backend writes.
     put({atom("x-kde-passwordManagerHint"), atom("x-kde-passwordManagerHint"), 8, "secret"});
-    put({atom("ExcludeClipboardContentFromMonitorProcessing"), atom("ExcludeClipboardContentFromMonitorProcessing"), 8,
-         std::string(4, '\0')});
+    put({atom("ExcludeClipboardContentFromMonitorProcessing"),
+         atom("ExcludeClipboardContentFromMonitorProcessing"), 8, std::string(4, '\0')});
     return true;
 }
 
@@ -319,7 +330,8 @@ void X11Clipboard::serve(const XEvent& event) {
             std::vector<long> atoms{static_cast<long>(atom("TARGETS")), static_cast<long>(atom("TIMESTAMP"))};
             for (const Item& item : m_owned) atoms.push_back(static_cast<long>(item.target));
             XChangeProperty(m_dpy, req.requestor, property, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+                            reinterpret_cast<const unsigned char*>(atoms.data()),
+                            static_cast<int>(atoms.size()));
             reply.property = property;
         } else if (req.target == atom("TIMESTAMP")) {
             const long time = static_cast<long>(m_ownTime);
@@ -329,8 +341,10 @@ void X11Clipboard::serve(const XEvent& event) {
         } else {
             // Content larger than one request would need an incremental transfer; the server's
             // big-request limit (usually 16 MiB) is far above what the agent keeps.
-            const long limit = (XExtendedMaxRequestSize(m_dpy) ? XExtendedMaxRequestSize(m_dpy)
-                                                                : XMaxRequestSize(m_dpy)) * 4 - 1024;
+            const long limit =
+                (XExtendedMaxRequestSize(m_dpy) ? XExtendedMaxRequestSize(m_dpy) : XMaxRequestSize(m_dpy)) *
+                    4 -
+                1024;
             for (const Item& item : m_owned) {
                 if (item.target != req.target || static_cast<long>(item.bytes.size()) > limit) continue;
                 if (item.format == 32) {
@@ -344,9 +358,10 @@ void X11Clipboard::serve(const XEvent& event) {
                                     reinterpret_cast<const unsigned char*>(longs.data()),
                                     static_cast<int>(longs.size()));
                 } else {
-                    XChangeProperty(m_dpy, req.requestor, property, item.type, item.format, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(item.bytes.data()),
-                                    static_cast<int>(item.bytes.size() / static_cast<size_t>(item.format / 8)));
+                    XChangeProperty(
+                        m_dpy, req.requestor, property, item.type, item.format, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(item.bytes.data()),
+                        static_cast<int>(item.bytes.size() / static_cast<size_t>(item.format / 8)));
                 }
                 reply.property = property;
                 break;

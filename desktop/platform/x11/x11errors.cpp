@@ -2,13 +2,13 @@
 
 #include <X11/Xlib.h>
 
-#include <atomic>
-#include <mutex>
-#include <string>
-#include <unistd.h>
-#include <cstdlib>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <string>
 
 namespace quillara::desktop::x11 {
 
@@ -79,7 +79,9 @@ X11ErrorTrap::~X11ErrorTrap() {
     XSetErrorHandler(reinterpret_cast<XErrorHandler>(m_previous));
 }
 
-void connectionClosing() { g_watchedFd = -1; }
+void connectionClosing() {
+    g_watchedFd = -1;
+}
 
 void ignoreStrayErrors(std::function<void(std::string_view)> log) {
     strayLog() = std::move(log);
@@ -99,8 +101,8 @@ void onConnectionLost(std::function<void(std::string_view)> log, Display* dpy) {
             if (fd < 0) return;
             pollfd p{fd, POLLIN, 0};
             char byte;
-            if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR) ||
-                                       recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0))
+            if (poll(&p, 1, 0) > 0 &&
+                (p.revents & (POLLHUP | POLLERR) || recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0))
                 loggedLost();
         });
     });

@@ -5,10 +5,10 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
-#include <chrono>
-#include <cstring>
 #include <poll.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstring>
 
 #include "desktop/core/hooks.h"
 #include "desktop/platform/x11/x11keys.h"
@@ -18,7 +18,8 @@ namespace quillara::desktop::x11 {
 namespace {
 
 int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -33,15 +34,17 @@ constexpr int64_t kOwnInputWindowMs = 1000;
 constexpr int kMotionBatchMs = 40;
 
 bool isCommandKeysym(KeySym sym) {
-    return sym == XK_Control_L || sym == XK_Control_R || sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L ||
-           sym == XK_Meta_R || sym == XK_Super_L || sym == XK_Super_R;
+    return sym == XK_Control_L || sym == XK_Control_R || sym == XK_Alt_L || sym == XK_Alt_R ||
+           sym == XK_Meta_L || sym == XK_Meta_R || sym == XK_Super_L || sym == XK_Super_R;
 }
 
 }  // namespace
 
 X11HookThread::X11HookThread(Post post) : m_post(std::move(post)) {}
 
-X11HookThread::~X11HookThread() { stop(); }
+X11HookThread::~X11HookThread() {
+    stop();
+}
 
 void X11HookThread::expectOwnKeys(int count) {
     m_lastInjectionMs = nowMs();
@@ -133,7 +136,8 @@ void X11HookThread::run() {
         while (XPending(dpy) > 0) {
             XEvent ev;
             XNextEvent(dpy, &ev);
-            if (ev.type != GenericEvent || ev.xcookie.extension != m_xiOpcode || !XGetEventData(dpy, &ev.xcookie))
+            if (ev.type != GenericEvent || ev.xcookie.extension != m_xiOpcode ||
+                !XGetEventData(dpy, &ev.xcookie))
                 continue;
             const auto* raw = static_cast<const XIRawEvent*>(ev.xcookie.data);
             const auto time = static_cast<uint32_t>(raw->time);
@@ -144,7 +148,8 @@ void X11HookThread::run() {
                     const KeySym sym = XkbKeycodeToKeysym(dpy, static_cast<KeyCode>(raw->detail), 0, 0);
                     const bool press = ev.xcookie.evtype == XI_RawKeyPress;
                     const bool ours = injected(raw->sourceid, m_ownKeys);
-                    if (isCommandKeysym(sym) && raw->detail >= 0 && raw->detail < 256) commandKeys[raw->detail] = press;
+                    if (isCommandKeysym(sym) && raw->detail >= 0 && raw->detail < 256)
+                        commandKeys[raw->detail] = press;
                     if (!press) break;
                     bool command = false;
                     for (bool held : commandKeys) command = command || held;
@@ -172,7 +177,8 @@ void X11HookThread::run() {
                     post = hookMouse(HookMouse::Move, {}, false);
                     moved = true;
                     break;
-                default: break;
+                default:
+                    break;
             }
             XFreeEventData(dpy, &ev.xcookie);
             if (post.post) m_post(post.message, post.wParam, post.lParam, time);

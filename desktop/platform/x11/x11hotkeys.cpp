@@ -33,7 +33,8 @@ struct Masks {
 };
 
 Masks masks(Display* dpy) {
-    return {maskOf(dpy, XK_Alt_L, Mod1Mask), maskOf(dpy, XK_Super_L, Mod4Mask), maskOf(dpy, XK_Num_Lock, Mod2Mask)};
+    return {maskOf(dpy, XK_Alt_L, Mod1Mask), maskOf(dpy, XK_Super_L, Mod4Mask),
+            maskOf(dpy, XK_Num_Lock, Mod2Mask)};
 }
 
 }  // namespace
@@ -54,7 +55,8 @@ HotkeyResult X11Platform::registerHotkey(int32_t id, int32_t modifiers, int32_t 
     int error = 0;
     {
         X11ErrorTrap trap(m_dpy);
-        for (unsigned int v : variants) XGrabKey(m_dpy, code, mods | v, m_root, False, GrabModeAsync, GrabModeAsync);
+        for (unsigned int v : variants)
+            XGrabKey(m_dpy, code, mods | v, m_root, False, GrabModeAsync, GrabModeAsync);
         error = trap.finish();
     }
     if (error != 0) {

@@ -15,13 +15,17 @@ namespace {
 
 // The keysyms a (generic or sided) modifier code stands for.
 std::initializer_list<KeySym> keysymsOf(int32_t vk) {
-    static const std::initializer_list<KeySym> shift{XK_Shift_L, XK_Shift_R}, ctrl{XK_Control_L, XK_Control_R},
-        alt{XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R};
+    static const std::initializer_list<KeySym> shift{XK_Shift_L, XK_Shift_R},
+        ctrl{XK_Control_L, XK_Control_R}, alt{XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Meta_R};
     switch (vk) {
-        case 0x10: return shift;
-        case 0x11: return ctrl;
-        case 0x12: return alt;
-        default: return {};
+        case 0x10:
+            return shift;
+        case 0x11:
+            return ctrl;
+        case 0x12:
+            return alt;
+        default:
+            return {};
     }
 }
 
@@ -71,7 +75,8 @@ size_t X11Platform::sendKeys(std::span<const KeyInput> keys) {
     }
     if (m_hookThread) m_hookThread->expectOwnKeys(static_cast<int>(codes.size()));
     size_t sent = 0;
-    for (const Code& c : codes) sent += XTestFakeKeyEvent(m_dpy, c.code, c.up ? False : True, CurrentTime) ? 1 : 0;
+    for (const Code& c : codes)
+        sent += XTestFakeKeyEvent(m_dpy, c.code, c.up ? False : True, CurrentTime) ? 1 : 0;
     XFlush(m_dpy);
     return sent;
 }
@@ -85,8 +90,10 @@ size_t X11Platform::sendMouse(std::span<const MouseInput> buttons) {
     if (m_hookThread) m_hookThread->expectOwnButtons(static_cast<int>(buttons.size()));
     size_t sent = 0;
     for (const MouseInput& b : buttons)
-        sent += XTestFakeButtonEvent(m_dpy, b.button == MouseInput::Left ? 1 : 3, b.up ? False : True, CurrentTime) ? 1
-                                                                                                                   : 0;
+        sent += XTestFakeButtonEvent(m_dpy, b.button == MouseInput::Left ? 1 : 3, b.up ? False : True,
+                                     CurrentTime)
+                    ? 1
+                    : 0;
     XFlush(m_dpy);
     return sent;
 }

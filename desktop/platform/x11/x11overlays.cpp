@@ -8,9 +8,8 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/shape.h>
 
-
-#include <string>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 #include "desktop/platform/x11/x11platform.h"
@@ -53,12 +52,11 @@ OverlayHandle X11Overlays::createOverlay(OverlayKind, std::string_view role, Ove
     attrs.border_pixel = 0;
     attrs.background_pixmap = None;
     attrs.cursor = XCreateFontCursor(m_dpy, XC_left_ptr);  // the arrow, as over any button
-    attrs.event_mask = EnterWindowMask | LeaveWindowMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask |
-                       ExposureMask;
-    const ::Window id =
-        XCreateWindow(m_dpy, DefaultRootWindow(m_dpy), 0, 0, 1, 1, 0, m_depth, InputOutput,
-                      static_cast<Visual*>(m_visual),
-                      CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask | CWCursor, &attrs);
+    attrs.event_mask = EnterWindowMask | LeaveWindowMask | PointerMotionMask | ButtonPressMask |
+                       ButtonReleaseMask | ExposureMask;
+    const ::Window id = XCreateWindow(
+        m_dpy, DefaultRootWindow(m_dpy), 0, 0, 1, 1, 0, m_depth, InputOutput, static_cast<Visual*>(m_visual),
+        CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask | CWCursor, &attrs);
     XFreeCursor(m_dpy, attrs.cursor);
     if (!id) return 0;
     const std::string name = "Quillara " + std::string(role);
@@ -116,7 +114,8 @@ void X11Overlays::paint(Window& w) {
             for (int x = 0; x < b.width; ++x) {
                 uint8_t* px = &pixels[(static_cast<size_t>(y) * b.width + x) * 4];
                 const int a = px[3];
-                if (a >= 128) mask[static_cast<size_t>(y * stride + x / 8)] |= static_cast<char>(1 << (x % 8));
+                if (a >= 128)
+                    mask[static_cast<size_t>(y * stride + x / 8)] |= static_cast<char>(1 << (x % 8));
                 if (a > 0 && a < 255)
                     for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(std::min(255, px[c] * 255 / a));
                 px[3] = 255;
@@ -129,11 +128,13 @@ void X11Overlays::paint(Window& w) {
     } else {
         XShapeCombineMask(m_dpy, w.id, ShapeBounding, 0, 0, None, ShapeSet);
     }
-    XImage* image = XCreateImage(m_dpy, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(b.width),
-                                 static_cast<unsigned>(b.height), 32, b.width * 4);
+    XImage* image =
+        XCreateImage(m_dpy, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, 0,
+                     reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(b.width),
+                     static_cast<unsigned>(b.height), 32, b.width * 4);
     if (!image) return;
-    XPutImage(m_dpy, w.id, w.gc, image, 0, 0, 0, 0, static_cast<unsigned>(b.width), static_cast<unsigned>(b.height));
+    XPutImage(m_dpy, w.id, w.gc, image, 0, 0, 0, 0, static_cast<unsigned>(b.width),
+              static_cast<unsigned>(b.height));
     image->data = nullptr;  // the pixels belong to the vector
     XDestroyImage(image);
 }
@@ -167,7 +168,8 @@ void X11Overlays::trackMouseLeave(OverlayHandle overlay) {
 }
 
 void X11Overlays::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) {
-    if (const auto it = m_windows.find(overlay); it != m_windows.end()) it->second->timer->start(static_cast<int>(periodMs));
+    if (const auto it = m_windows.find(overlay); it != m_windows.end())
+        it->second->timer->start(static_cast<int>(periodMs));
 }
 
 void X11Overlays::killOverlayTimer(OverlayHandle overlay) {
@@ -197,21 +199,27 @@ bool X11Overlays::handleEvent(const XEvent& event) {
         case ButtonPress:
         case ButtonRelease:
             // The wheel: a press of button 4 (away from the user) or 5 per notch.
-            if (event.type == ButtonPress && (event.xbutton.button == Button4 || event.xbutton.button == Button5)) {
-                if (sink) sink->overlayEvent(event.xbutton.button == Button4 ? OverlayEvent::WheelUp : OverlayEvent::WheelDown);
+            if (event.type == ButtonPress &&
+                (event.xbutton.button == Button4 || event.xbutton.button == Button5)) {
+                if (sink)
+                    sink->overlayEvent(event.xbutton.button == Button4 ? OverlayEvent::WheelUp
+                                                                       : OverlayEvent::WheelDown);
                 break;
             }
             if (event.xbutton.button == Button1 && sink) {
-                const OverlayEvent what = event.type == ButtonPress ? OverlayEvent::LeftDown : OverlayEvent::LeftUp;
+                const OverlayEvent what =
+                    event.type == ButtonPress ? OverlayEvent::LeftDown : OverlayEvent::LeftUp;
                 const OverlayHandle handle = it->first;
                 m_platform.afterHookNotices(static_cast<uint32_t>(event.xbutton.time), [this, handle, what] {
                     // The overlay may have gone in the meantime.
                     const auto still = m_windows.find(handle);
-                    if (still != m_windows.end() && still->second->sink) still->second->sink->overlayEvent(what);
+                    if (still != m_windows.end() && still->second->sink)
+                        still->second->sink->overlayEvent(what);
                 });
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }

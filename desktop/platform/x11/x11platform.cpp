@@ -12,7 +12,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-
 // Xlib's event names clash with Qt's event types used below.
 #undef KeyPress
 #undef KeyRelease
@@ -49,7 +48,8 @@ public:
             event->accept();  // no shortcut of the screens fires; the key press follows
             return true;
         }
-        if (!key->isAutoRepeat()) m_post(static_cast<int32_t>(post.wParam), static_cast<int32_t>(post.lParam));
+        if (!key->isAutoRepeat())
+            m_post(static_cast<int32_t>(post.wParam), static_cast<int32_t>(post.lParam));
         return true;
     }
 
@@ -97,7 +97,8 @@ bool X11Platform::open() {
     XSelectInput(m_dpy, m_root, PropertyChangeMask);
     int randrError = 0;
     if (XRRQueryExtension(m_dpy, &m_randrEvent, &randrError))
-        XRRSelectInput(m_dpy, m_root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+        XRRSelectInput(m_dpy, m_root,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
     m_context = std::make_unique<QObject>();
     m_clipboard = std::make_unique<X11Clipboard>(m_dpy, *this);
     m_overlays = std::make_unique<X11Overlays>(m_dpy, *this);
@@ -146,7 +147,8 @@ void X11Platform::handleEvent(XEvent& event) {
         m_screen.reset();
         return;
     }
-    if (m_randrEvent && (event.type == m_randrEvent + RRScreenChangeNotify || event.type == m_randrEvent + RRNotify)) {
+    if (m_randrEvent &&
+        (event.type == m_randrEvent + RRScreenChangeNotify || event.type == m_randrEvent + RRNotify)) {
         XRRUpdateConfiguration(&event);
         m_screen.reset();
         return;
@@ -162,11 +164,17 @@ void X11Platform::deliver(uint32_t message, uint64_t wParam, int64_t lParam, uin
     if (m_sink) m_sink->handleMessage(message, wParam, lParam);
 }
 
-void X11Platform::setMessageSink(MessageSink* sink) { m_sink = sink; }
+void X11Platform::setMessageSink(MessageSink* sink) {
+    m_sink = sink;
+}
 
-uint32_t X11Platform::messageTime() { return m_messageTime; }
+uint32_t X11Platform::messageTime() {
+    return m_messageTime;
+}
 
-void X11Platform::sleepMs(uint32_t ms) { QThread::msleep(ms); }
+void X11Platform::sleepMs(uint32_t ms) {
+    QThread::msleep(ms);
+}
 
 // ---- Timers ---------------------------------------------------------------------------------------
 
@@ -175,7 +183,8 @@ void X11Platform::startTimer(uint32_t id, uint32_t periodMs) {
     if (!timer) {
         timer = new QTimer(m_context.get());
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, m_context.get(), [this, id] { deliver(kMsgTimer, id, 0, 0); });
+        QObject::connect(timer, &QTimer::timeout, m_context.get(),
+                         [this, id] { deliver(kMsgTimer, id, 0, 0); });
     }
     timer->start(static_cast<int>(periodMs));
 }
@@ -189,7 +198,9 @@ void X11Platform::killTimer(uint32_t id) {
 bool X11Platform::installRecordHook() {
     if (m_recordFilter || !QCoreApplication::instance()) return m_recordFilter != nullptr;
     m_recordFilter = new RecordFilter([this](int32_t key, int32_t mods) {
-        QTimer::singleShot(0, m_context.get(), [this, key, mods] { deliver(kMsgRecordKey, static_cast<uint64_t>(key), mods, 0); });
+        QTimer::singleShot(0, m_context.get(), [this, key, mods] {
+            deliver(kMsgRecordKey, static_cast<uint64_t>(key), mods, 0);
+        });
     });
     QCoreApplication::instance()->installEventFilter(m_recordFilter);
     return true;
@@ -272,14 +283,30 @@ void X11Platform::deleteSetting(std::string_view name) {
 
 // ---- Clipboard: X11Clipboard (x11clipboard.cpp) --------------------------------------------------
 
-bool X11Platform::openClipboard() { return m_clipboard->openClipboard(); }
-void X11Platform::closeClipboard() { m_clipboard->closeClipboard(); }
-uint32_t X11Platform::clipboardSequence() { return m_clipboard->clipboardSequence(); }
-std::optional<std::u16string> X11Platform::clipboardText() { return m_clipboard->clipboardText(); }
-bool X11Platform::emptyClipboard() { return m_clipboard->emptyClipboard(); }
-bool X11Platform::setClipboardText(const std::u16string& text) { return m_clipboard->setClipboardText(text); }
-bool X11Platform::setClipboardExclusionMarker() { return m_clipboard->setClipboardExclusionMarker(); }
-std::vector<ClipboardFormat> X11Platform::clipboardFormats() { return m_clipboard->clipboardFormats(); }
+bool X11Platform::openClipboard() {
+    return m_clipboard->openClipboard();
+}
+void X11Platform::closeClipboard() {
+    m_clipboard->closeClipboard();
+}
+uint32_t X11Platform::clipboardSequence() {
+    return m_clipboard->clipboardSequence();
+}
+std::optional<std::u16string> X11Platform::clipboardText() {
+    return m_clipboard->clipboardText();
+}
+bool X11Platform::emptyClipboard() {
+    return m_clipboard->emptyClipboard();
+}
+bool X11Platform::setClipboardText(const std::u16string& text) {
+    return m_clipboard->setClipboardText(text);
+}
+bool X11Platform::setClipboardExclusionMarker() {
+    return m_clipboard->setClipboardExclusionMarker();
+}
+std::vector<ClipboardFormat> X11Platform::clipboardFormats() {
+    return m_clipboard->clipboardFormats();
+}
 std::optional<size_t> X11Platform::clipboardDataSize(const ClipboardFormat& format) {
     return m_clipboard->clipboardDataSize(format);
 }
@@ -292,11 +319,21 @@ bool X11Platform::setClipboardData(const ClipboardFormat& format, const std::str
 
 // ---- Accessibility: X11Accessibility (x11accessibility.cpp) ----------------------------------------
 
-bool X11Platform::createAccessibility() { return m_accessibility->createAccessibility(); }
-void X11Platform::releaseAccessibility() { m_accessibility->releaseAccessibility(); }
-std::shared_ptr<AccessibleElement> X11Platform::elementAt(Point p) { return m_accessibility->elementAt(p); }
-std::shared_ptr<AccessibleElement> X11Platform::focusedElement() { return m_accessibility->focusedElement(); }
-std::optional<Rect> X11Platform::caretRect() { return m_accessibility->caretRect(); }
+bool X11Platform::createAccessibility() {
+    return m_accessibility->createAccessibility();
+}
+void X11Platform::releaseAccessibility() {
+    m_accessibility->releaseAccessibility();
+}
+std::shared_ptr<AccessibleElement> X11Platform::elementAt(Point p) {
+    return m_accessibility->elementAt(p);
+}
+std::shared_ptr<AccessibleElement> X11Platform::focusedElement() {
+    return m_accessibility->focusedElement();
+}
+std::optional<Rect> X11Platform::caretRect() {
+    return m_accessibility->caretRect();
+}
 
 // ---- OverlayWindows: X11Overlays (x11overlays.cpp, x11text.cpp) -----------------------------------
 
@@ -309,19 +346,25 @@ void X11Platform::destroyOverlay(OverlayHandle overlay) {
 Size X11Platform::textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) {
     return m_overlays->textExtent(font, scale, text, wrapWidth);
 }
-void X11Platform::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
-                           Rgb colour, TextLayout layout) {
+void X11Platform::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text,
+                           Rect rect, Rgb colour, TextLayout layout) {
     m_overlays->drawText(bitmap, font, scale, text, rect, colour, layout);
 }
 bool X11Platform::showOverlay(OverlayHandle overlay, Point position, const Bitmap& bitmap) {
     return m_overlays->showOverlay(overlay, position, bitmap);
 }
-void X11Platform::hideOverlay(OverlayHandle overlay) { m_overlays->hideOverlay(overlay); }
-void X11Platform::trackMouseLeave(OverlayHandle overlay) { m_overlays->trackMouseLeave(overlay); }
+void X11Platform::hideOverlay(OverlayHandle overlay) {
+    m_overlays->hideOverlay(overlay);
+}
+void X11Platform::trackMouseLeave(OverlayHandle overlay) {
+    m_overlays->trackMouseLeave(overlay);
+}
 void X11Platform::startOverlayTimer(OverlayHandle overlay, uint32_t periodMs) {
     m_overlays->startOverlayTimer(overlay, periodMs);
 }
-void X11Platform::killOverlayTimer(OverlayHandle overlay) { m_overlays->killOverlayTimer(overlay); }
+void X11Platform::killOverlayTimer(OverlayHandle overlay) {
+    m_overlays->killOverlayTimer(overlay);
+}
 
 // ---- ScreenCapture: X11Capture (x11capture.cpp) ---------------------------------------------------
 

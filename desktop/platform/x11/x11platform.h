@@ -104,8 +104,8 @@ public:
     OverlayHandle createOverlay(OverlayKind kind, std::string_view role, OverlaySink* sink) override;
     void destroyOverlay(OverlayHandle overlay) override;
     Size textExtent(OverlayFont font, double scale, const std::u16string& text, int32_t wrapWidth) override;
-    void drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect, Rgb colour,
-                  TextLayout layout) override;
+    void drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
+                  Rgb colour, TextLayout layout) override;
     bool showOverlay(OverlayHandle overlay, Point position, const Bitmap& bitmap) override;
     void hideOverlay(OverlayHandle overlay) override;
     void trackMouseLeave(OverlayHandle overlay) override;

@@ -30,7 +30,8 @@ public:
     bool start(const PlatformAgentContext& context) {
         if (!m_platform->open()) return false;
         m_agent = std::make_unique<desktop::DesktopAgent>(*m_platform, *context.messenger, context.executor);
-        m_agent->setTextRecognizer([this](desktop::Bitmap picture) { return recognizeJob(std::move(picture)); });
+        m_agent->setTextRecognizer(
+            [this](desktop::Bitmap picture) { return recognizeJob(std::move(picture)); });
         return true;
     }
 
@@ -45,7 +46,9 @@ public:
         m_agent->handleDesktopCall(call, std::move(respond));
     }
 
-    void runShortcut(int id) override { m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0); }
+    void runShortcut(int id) override {
+        m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0);
+    }
 
 private:
     // Shortcut 3's recognition in the languages of the pair that have a model here (read now, on
@@ -113,7 +116,8 @@ public:
     std::unique_ptr<PlatformAgent> makeAgent(const PlatformAgentContext& context) override {
         // The session chooses the side (desktop/platform/wayland/desktopside.h).
         const desktop::SideChoice choice = desktop::chooseDesktopSide(desktop::sessionVariables());
-        if (context.log && !choice.note.empty()) context.log(QString::fromStdString("desktop agent: " + choice.note));
+        if (context.log && !choice.note.empty())
+            context.log(QString::fromStdString("desktop agent: " + choice.note));
         if (choice.side == desktop::DesktopSide::wayland) return makeWaylandAgent(context);
         auto agent = std::make_unique<X11Agent>(context);
         if (!agent->start(context)) {

@@ -8,8 +8,8 @@ Size X11Overlays::textExtent(OverlayFont font, double scale, const std::u16strin
     return qt::overlayTextExtent(font, scale, text, wrapWidth);
 }
 
-void X11Overlays::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text, Rect rect,
-                           Rgb colour, TextLayout layout) {
+void X11Overlays::drawText(Bitmap& bitmap, OverlayFont font, double scale, const std::u16string& text,
+                           Rect rect, Rgb colour, TextLayout layout) {
     qt::drawOverlayText(bitmap, font, scale, text, rect, colour, layout);
 }
 

@@ -7,12 +7,11 @@
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
-
+#include <unistd.h>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "desktop/platform/x11/x11platform.h"
@@ -28,8 +27,8 @@ std::vector<long> longsProperty(Display* dpy, Window w, const char* name, Atom t
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<long> out;
-    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1024, False, type, &actual, &format, &items,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 1024, False, type, &actual, &format,
+                           &items, &after, &data) == Success &&
         data && format == 32) {
         const auto* longs = reinterpret_cast<const long*>(data);
         out.assign(longs, longs + items);
@@ -70,7 +69,8 @@ std::vector<Monitor> monitors(Display* dpy) {
     }
     if (out.empty()) {
         const int screen = DefaultScreen(dpy);
-        out.push_back({{0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)}, DisplayWidthMM(dpy, screen)});
+        out.push_back(
+            {{0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)}, DisplayWidthMM(dpy, screen)});
     }
     return out;
 }
@@ -80,8 +80,12 @@ Monitor nearestMonitor(const std::vector<Monitor>& all, Point p) {
     long best = LONG_MAX;
     Monitor nearest = all.front();
     for (const Monitor& m : all) {
-        const long dx = p.x < m.bounds.left ? m.bounds.left - p.x : p.x >= m.bounds.right ? p.x - m.bounds.right + 1 : 0;
-        const long dy = p.y < m.bounds.top ? m.bounds.top - p.y : p.y >= m.bounds.bottom ? p.y - m.bounds.bottom + 1 : 0;
+        const long dx = p.x < m.bounds.left     ? m.bounds.left - p.x
+                        : p.x >= m.bounds.right ? p.x - m.bounds.right + 1
+                                                : 0;
+        const long dy = p.y < m.bounds.top       ? m.bounds.top - p.y
+                        : p.y >= m.bounds.bottom ? p.y - m.bounds.bottom + 1
+                                                 : 0;
         if (dx * dx + dy * dy < best) {
             best = dx * dx + dy * dy;
             nearest = m;
@@ -97,8 +101,8 @@ double xftDpi(Display* dpy) {
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     double dpi = 0;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, 0, 65536, False, XA_STRING, &actual,
-                           &format, &items, &after, &data) == Success &&
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, 0, 65536, False, XA_STRING,
+                           &actual, &format, &items, &after, &data) == Success &&
         data) {
         const std::string db(reinterpret_cast<const char*>(data), items);
         for (size_t at = db.find("Xft.dpi:"); at != std::string::npos; at = db.find("Xft.dpi:", at + 1)) {
@@ -121,7 +125,8 @@ WindowId X11Platform::windowAt(Point p) {
     // Children come bottom to top: the first viewable one from the top that holds the point.
     for (unsigned int i = count; i-- > 0 && found == 0;) {
         XWindowAttributes a;
-        if (!XGetWindowAttributes(m_dpy, children[i], &a) || a.map_state != IsViewable || a.c_class != InputOutput)
+        if (!XGetWindowAttributes(m_dpy, children[i], &a) || a.map_state != IsViewable ||
+            a.c_class != InputOutput)
             continue;
         if (p.x >= a.x && p.y >= a.y && p.x < a.x + a.width + 2 * a.border_width &&
             p.y < a.y + a.height + 2 * a.border_width)
@@ -177,7 +182,8 @@ bool X11Platform::cursorIsTextCursor() {
     // The cursor themes name their text cursor "xterm", "text" or "ibeam".
     bool text = false;
     if (image->name) {
-        for (const char* name : {"xterm", "text", "ibeam"}) text = text || std::strcmp(image->name, name) == 0;
+        for (const char* name : {"xterm", "text", "ibeam"})
+            text = text || std::strcmp(image->name, name) == 0;
     }
     XFree(image);
     return text;
@@ -231,8 +237,8 @@ std::optional<Rect> X11Platform::workArea(Point p) {
         const Rect work{static_cast<int32_t>(areas[index]), static_cast<int32_t>(areas[index + 1]),
                         static_cast<int32_t>(areas[index] + areas[index + 2]),
                         static_cast<int32_t>(areas[index + 1] + areas[index + 3])};
-        const Rect cut{std::max(area.left, work.left), std::max(area.top, work.top), std::min(area.right, work.right),
-                       std::min(area.bottom, work.bottom)};
+        const Rect cut{std::max(area.left, work.left), std::max(area.top, work.top),
+                       std::min(area.right, work.right), std::min(area.bottom, work.bottom)};
         if (cut.left < cut.right && cut.top < cut.bottom) area = cut;
     }
     return area;

@@ -5,18 +5,18 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QLocalServer>
-#include <QProcess>
-#include <QSysInfo>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QElapsedTimer>
-#include <QTest>
 
 #include <optional>
 #include <thread>
@@ -27,9 +27,9 @@
 #include "app/historyview.h"
 #include "channels/channels.h"
 #include "channels/qtexecutor.h"
-#include "desktop/program/mainwindow.h"
 #include "desktop/program/desktophandler.h"
 #include "desktop/program/log.h"
+#include "desktop/program/mainwindow.h"
 #include "desktop/program/singleinstance.h"
 #include "desktop/program/tray.h"
 #include "desktop/program/windowplacement.h"
@@ -47,7 +47,8 @@ TEST(Log, LinesCarryTheLocalTimeAndEndWithCrLf) {
     QFile f(logFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
-    const QRegularExpression line(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) start\r\n\d{4}-\d\d-\d\d \d\d:\d\d:\d\d translation shown: ok 1, 5 chars in, 9 chars out\r\n$)");
+    const QRegularExpression line(
+        R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) start\r\n\d{4}-\d\d-\d\d \d\d:\d\d:\d\d translation shown: ok 1, 5 chars in, 9 chars out\r\n$)");
     const auto m = line.match(text);
     ASSERT_TRUE(m.hasMatch()) << text.toStdString();
     const QDateTime stamp = QDateTime::fromString(m.captured(1), "yyyy-MM-dd HH:mm:ss");
@@ -201,7 +202,8 @@ TEST(SingleInstance, ARuntimeFolderThatTakesNoFilesStartsAlone) {
     };
     const Row rows[] = {
         {"read-only", {"chattr +i %1"}, {"chattr -i %1"}},
-        {"full", {"mount -t tmpfs -o size=64k,mode=0700 tmpfs %1", "dd if=/dev/zero of=%1/fill bs=4k count=100"},
+        {"full",
+         {"mount -t tmpfs -o size=64k,mode=0700 tmpfs %1", "dd if=/dev/zero of=%1/fill bs=4k count=100"},
          {"umount -l %1"}},
     };
     for (const Row& r : rows) {
@@ -234,8 +236,13 @@ TEST(SingleInstance, ARuntimeFolderThatTakesNoFilesStartsAlone) {
 
 TEST(Tray, MenuTextsFollowTheLanguage) {
     Tray tray;
-    struct Row { const char* lang; const char* open; const char* quit; };
-    for (const Row& r : {Row{"ko", "열기", "종료"}, Row{"ja", "開く", "終了"}, Row{"en", "Open", "Quit"}, Row{"fr", "Open", "Quit"}}) {
+    struct Row {
+        const char* lang;
+        const char* open;
+        const char* quit;
+    };
+    for (const Row& r : {Row{"ko", "열기", "종료"}, Row{"ja", "開く", "終了"}, Row{"en", "Open", "Quit"},
+                         Row{"fr", "Open", "Quit"}}) {
         tray.setLang(QString::fromLatin1(r.lang));
         EXPECT_EQ(tray.openText(), QString::fromUtf8(r.open)) << r.lang;
         EXPECT_EQ(tray.quitText(), QString::fromUtf8(r.quit)) << r.lang;
@@ -259,7 +266,8 @@ TEST(DesktopHandler, WithoutAnAgentTheProgramAnswersWhatItCan) {
     EXPECT_EQ(call("setLang").kind, channels::Reply::Kind::Success);
     EXPECT_EQ(langs, (std::vector<std::string>{"ja", "ko", "ko"}));
     EXPECT_EQ(call("hotkeys").kind, channels::Reply::Kind::NotImplemented);
-    EXPECT_EQ(call("recordHotkey", channels::Map{{"id", int32_t(1)}}).kind, channels::Reply::Kind::NotImplemented);
+    EXPECT_EQ(call("recordHotkey", channels::Map{{"id", int32_t(1)}}).kind,
+              channels::Reply::Kind::NotImplemented);
     EXPECT_EQ(call("noSuchMethod").kind, channels::Reply::Kind::NotImplemented);
 }
 
@@ -280,14 +288,27 @@ TEST(WindowPlacement, TheFrameStartsAtTenTenAndStaysReachableInsideTheWorkArea) 
         {"first run, panel across the top", {}, {QRect(0, 28, 1920, 1012)}, {{10, 28}, {560, 760}}},
         {"first run, screen below the minimum", {}, {small}, {{10, 0}, {560, 560}}},
         {"stored place comes back", WindowPlace{{300, 200}, {700, 800}}, {big}, {{300, 200}, {700, 800}}},
-        {"stored on the second monitor", WindowPlace{{2100, 50}, {600, 700}}, {big, QRect(1920, 0, 1280, 1024)},
+        {"stored on the second monitor",
+         WindowPlace{{2100, 50}, {600, 700}},
+         {big, QRect(1920, 0, 1280, 1024)},
          {{2100, 50}, {600, 700}}},
         {"second monitor gone", WindowPlace{{2100, 50}, {600, 700}}, {big}, {{10, 10}, {560, 760}}},
         {"title bar above the screen", WindowPlace{{100, -200}, {600, 700}}, {big}, {{10, 10}, {560, 760}}},
-        {"title bar partly above the top comes down", WindowPlace{{100, -8}, {600, 700}}, {big}, {{100, 0}, {600, 700}}},
-        {"only 60 px of the title bar left", WindowPlace{{1860, 100}, {600, 700}}, {big}, {{10, 10}, {560, 760}}},
-        {"hanging over the bottom moves up", WindowPlace{{100, 600}, {600, 700}}, {big}, {{100, 1040 - 731}, {600, 700}}},
-        {"bigger than the smaller screen now", WindowPlace{{0, 0}, {1900, 1000}}, {laptop},
+        {"title bar partly above the top comes down",
+         WindowPlace{{100, -8}, {600, 700}},
+         {big},
+         {{100, 0}, {600, 700}}},
+        {"only 60 px of the title bar left",
+         WindowPlace{{1860, 100}, {600, 700}},
+         {big},
+         {{10, 10}, {560, 760}}},
+        {"hanging over the bottom moves up",
+         WindowPlace{{100, 600}, {600, 700}},
+         {big},
+         {{100, 1040 - 731}, {600, 700}}},
+        {"bigger than the smaller screen now",
+         WindowPlace{{0, 0}, {1900, 1000}},
+         {laptop},
          {{0, 0}, {1366 - 2, 728 - 31}}},
     };
     for (const Row& row : rows) {
@@ -352,7 +373,8 @@ TEST(MainWindow, AHistoryEntryIsPutBackIntoTheTranslator) {
     QTest::keyClick(view->searchField(), Qt::Key_Down);
     QTest::keyClick(view->list(), Qt::Key_Return);
     EXPECT_EQ(window.currentPage(), window.home());
-    EXPECT_EQ(window.home()->findChild<QPlainTextEdit*>("input")->toPlainText(), QString::fromUtf8("내일 회의는 세 시예요"));
+    EXPECT_EQ(window.home()->findChild<QPlainTextEdit*>("input")->toPlainText(),
+              QString::fromUtf8("내일 회의는 세 시예요"));
     EXPECT_EQ(window.home()->output(), QString::fromUtf8("明日の会議は三時です"));
     EXPECT_EQ(window.home()->outputLang(), "ja");
 

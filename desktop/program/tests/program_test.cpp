@@ -17,9 +17,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "app/tests/modeltestserver.h"
 #include "tools/testing/privatexvfb.h"
@@ -134,7 +134,8 @@ protected:
         };
         const QString info = run("xwininfo", {"-id", id});
         auto field = [&](const char* name) {
-            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(name)).match(info);
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(name)).match(info);
             return m.hasMatch() ? m.captured(1).toInt() : 0;
         };
         // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
@@ -152,14 +153,17 @@ protected:
     void startWindowManager() {
         wm.setProcessEnvironment(env);
         wm.start("openbox", {});
-        ASSERT_TRUE(wm.waitForStarted(10000)) << "openbox is not installed (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE(wm.waitForStarted(10000))
+            << "openbox is not installed (scripts/install-deps.sh installs it)";
         QProcess p;
-        ASSERT_TRUE(waitFor([&] {
-            p.setProcessEnvironment(env);
-            p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            p.waitForFinished(5000);
-            return p.readAllStandardOutput().contains("window id");
-        }, 10000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                p.setProcessEnvironment(env);
+                p.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+                p.waitForFinished(5000);
+                return p.readAllStandardOutput().contains("window id");
+            },
+            10000));
     }
 
     void stopProgram() {
@@ -205,7 +209,8 @@ TEST_F(Program, ADamagedHistoryIsMovedAsideAndAFreshOneStarted) {
         f.write(junk);
     }
     startProgram();
-    EXPECT_TRUE(log().contains("history: the damaged history file was moved aside as")) << log().toStdString();
+    EXPECT_TRUE(log().contains("history: the damaged history file was moved aside as"))
+        << log().toStdString();
     const QStringList broken = QDir(dir.filePath("data")).entryList({"history.db.broken-*"});
     ASSERT_EQ(broken.size(), 1) << broken.join(' ').toStdString();
     QFile kept(dir.filePath("data/" + broken.front()));
@@ -310,10 +315,13 @@ TEST_F(ProgramOnALaptop, TheFrameStartsAtTenTenFitsTheScreenAndComesBackWhereItW
     // First run: the title bar at (10, 10), the frame cut to end at the bottom of the 768-pixel
     // screen (once the window manager's frame is known).
     Frame first;
-    EXPECT_TRUE(waitFor([&] {
-        first = frame();
-        return first.frame.topLeft() == QPoint(10, 10) && first.frame.bottom() == 767;
-    }, 5000)) << first.frame.x() << "," << first.frame.y() << " to " << first.frame.bottom();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            first = frame();
+            return first.frame.topLeft() == QPoint(10, 10) && first.frame.bottom() == 767;
+        },
+        5000))
+        << first.frame.x() << "," << first.frame.y() << " to " << first.frame.bottom();
     EXPECT_EQ(first.client.width(), 560);
 
     // Moved and resized by the user: the next start puts it back there, at that size.
@@ -323,13 +331,24 @@ TEST_F(ProgramOnALaptop, TheFrameStartsAtTenTenFitsTheScreenAndComesBackWhereItW
     ASSERT_EQ(xdotool({"windowsize", id, "600", "620"}), 0);
     ASSERT_EQ(xdotool({"windowmove", id, "300", "100"}), 0);
     Frame moved;
-    ASSERT_TRUE(waitFor([&] { moved = frame(); return moved.client == QSize(600, 620) && moved.frame.x() > 200; }, 5000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            moved = frame();
+            return moved.client == QSize(600, 620) && moved.frame.x() > 200;
+        },
+        5000));
     QThread::msleep(800);  // the place is stored once it has settled
     stopProgram();
     startProgram();
     Frame again;
-    EXPECT_TRUE(waitFor([&] { again = frame(); return again.frame == moved.frame && again.client == moved.client; }, 5000))
-        << again.frame.x() << "," << again.frame.y() << " " << again.client.width() << "x" << again.client.height();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            again = frame();
+            return again.frame == moved.frame && again.client == moved.client;
+        },
+        5000))
+        << again.frame.x() << "," << again.frame.y() << " " << again.client.width() << "x"
+        << again.client.height();
 
     // Left on a monitor that is gone: back at (10, 10) on this screen.
     stopProgram();
@@ -339,7 +358,12 @@ TEST_F(ProgramOnALaptop, TheFrameStartsAtTenTenFitsTheScreenAndComesBackWhereItW
     }
     startProgram();
     Frame back;
-    EXPECT_TRUE(waitFor([&] { back = frame(); return back.frame.topLeft() == QPoint(10, 10); }, 5000))
+    EXPECT_TRUE(waitFor(
+        [&] {
+            back = frame();
+            return back.frame.topLeft() == QPoint(10, 10);
+        },
+        5000))
         << back.frame.x() << "," << back.frame.y();
 }
 
@@ -378,7 +402,8 @@ TEST_F(Program, ASettingsFileThatIsAFifoIsRefusedAndTheWindowComesUp) {
     QFile::remove(conf);
     ASSERT_EQ(::mkfifo(conf.toLocal8Bit().constData(), 0600), 0);
     startProgram();
-    EXPECT_TRUE(log().contains("settings: the settings file " + conf + " is not a regular file; using the defaults"))
+    EXPECT_TRUE(
+        log().contains("settings: the settings file " + conf + " is not a regular file; using the defaults"))
         << log().toStdString();
 }
 

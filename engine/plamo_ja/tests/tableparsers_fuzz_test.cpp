@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "engine/plamo_ko/sourcenorm.h"
 #include "engine/plamo_ja/quickja.h"
+#include "engine/plamo_ko/sourcenorm.h"
 #include "engine/plamo_tables/plamoglossary.h"
 #include "engine/plamo_tables/plamohints.h"
 #include "engine/text/text.h"

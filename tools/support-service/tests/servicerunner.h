@@ -38,9 +38,8 @@ public:
     ServiceRunner(const QString& program, QStringList extra = {}) {
         m_db = m_dir.filePath(QStringLiteral("support.sqlite"));
         m_process.setProgram(program);
-        m_process.setArguments(QStringList{QStringLiteral("--db"), m_db, QStringLiteral("--port"),
-                                           QStringLiteral("0")} +
-                               extra);
+        m_process.setArguments(
+            QStringList{QStringLiteral("--db"), m_db, QStringLiteral("--port"), QStringLiteral("0")} + extra);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         // The service ends with the test, even when the test dies without cleaning up.
         m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -65,7 +64,8 @@ public:
         QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
         if (!status.open(QIODevice::ReadOnly)) return -1;
         for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
         return -1;
     }
 
@@ -101,7 +101,8 @@ inline QByteArray rawExchange(quint16 port, const QByteArray& request, int ms = 
     QByteArray answer;
     QDeadlineTimer deadline(ms);
     while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
-        if (socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) answer += socket.readAll();
+        if (socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+            answer += socket.readAll();
     }
     answer += socket.readAll();
     return answer;
@@ -121,7 +122,8 @@ inline QByteArray trickle(quint16 port, const QList<QByteArray>& pieces, int eve
     auto readFor = [&](qint64 wait) {
         QDeadlineTimer until(std::min(wait, deadline.remainingTime()));
         while (socket.state() == QAbstractSocket::ConnectedState && !until.hasExpired())
-            if (socket.waitForReadyRead(int(std::max<qint64>(1, until.remainingTime())))) answer += socket.readAll();
+            if (socket.waitForReadyRead(int(std::max<qint64>(1, until.remainingTime()))))
+                answer += socket.readAll();
     };
     for (qsizetype i = 0; i < pieces.size() && socket.state() == QAbstractSocket::ConnectedState; ++i) {
         if (i > 0) readFor(everyMs);
@@ -136,7 +138,8 @@ inline QByteArray trickle(quint16 port, const QList<QByteArray>& pieces, int eve
 
 // A POST of `body` to `path` as a raw request.
 inline QByteArray rawPost(const QByteArray& body, const QByteArray& path = "/v1/support") {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+    return "POST " + path +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 

@@ -4,8 +4,8 @@
 // messages arrive from another address. The service must answer nearly all of them, stay small and
 // lose none it acknowledged. Bounded: the flood stops when the ordinary requests are done (or after
 // 60 s), and it opens at most 40,000 connections.
-#include "tools/support-service/tests/servicerunner.h"
 #include "tools/support-service/supportstore.h"
+#include "tools/support-service/tests/servicerunner.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 // The support service program on loopback: what it stores, what it refuses and why.
-#include "tools/support-service/tests/servicerunner.h"
 #include "tools/support-service/supportstore.h"
+#include "tools/support-service/tests/servicerunner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,9 +23,13 @@ QJsonObject validMessage() {
                        {"images", QJsonArray{}}};
 }
 
-QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray json(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
 
-QJsonObject answerObject(const QByteArray& answer) { return QJsonDocument::fromJson(bodyOf(answer)).object(); }
+QJsonObject answerObject(const QByteArray& answer) {
+    return QJsonDocument::fromJson(bodyOf(answer)).object();
+}
 
 }  // namespace
 
@@ -65,11 +69,12 @@ TEST(SupportService, ChecksEveryMemberAndItsLimits) {
     struct Case {
         const char* what;
         const char* key;
-        QJsonValue value;  // Undefined removes the member
+        QJsonValue value;   // Undefined removes the member
         const char* field;  // expected failing member, "" for accepted
     };
     const QString jpeg = "data:image/jpeg;base64," + QByteArray::fromHex("ffd8ffe0").toBase64();
-    const QString pngAsJpeg = "data:image/jpeg;base64," + QByteArray::fromHex("89504e470d0a1a0a00").toBase64();
+    const QString pngAsJpeg =
+        "data:image/jpeg;base64," + QByteArray::fromHex("89504e470d0a1a0a00").toBase64();
     const Case cases[] = {
         {"title at its limit", "title", QString(100, 'x'), ""},
         {"title over its limit", "title", QString(101, 'x'), "title"},
@@ -98,8 +103,10 @@ TEST(SupportService, ChecksEveryMemberAndItsLimits) {
     };
     for (const Case& c : cases) {
         QJsonObject message = validMessage();
-        if (c.value.isUndefined()) message.remove(c.key);
-        else message[c.key] = c.value;
+        if (c.value.isUndefined())
+            message.remove(c.key);
+        else
+            message[c.key] = c.value;
         const QByteArray answer = rawExchange(service.port(), rawPost(json(message)));
         if (*c.field == 0) {
             EXPECT_EQ(statusOf(answer), 200) << c.what << ": " << answer.toStdString();
@@ -117,7 +124,8 @@ TEST(SupportService, ChecksEveryMemberAndItsLimits) {
 TEST(SupportService, RefusesBadJsonWrongRoutesAndOversizedBodies) {
     ServiceRunner service(QUILLARA_SUPPORT_SERVICE, {"--rate", "1000", "--max-body", "4096"});
     ASSERT_NE(service.port(), 0) << service.errors().toStdString();
-    for (const QByteArray& body : {QByteArray("{\"title\":"), QByteArray("[1,2]"), QByteArray(""), QByteArray("\"x\"")}) {
+    for (const QByteArray& body :
+         {QByteArray("{\"title\":"), QByteArray("[1,2]"), QByteArray(""), QByteArray("\"x\"")}) {
         const QByteArray answer = rawExchange(service.port(), rawPost(body));
         EXPECT_EQ(statusOf(answer), 400) << body.toStdString();
         EXPECT_EQ(answerObject(answer).value("error").toString(), "bad_json") << body.toStdString();
@@ -127,9 +135,10 @@ TEST(SupportService, RefusesBadJsonWrongRoutesAndOversizedBodies) {
     EXPECT_EQ(statusOf(get), 405);
     EXPECT_TRUE(get.contains("Allow: POST"));
     EXPECT_EQ(statusOf(rawExchange(service.port(), "POST /v1/support HTTP/1.1\r\nHost: x\r\n\r\n")), 411);
-    EXPECT_EQ(statusOf(rawExchange(service.port(),
-                                   "POST /v1/support HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")),
-              411);
+    EXPECT_EQ(
+        statusOf(rawExchange(service.port(),
+                             "POST /v1/support HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")),
+        411);
 
     // A body declared larger than the limit is refused before it is read, and the answer reaches
     // the client although it is still sending.
@@ -138,11 +147,14 @@ TEST(SupportService, RefusesBadJsonWrongRoutesAndOversizedBodies) {
     const QByteArray answer = rawExchange(service.port(), rawPost(json(big)));
     EXPECT_EQ(statusOf(answer), 413) << answer.toStdString();
     EXPECT_EQ(answerObject(answer).value("error").toString(), "too_large");
-    const QByteArray endless = "POST /v1/support HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n" + QByteArray(65536, 'a');
+    const QByteArray endless =
+        "POST /v1/support HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n" + QByteArray(65536, 'a');
     EXPECT_EQ(statusOf(rawExchange(service.port(), endless)), 413);
 
     // Headers that never end are cut off.
-    EXPECT_EQ(statusOf(rawExchange(service.port(), "POST /v1/support HTTP/1.1\r\nX: " + QByteArray(20000, 'h'))), 431);
+    EXPECT_EQ(
+        statusOf(rawExchange(service.port(), "POST /v1/support HTTP/1.1\r\nX: " + QByteArray(20000, 'h'))),
+        431);
 
     SupportStore store;
     ASSERT_TRUE(store.open(service.database()));
@@ -204,7 +216,8 @@ TEST(SupportService, ConnectionLimitsAnswerBusyInsteadOfResetting) {
     hold("127.0.0.3");
     hold("127.0.0.3");
     EXPECT_TRUE(busy(rawExchange(service.port(), request, 10000, "127.0.0.3"))) << "the address's own limit";
-    EXPECT_EQ(statusOf(rawExchange(service.port(), request, 10000, "127.0.0.1")), 200) << "others still get in";
+    EXPECT_EQ(statusOf(rawExchange(service.port(), request, 10000, "127.0.0.1")), 200)
+        << "others still get in";
     hold("127.0.0.4");
     hold("127.0.0.4");
     EXPECT_TRUE(busy(rawExchange(service.port(), request, 10000, "127.0.0.1"))) << "the total limit";
@@ -224,8 +237,9 @@ TEST(SupportService, ConnectionLimitsAnswerBusyInsteadOfResetting) {
 TEST(SupportService, SlowClientsAreCutOffByTheirProgress) {
     // Two seconds of idle grace: a piece every 400 ms at the least rate keeps 1.6 s in hand, so a
     // busy machine does not cut off the body that should pass.
-    ServiceRunner service(QUILLARA_SUPPORT_SERVICE, {"--rate", "1000", "--header-timeout", "1", "--idle-timeout",
-                                                     "2", "--min-rate", "1000", "--max-pending", "200000"});
+    ServiceRunner service(QUILLARA_SUPPORT_SERVICE,
+                          {"--rate", "1000", "--header-timeout", "1", "--idle-timeout", "2", "--min-rate",
+                           "1000", "--max-pending", "200000"});
     ASSERT_NE(service.port(), 0) << service.errors().toStdString();
     QJsonObject message = validMessage();
     message["body"] = QString(2200, 'w');
@@ -244,8 +258,8 @@ TEST(SupportService, SlowClientsAreCutOffByTheirProgress) {
     };
     const Case cases[] = {
         {"a head of a byte every 200 ms", pieces(request, 0, 1), 200, 408},
-        {"a body of 50 bytes every 400 ms", QList<QByteArray>{request.left(headEnd)} + pieces(request, headEnd, 50),
-         400, 408},
+        {"a body of 50 bytes every 400 ms",
+         QList<QByteArray>{request.left(headEnd)} + pieces(request, headEnd, 50), 400, 408},
         {"a body of 400 bytes every 400 ms (the least rate)",
          QList<QByteArray>{request.left(headEnd)} + pieces(request, headEnd, 400), 400, 200},
     };
@@ -262,13 +276,14 @@ TEST(SupportService, SlowClientsAreCutOffByTheirProgress) {
     unfinished.write("POST /v1/support HTTP/1.1\r\nContent-Length: 150000\r\n\r\n{");
     unfinished.waitForBytesWritten(1000);
     spinUntil([] { return false; }, 200);  // the service reads that head before the next ones
-    const QByteArray tooMuch = rawExchange(service.port(), "POST /v1/support HTTP/1.1\r\nContent-Length: 100000\r\n\r\n");
+    const QByteArray tooMuch =
+        rawExchange(service.port(), "POST /v1/support HTTP/1.1\r\nContent-Length: 100000\r\n\r\n");
     EXPECT_EQ(statusOf(tooMuch), 503) << tooMuch.toStdString();
     EXPECT_TRUE(tooMuch.contains("Retry-After: "));
     QJsonObject small = validMessage();
     EXPECT_EQ(statusOf(rawExchange(service.port(), rawPost(json(small)))), 200) << "a small body still fits";
     small["body"] = QString(3000, 's');
-    small["images"] = QJsonArray{QString("data:image/jpeg;base64," + (QByteArray::fromHex("ffd8ffe0") +
-                                                                       QByteArray(40000, 'j')).toBase64())};
+    small["images"] = QJsonArray{QString(
+        "data:image/jpeg;base64," + (QByteArray::fromHex("ffd8ffe0") + QByteArray(40000, 'j')).toBase64())};
     EXPECT_EQ(statusOf(rawExchange(service.port(), rawPost(json(small)))), 200) << "a large body that fits";
 }

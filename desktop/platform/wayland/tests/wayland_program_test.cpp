@@ -10,10 +10,10 @@
 #include <array>
 
 #include "app/historystore.h"
-#include "desktop/platform/wayland/waylandconnection.h"
-#include "desktop/platform/wayland/waylandkeyboard.h"
 #include "desktop/platform/wayland/tests/waylandfixture.h"
 #include "desktop/platform/wayland/tests/waylandsession.h"
+#include "desktop/platform/wayland/waylandconnection.h"
+#include "desktop/platform/wayland/waylandkeyboard.h"
 
 namespace quillara::desktop::wayland {
 namespace {

@@ -10,12 +10,12 @@
 
 #include <array>
 
+#include "desktop/platform/wayland/tests/waylandfixture.h"
+#include "desktop/platform/wayland/tests/waylandsession.h"
 #include "desktop/platform/wayland/waylandbubble.h"
 #include "desktop/platform/wayland/waylandconnection.h"
 #include "desktop/platform/wayland/waylanddatacontrol.h"
 #include "desktop/platform/wayland/waylandkeyboard.h"
-#include "desktop/platform/wayland/tests/waylandfixture.h"
-#include "desktop/platform/wayland/tests/waylandsession.h"
 
 namespace quillara::desktop::wayland {
 namespace {

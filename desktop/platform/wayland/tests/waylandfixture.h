@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "desktop/platform/wayland/waylandconnection.h"
 #include "desktop/platform/wayland/tests/waylandsession.h"
+#include "desktop/platform/wayland/waylandconnection.h"
 
 namespace quillara::waylandtest {
 

@@ -3,8 +3,8 @@
 //   agent [--lang L] [--delay-ms N] [--repeat N] [--seconds N] [--record ID] [--window]
 //       The real DesktopAgent on Win32Platform. Translations are answered by a stand-in for the
 //       application logic: "translated: " + text, after N ms (default 0); with --repeat N that
-//       answer N times over, one numbered line each (a translation taller than the screen). Prints "ready" once the
-//       agent is built, "log: ..." for each log line, and "overlay shown x,y wxh" / "overlay hidden
+//       answer N times over, one numbered line each (a translation taller than the screen). Prints "ready"
+//       once the agent is built, "log: ..." for each log line, and "overlay shown x,y wxh" / "overlay hidden
 //       x,y wxh" whenever one of its overlay windows appears or goes, "answered: ..." when the
 //       stand-in answers a translation. Ends after --seconds (60).
 //       --record ID starts recording shortcut ID at once and prints "recorded: ..." when it ends.
@@ -62,7 +62,8 @@ std::string text(const quillara::channels::Value& list) {
         if (names.isString()) out += names.asString();
         if (!names.isList()) continue;
         std::string joined;
-        for (const auto& n : names.asList()) joined += (joined.empty() ? "" : "+") + (n.isString() ? n.asString() : "?");
+        for (const auto& n : names.asList())
+            joined += (joined.empty() ? "" : "+") + (n.isString() ? n.asString() : "?");
         out += joined;
     }
     return out;
@@ -75,12 +76,13 @@ std::vector<std::string> visibleOverlays() {
         GetCurrentThreadId(),
         [](HWND window, LPARAM param) -> BOOL {
             wchar_t cls[64];
-            if (GetClassNameW(window, cls, 64) && std::wstring(cls) == L"QuillaraOverlay" && IsWindowVisible(window)) {
+            if (GetClassNameW(window, cls, 64) && std::wstring(cls) == L"QuillaraOverlay" &&
+                IsWindowVisible(window)) {
                 RECT r;
                 GetWindowRect(window, &r);
                 reinterpret_cast<std::vector<std::string>*>(param)->push_back(
-                    std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right - r.left) +
-                    "x" + std::to_string(r.bottom - r.top));
+                    std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                    std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
             }
             return TRUE;
         },
@@ -99,11 +101,16 @@ int runAgent(const std::vector<std::wstring>& args) {
     DWORD delayMs = 0, seconds = 60, repeat = 1;
     int record = 0;
     for (size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == L"--lang") lang = utf8(args[++i].c_str());
-        else if (args[i] == L"--delay-ms") delayMs = std::wcstoul(args[++i].c_str(), nullptr, 10);
-        else if (args[i] == L"--repeat") repeat = std::max(1ul, std::wcstoul(args[++i].c_str(), nullptr, 10));
-        else if (args[i] == L"--seconds") seconds = std::wcstoul(args[++i].c_str(), nullptr, 10);
-        else if (args[i] == L"--record") record = static_cast<int>(std::wcstol(args[++i].c_str(), nullptr, 10));
+        if (args[i] == L"--lang")
+            lang = utf8(args[++i].c_str());
+        else if (args[i] == L"--delay-ms")
+            delayMs = std::wcstoul(args[++i].c_str(), nullptr, 10);
+        else if (args[i] == L"--repeat")
+            repeat = std::max(1ul, std::wcstoul(args[++i].c_str(), nullptr, 10));
+        else if (args[i] == L"--seconds")
+            seconds = std::wcstoul(args[++i].c_str(), nullptr, 10);
+        else if (args[i] == L"--record")
+            record = static_cast<int>(std::wcstol(args[++i].c_str(), nullptr, 10));
     }
     const bool window = std::find(args.begin(), args.end(), L"--window") != args.end();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -131,16 +138,20 @@ int runAgent(const std::vector<std::wstring>& args) {
             wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
             wc.lpszClassName = L"QuillaraCheck";
             RegisterClassW(&wc);
-            HWND w = CreateWindowExW(0, L"QuillaraCheck", L"Quillara check", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 700,
-                                     100, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+            HWND w = CreateWindowExW(0, L"QuillaraCheck", L"Quillara check", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     700, 100, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
             SetForegroundWindow(w);
             SetFocus(w);
         }
-        agent.handleDesktopCall({"setLang", quillara::channels::Map{{"lang", quillara::channels::Value(lang)}}}, [](quillara::channels::Reply) {});
+        agent.handleDesktopCall(
+            {"setLang", quillara::channels::Map{{"lang", quillara::channels::Value(lang)}}},
+            [](quillara::channels::Reply) {});
         if (record)
-            agent.handleDesktopCall({"recordHotkey", quillara::channels::Map{{"id", quillara::channels::Value(int32_t{record})}}},
-                                    [](quillara::channels::Reply r) { say("recorded: " + text(r.value)); });
-        agent.handleDesktopCall({"hotkeys", {}}, [](quillara::channels::Reply r) { say("hotkeys: " + text(r.value)); });
+            agent.handleDesktopCall(
+                {"recordHotkey", quillara::channels::Map{{"id", quillara::channels::Value(int32_t{record})}}},
+                [](quillara::channels::Reply r) { say("recorded: " + text(r.value)); });
+        agent.handleDesktopCall({"hotkeys", {}},
+                                [](quillara::channels::Reply r) { say("hotkeys: " + text(r.value)); });
         ui.runPending();
         say("ready");
         std::vector<std::string> shown;
@@ -156,7 +167,8 @@ int runAgent(const std::vector<std::wstring>& args) {
             ui.runPending();
             while (!answers.empty() && static_cast<LONG>(GetTickCount() - answers.front().due) >= 0) {
                 const std::string answer = answers.front().text;
-                answers.front().respond(quillara::channels::Reply::success(quillara::channels::Value(answer)));
+                answers.front().respond(
+                    quillara::channels::Reply::success(quillara::channels::Value(answer)));
                 answers.pop_front();
                 ui.runPending();
                 say("answered: " + answer.substr(0, answer.find('\n')));
@@ -268,7 +280,8 @@ int overlays() {
     EnumWindows(
         [](HWND window, LPARAM) -> BOOL {
             wchar_t cls[64];
-            if (GetClassNameW(window, cls, 64) && std::wstring(cls) == L"QuillaraOverlay" && IsWindowVisible(window)) {
+            if (GetClassNameW(window, cls, 64) && std::wstring(cls) == L"QuillaraOverlay" &&
+                IsWindowVisible(window)) {
                 RECT r;
                 GetWindowRect(window, &r);
                 say("overlay " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
@@ -291,9 +304,9 @@ int windowRect(const std::wstring& title) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
     say("window " + std::to_string(frame.left) + "," + std::to_string(frame.top) + " " +
-        std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top) + " client " +
-        std::to_string(origin.x) + "," + std::to_string(origin.y) + " " + std::to_string(client.right) + "x" +
-        std::to_string(client.bottom));
+        std::to_string(frame.right - frame.left) + "x" + std::to_string(frame.bottom - frame.top) +
+        " client " + std::to_string(origin.x) + "," + std::to_string(origin.y) + " " +
+        std::to_string(client.right) + "x" + std::to_string(client.bottom));
     return 0;
 }
 
@@ -304,18 +317,18 @@ int cursor() {
     info.cbSize = sizeof info;
     GetCursorInfo(&info);
     char line[128];
-    std::snprintf(line, sizeof line, "cursor %p ibeam %p showing %d text %d", static_cast<void*>(info.hCursor),
-                  static_cast<void*>(LoadCursorW(nullptr, IDC_IBEAM)), (info.flags & CURSOR_SHOWING) ? 1 : 0,
-                  platform.cursorIsTextCursor() ? 1 : 0);
+    std::snprintf(line, sizeof line, "cursor %p ibeam %p showing %d text %d",
+                  static_cast<void*>(info.hCursor), static_cast<void*>(LoadCursorW(nullptr, IDC_IBEAM)),
+                  (info.flags & CURSOR_SHOWING) ? 1 : 0, platform.cursorIsTextCursor() ? 1 : 0);
     say(line);
     ICONINFO a{}, b{};
     const BOOL ga = GetIconInfo(info.hCursor, &a), gb = GetIconInfo(LoadCursorW(nullptr, IDC_IBEAM), &b);
     BITMAP ba{}, bb{};
     if (ga && a.hbmMask) GetObjectW(a.hbmMask, sizeof ba, &ba);
     if (gb && b.hbmMask) GetObjectW(b.hbmMask, sizeof bb, &bb);
-    std::snprintf(line, sizeof line, "iconinfo %d %lu,%lu %ldx%ld color %d / %d %lu,%lu %ldx%ld color %d", ga, a.xHotspot,
-                  a.yHotspot, ba.bmWidth, ba.bmHeight, a.hbmColor != nullptr, gb, b.xHotspot, b.yHotspot, bb.bmWidth,
-                  bb.bmHeight, b.hbmColor != nullptr);
+    std::snprintf(line, sizeof line, "iconinfo %d %lu,%lu %ldx%ld color %d / %d %lu,%lu %ldx%ld color %d", ga,
+                  a.xHotspot, a.yHotspot, ba.bmWidth, ba.bmHeight, a.hbmColor != nullptr, gb, b.xHotspot,
+                  b.yHotspot, bb.bmWidth, bb.bmHeight, b.hbmColor != nullptr);
     say(line);
     HWND under = WindowFromPoint(info.ptScreenPos);
     wchar_t cls[64] = {};
@@ -338,12 +351,14 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"clipboard-put" && !args.empty())
         return clipboardPut(args[0], args.size() > 1 && args[1] == L"--dib");
     if (command == L"clipboard-dump") return clipboardDump();
-    if (command == L"clipboard-hold" && !args.empty()) return clipboardHold(std::wcstoul(args[0].c_str(), nullptr, 10));
+    if (command == L"clipboard-hold" && !args.empty())
+        return clipboardHold(std::wcstoul(args[0].c_str(), nullptr, 10));
     if (command == L"cursor") return cursor();
     if (command == L"overlays") return overlays();
     if (command == L"window-rect" && !args.empty()) return windowRect(args[0]);
     if (command == L"hold-hotkey" && args.size() == 3)
-        return holdHotkey(std::wcstoul(args[0].c_str(), nullptr, 0), std::wcstoul(args[1].c_str(), nullptr, 0),
+        return holdHotkey(std::wcstoul(args[0].c_str(), nullptr, 0),
+                          std::wcstoul(args[1].c_str(), nullptr, 0),
                           std::wcstoul(args[2].c_str(), nullptr, 10));
     return 2;
 }

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "app/historystore.h"
 #include "app/tests/modeltestserver.h"
@@ -27,7 +27,9 @@ const QString kCheck = QStringLiteral(QUILLARA_WINDOWS_BUILD_DIR "/bin/quillara-
 const QString kShots = QStringLiteral(QUILLARA_BINARY_DIR "/screenshots/wine");
 const QString kModel = QStringLiteral(QUILLARA_TEST_MODEL);
 
-QString logPath() { return quillara::wine::localAppDataFile(QStringLiteral("Quillara/Quillara.log")); }
+QString logPath() {
+    return quillara::wine::localAppDataFile(QStringLiteral("Quillara/Quillara.log"));
+}
 
 QByteArray logText() {
     QFile f(logPath());
@@ -41,7 +43,8 @@ bool screenshotOfTheDrawnWindow(const QString& file) {
     return eventually([&] {
         if (!Desktop::screenshot(file)) return false;
         QProcess mean;
-        mean.start(QStringLiteral("convert"), {file, "-crop", "500x600+20+60", "-format", "%[fx:mean]", "info:"});
+        mean.start(QStringLiteral("convert"),
+                   {file, "-crop", "500x600+20+60", "-format", "%[fx:mean]", "info:"});
         if (!mean.waitForFinished(10000)) mean.kill();
         return QString::fromUtf8(mean.readAllStandardOutput()).toDouble() > 0.5;
     });
@@ -57,7 +60,8 @@ QString linuxTranslation(const QStringList& args) {
 class ProgramOnWine : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!quillara::wine::windowsBuilt("quillara.exe")) GTEST_SKIP() << "no quillara.exe in the Windows folder";
+        if (!quillara::wine::windowsBuilt("quillara.exe"))
+            GTEST_SKIP() << "no quillara.exe in the Windows folder";
         QFile::remove(logPath());
         ASSERT_TRUE(config.isValid());
         // Each test's program keeps its data (its history) in a folder of its own.
@@ -70,7 +74,9 @@ protected:
     Background& program(const QString& lang = "en", const QByteArray& more = {}, bool testModel = true) {
         QFile conf(config.filePath("Quillara.conf"));
         EXPECT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        conf.write(("[General]\nmyLang=" + lang + "\npartnerLang=" + (lang == "ja" ? "ko" : "ja") + "\n").toUtf8() + more);
+        conf.write(
+            ("[General]\nmyLang=" + lang + "\npartnerLang=" + (lang == "ja" ? "ko" : "ja") + "\n").toUtf8() +
+            more);
         conf.close();
         if (testModel)
             qputenv("QUILLARA_MODEL_FILE", winPath(kModel).toUtf8());
@@ -81,10 +87,11 @@ protected:
         Background& p = d.start(QStringLiteral("quillara.exe"));
         const QString first = p.waitFor(QStringLiteral("^first-paint \\d+$"), 60000);
         EXPECT_FALSE(first.isEmpty()) << "no first frame";
-        std::printf("[ timing   ] quillara.exe (%s) first frame after %s ms (its own clock)\n", lang.toUtf8().constData(),
-                    first.section(' ', 1).toUtf8().constData());
+        std::printf("[ timing   ] quillara.exe (%s) first frame after %s ms (its own clock)\n",
+                    lang.toUtf8().constData(), first.section(' ', 1).toUtf8().constData());
         // The X window is mapped a moment after the first frame is drawn.
-        EXPECT_FALSE(Desktop::waitForWindow(QStringLiteral("^Quillara$"), 30000).isEmpty()) << "no main window";
+        EXPECT_FALSE(Desktop::waitForWindow(QStringLiteral("^Quillara$"), 30000).isEmpty())
+            << "no main window";
         return p;
     }
 
@@ -115,11 +122,13 @@ protected:
         qputenv("QUILLARA_DEBUG_STATE", "download");
         Background& p = program(lang, {}, false);
         EXPECT_TRUE(eventually([&] {
-            return logText().contains(("model failed 0: the server answered 403 Forbidden for " + refusing.url()).toUtf8());
+            return logText().contains(
+                ("model failed 0: the server answered 403 Forbidden for " + refusing.url()).toUtf8());
         })) << logText().constData();
         EXPECT_TRUE(screenshotOfTheDrawnWindow(kShots + "/model-failed-refused-" + lang + ".png"));
         EXPECT_EQ(p.process()->state(), QProcess::Running);
-        for (const char* name : {"QUILLARA_DATA_DIR", "QUILLARA_MODEL_URL", "QUILLARA_DEBUG_STATE"}) qunsetenv(name);
+        for (const char* name : {"QUILLARA_DATA_DIR", "QUILLARA_MODEL_URL", "QUILLARA_DEBUG_STATE"})
+            qunsetenv(name);
     }
 
     QTemporaryDir config;
@@ -127,9 +136,15 @@ protected:
     Desktop d;
 };
 
-TEST_F(ProgramOnWine, ARefusedDownloadSaysWhatHappenedInKorean) { refusedDownload(QStringLiteral("ko")); }
-TEST_F(ProgramOnWine, ARefusedDownloadSaysWhatHappenedInJapanese) { refusedDownload(QStringLiteral("ja")); }
-TEST_F(ProgramOnWine, ARefusedDownloadSaysWhatHappenedInEnglish) { refusedDownload(QStringLiteral("en")); }
+TEST_F(ProgramOnWine, ARefusedDownloadSaysWhatHappenedInKorean) {
+    refusedDownload(QStringLiteral("ko"));
+}
+TEST_F(ProgramOnWine, ARefusedDownloadSaysWhatHappenedInJapanese) {
+    refusedDownload(QStringLiteral("ja"));
+}
+TEST_F(ProgramOnWine, ARefusedDownloadSaysWhatHappenedInEnglish) {
+    refusedDownload(QStringLiteral("en"));
+}
 
 TEST_F(ProgramOnWine, StartsWritesItsLogAndASecondStartEndsAtOnce) {
     program();
@@ -153,13 +168,16 @@ TEST_F(ProgramOnWine, TheTitleBarStartsAtTenTen) {
     QString rect;
     EXPECT_TRUE(eventually([&] {
         rect = helper({"window-rect", "Quillara"});
-        m = QRegularExpression("^window (-?\\d+),(-?\\d+) (\\d+)x(\\d+) client (-?\\d+),(-?\\d+) (\\d+)x(\\d+)$").match(rect);
+        m = QRegularExpression(
+                "^window (-?\\d+),(-?\\d+) (\\d+)x(\\d+) client (-?\\d+),(-?\\d+) (\\d+)x(\\d+)$")
+                .match(rect);
         return m.hasMatch() && m.captured(2) == "10";
     })) << rect.toStdString();
     ASSERT_TRUE(m.hasMatch()) << rect.toStdString();
     EXPECT_GE(m.captured(1).toInt(), 0) << rect.toStdString();
     EXPECT_LE(m.captured(1).toInt(), 10) << rect.toStdString();
-    EXPECT_GT(m.captured(6).toInt(), 10 + 10) << "the client area starts below a title bar: " << rect.toStdString();
+    EXPECT_GT(m.captured(6).toInt(), 10 + 10)
+        << "the client area starts below a title bar: " << rect.toStdString();
     EXPECT_LE(10 + m.captured(4).toInt(), 1024) << rect.toStdString();
     EXPECT_TRUE(Desktop::screenshot(kShots + "/program-placed.png"));
 }
@@ -182,11 +200,13 @@ TEST_F(ProgramOnWine, TheTrayMenuQuitsTheProgramAndTheLogSaysSo) {
     for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt) {
         Desktop::xdotool({"windowraise", tray});
         Desktop::xdotool({"mousemove", "--window", tray, "13", "31", "click", "3"});
-        eventually([&] {
-            for (const QString& w : windowsNamed(QStringLiteral("^Quillara$")))
-                if (!before.contains(w)) menu = w;
-            return !menu.isEmpty();
-        }, 3000);
+        eventually(
+            [&] {
+                for (const QString& w : windowsNamed(QStringLiteral("^Quillara$")))
+                    if (!before.contains(w)) menu = w;
+                return !menu.isEmpty();
+            },
+            3000);
     }
     ASSERT_FALSE(menu.isEmpty()) << "no tray menu";
     EXPECT_TRUE(Desktop::screenshot(kShots + "/program-tray-menu.png"));
@@ -195,8 +215,8 @@ TEST_F(ProgramOnWine, TheTrayMenuQuitsTheProgramAndTheLogSaysSo) {
     const int width = QRegularExpression("WIDTH=(\\d+)").match(geometry).captured(1).toInt();
     const int height = QRegularExpression("HEIGHT=(\\d+)").match(geometry).captured(1).toInt();
     ASSERT_GT(height, 0) << geometry.toStdString();
-    Desktop::xdotool({"mousemove", "--window", menu, QString::number(width / 2), QString::number(height * 3 / 4),
-                      "click", "1"});
+    Desktop::xdotool({"mousemove", "--window", menu, QString::number(width / 2),
+                      QString::number(height * 3 / 4), "click", "1"});
     EXPECT_TRUE(p.process()->waitForFinished(15000)) << "the program did not end";
     EXPECT_EQ(p.process()->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.process()->exitCode(), 0);
@@ -247,7 +267,8 @@ TEST_F(ProgramOnWine, Shortcut2TranslationsAreKeptAndListedOnTheHistoryPage) {
     quillara::HistoryStore store;
     ASSERT_TRUE(store.open(QDir(data.path()).filePath("history.db").toStdString()));
     std::vector<quillara::HistoryEntry> rows;
-    ASSERT_TRUE(eventually([&] { return !(rows = store.list(0)).empty(); }, 30000)) << logText().toStdString();
+    ASSERT_TRUE(eventually([&] { return !(rows = store.list(0)).empty(); }, 30000))
+        << logText().toStdString();
     EXPECT_EQ(rows[0].sourceText, u"Good morning");
     EXPECT_EQ(QString::fromStdU16String(rows[0].translation), expected);
     EXPECT_EQ(rows[0].origin, quillara::HistoryOrigin::shortcut2);
@@ -277,7 +298,8 @@ TEST_F(ProgramOnWine, Shortcut1PutsTheTranslationIntoNotepad) {
     Desktop::xdotool({"windowfocus", window});
     Desktop::xdotool({"mousemove", "--window", window, "750", "300", "click", "1"});
     Desktop::xdotool({"key", "ctrl+j"});
-    EXPECT_TRUE(eventually([] { return logText().contains("replace: paste len="); }, 30000)) << logText().toStdString();
+    EXPECT_TRUE(eventually([] { return logText().contains("replace: paste len="); }, 30000))
+        << logText().toStdString();
     EXPECT_TRUE(eventually([&] { return helper({"notepad-text"}) == expected; }))
         << helper({"notepad-text"}).toStdString() << " / " << expected.toStdString();
     EXPECT_TRUE(Desktop::screenshot(kShots + "/program-replaced.png"));
@@ -302,7 +324,8 @@ TEST_F(ProgramOnWine, EachShortcutWorksOnEveryPressAlternatelyWithTypingBetween)
         held("ctrl+k");
         ASSERT_TRUE(eventually([&] { return count("fire 2 busy=0") == round; })) << logText().toStdString();
         // The bubble goes with a click into notepad, which also ends the selection.
-        ASSERT_TRUE(eventually([&] { return helper({"overlays"}).contains(QRegularExpression("overlay -?\\d+,-?\\d+ 360x")); }));
+        ASSERT_TRUE(eventually(
+            [&] { return helper({"overlays"}).contains(QRegularExpression("overlay -?\\d+,-?\\d+ 360x")); }));
         Desktop::xdotool({"mousemove", "--window", window, "750", "300", "click", "1"});
         Desktop::xdotool({"type", "--delay", "30", " see you"});
         held("ctrl+j");

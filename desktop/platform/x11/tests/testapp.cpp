@@ -5,12 +5,12 @@
 //
 // Usage: quillara-x11-testapp STATE_FILE [LABEL_TEXT [LINE_TEXT [MULTI_TEXT]]]
 #include <QApplication>
-#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -19,12 +19,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) return 2;
     const QString stateFile = QString::fromLocal8Bit(argv[1]);
-    const QString labelText = argc > 2 ? QString::fromUtf8(argv[2]) : QStringLiteral("The station is near the park.");
+    const QString labelText =
+        argc > 2 ? QString::fromUtf8(argv[2]) : QStringLiteral("The station is near the park.");
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Quillara test application"));
     const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    window.setGeometry(qRound(1000 / ratio), qRound(60 / ratio), qRound(520 / ratio), qRound(400 / ratio));  
+    window.setGeometry(qRound(1000 / ratio), qRound(60 / ratio), qRound(520 / ratio), qRound(400 / ratio));
     auto* layout = new QVBoxLayout(&window);
     auto* line = new QLineEdit(&window);
     line->setObjectName(QStringLiteral("line"));
@@ -64,7 +65,10 @@ int main(int argc, char** argv) {
         out += "labelGeo=" + geo(label) + "\n";
         out += "selected=" + multi->textCursor().selectedText().toUtf8().toHex() + "\n";
         out += "active=" + QByteArray(window.isActiveWindow() ? "1" : "0") + "\n";
-        out += "focus=" + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toUtf8() : QByteArray()) + "\n";
+        out += "focus=" +
+               (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toUtf8()
+                                            : QByteArray()) +
+               "\n";
         out += "ready=1\n";
         if (out == last) return;
         QSaveFile f(stateFile);

@@ -13,14 +13,14 @@
 #include <QThread>
 
 #include <X11/Xlib.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
 #include <cstdio>
 
 #include "app/historystore.h"
-#include "tools/testing/speechdaemon.h"
 #include "desktop/platform/x11/tests/x11session.h"
+#include "tools/testing/speechdaemon.h"
 
 using quillara::testing::SpeechDaemon;
 using quillara::x11test::expectedTranslation;
@@ -39,7 +39,8 @@ struct InkCount {
 InkCount ink(const std::vector<uint32_t>& px) {
     InkCount c;
     for (uint32_t p : px) {
-        const int r = static_cast<int>(p >> 16 & 255), g = static_cast<int>(p >> 8 & 255), b = static_cast<int>(p & 255);
+        const int r = static_cast<int>(p >> 16 & 255), g = static_cast<int>(p >> 8 & 255),
+                  b = static_cast<int>(p & 255);
         if (r < 70 && g < 70 && b < 80 && std::abs(r - g) < 12) ++c.dark;
         if (r > 120 && r < 150 && g > 120 && g < 150 && b > 125 && b < 155) ++c.grey;
     }
@@ -70,7 +71,8 @@ protected:
         bool active = false;
         for (int attempt = 0; attempt < 5 && !active; ++attempt) {
             session->click(multiBox.x + 20, multiBox.y + 20);
-            active = waitUntil([&] { return session->activeWindowName() == "Quillara test application"; }, 1000);
+            active =
+                waitUntil([&] { return session->activeWindowName() == "Quillara test application"; }, 1000);
         }
         ASSERT_TRUE(active);
         ASSERT_TRUE(waitUntil([&] { return session->state()["active"] == "1"; }, 5000));
@@ -107,9 +109,10 @@ protected:
         if (!shown) {
             const Geometry g = session->overlay("ResultBubble");
             const InkCount c = ink(session->pixels(g));
-            ADD_FAILURE() << "bubble " << g.x << "," << g.y << " " << g.width << "x" << g.height << " viewable "
-                          << g.viewable << " dark " << c.dark << " grey " << c.grey;
-            session->savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, QDir::temp().filePath("quillara-bubble-failure.png"));
+            ADD_FAILURE() << "bubble " << g.x << "," << g.y << " " << g.width << "x" << g.height
+                          << " viewable " << g.viewable << " dark " << c.dark << " grey " << c.grey;
+            session->savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true},
+                             QDir::temp().filePath("quillara-bubble-failure.png"));
         }
         return shown;
     }
@@ -123,14 +126,16 @@ TEST_F(X11Desktop, Shortcut2OverASelectedSentenceShowsItsTranslationInTheBubbleA
     const Geometry multi = session->widget("multi");
     clickInto("multi", 30, 12);
     const bool selected = selectAll();
-    ASSERT_TRUE(selected)
-        << "multi: " << session->field("multi").toStdString() << " focus: " << session->state()["focus"].toStdString()
-        << " active: " << session->state()["active"].toStdString() << " wm: " << session->activeWindowName().toStdString();
+    ASSERT_TRUE(selected) << "multi: " << session->field("multi").toStdString()
+                          << " focus: " << session->state()["focus"].toStdString()
+                          << " active: " << session->state()["active"].toStdString()
+                          << " wm: " << session->activeWindowName().toStdString();
     session->move(multi.x + 60, multi.y + 40);
     session->chord({"Control_L", "k"});
     ASSERT_TRUE(session->waitLog("fire 2 busy=0", 5000));
     // "Translating…" first (grey), then the translation (dark), below and right of the pointer.
-    ASSERT_TRUE(waitUntil([&] { return session->viewable("ResultBubble"); }, 5000)) << session->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("ResultBubble"); }, 5000))
+        << session->log().toStdString();
     Geometry bubble;
     ASSERT_TRUE(bubbleShowsFinalText(&bubble)) << session->log().toStdString();
     EXPECT_EQ(bubble.x, multi.x + 60 + 8);
@@ -240,7 +245,8 @@ TEST_F(X11Desktop, ATranslationTallerThanTheScreenIsCappedAndScrollsWithTheWheel
     ASSERT_TRUE(waitUntil([&] { return !session->viewable("HoverButton"); }, 5000));
     const auto top = session->pixels(bubble);
     for (int i = 0; i < 3; ++i) session->button(5, true), session->button(5, false);
-    EXPECT_TRUE(waitUntil([&] { return session->pixels(bubble) != top; }, 3000)) << "the wheel scrolls the text";
+    EXPECT_TRUE(waitUntil([&] { return session->pixels(bubble) != top; }, 3000))
+        << "the wheel scrolls the text";
     for (int i = 0; i < 10; ++i) session->button(4, true), session->button(4, false);
     EXPECT_TRUE(waitUntil([&] { return session->pixels(bubble) == top; }, 3000)) << "back at the top";
     // Copy gives the whole text, not the part in view.
@@ -261,7 +267,8 @@ TEST_F(X11Desktop, Shortcut1ReplacesTheTypedTextAndGivesBackTheUsersPicture) {
     clickInto("line");
     session->chord({"Control_L", "j"});
     ASSERT_TRUE(waitUntil([&] { return session->field("line") == expected; }, 15000))
-        << "line holds: " << session->field("line").toStdString() << "\n" << session->log().toStdString();
+        << "line holds: " << session->field("line").toStdString() << "\n"
+        << session->log().toStdString();
     EXPECT_TRUE(session->log().contains("replace: paste len=" + QString::number(expected.size())));
     // 400 ms after the paste the picture is on the clipboard again, byte for byte.
     EXPECT_TRUE(waitUntil([&] { return session->readClipboard("image/png") == picture; }, 3000));
@@ -276,7 +283,9 @@ TEST_F(X11Desktop, Shortcut1ReplacesTheTypedTextAndGivesBackTheUsersPicture) {
 TEST_F(X11Desktop, EachShortcutWorksOnEveryPressAlternatelyWithTypingBetween) {
     startBoth({}, kSentence);
     // Lines that end a replacement, whatever the synthetic model made of the text.
-    auto replacementsDone = [&] { return session->logCount("replace: ") - session->logCount("replace: copied"); };
+    auto replacementsDone = [&] {
+        return session->logCount("replace: ") - session->logCount("replace: copied");
+    };
     constexpr int kHoldMs = 120;
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -299,7 +308,8 @@ TEST_F(X11Desktop, EachShortcutWorksOnEveryPressAlternatelyWithTypingBetween) {
         session->chord({"Control_L", "j"}, kHoldMs);
         ASSERT_TRUE(waitUntil([&] { return session->logCount("fire 1 busy=0") == round; }, 5000))
             << session->log().toStdString();
-        ASSERT_TRUE(waitUntil([&] { return replacementsDone() == round; }, 15000)) << session->log().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return replacementsDone() == round; }, 15000))
+            << session->log().toStdString();
         // The user reads the result; meanwhile the clipboard goes back (400 ms after the paste).
         QThread::msleep(800);
     }
@@ -317,7 +327,8 @@ TEST_F(X11Desktop, QuittingAfterListenEndsWhenTheSpeechServiceStopsAnswering) {
     const qint64 before = daemon.audioBytes();
     ASSERT_TRUE(session->startQuillara({"SPEECHD_ADDRESS=" + daemon.address(),
                                         "QUILLARA_DEBUG_STATE=input=" + kSentence + ";translate;listen=2"}));
-    ASSERT_TRUE(waitUntil([&] { return daemon.audioBytes() > before; }, 20000)) << session->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return daemon.audioBytes() > before; }, 20000))
+        << session->log().toStdString();
     QThread::msleep(3000);  // the second press
     const auto speechPid = static_cast<pid_t>(daemon.pid());
     ASSERT_GT(speechPid, 0);  // 0 would stop this whole process group
@@ -328,12 +339,14 @@ TEST_F(X11Desktop, QuittingAfterListenEndsWhenTheSpeechServiceStopsAnswering) {
     quitting.start();
     session->closeWindow(session->findWindow("Quillara"));
     const bool ended = program->waitForFinished(10000);
-    std::printf("[ timing   ] the program ended %lld ms after the close\n", static_cast<long long>(quitting.elapsed()));
+    std::printf("[ timing   ] the program ended %lld ms after the close\n",
+                static_cast<long long>(quitting.elapsed()));
     ::kill(speechPid, SIGCONT);
     ASSERT_TRUE(ended) << session->log().toStdString();
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0);
-    EXPECT_TRUE(session->log().contains("quit without waiting for the speech service")) << session->log().toStdString();
+    EXPECT_TRUE(session->log().contains("quit without waiting for the speech service"))
+        << session->log().toStdString();
 }
 
 TEST_F(X11Desktop, NothingSelectedRingsTheBellAndKeepsTheClipboard) {
@@ -357,7 +370,8 @@ TEST_F(X11Desktop, ADragShowsTheSelectionButtonWhoseClickShowsTheBubble) {
     // pixels inside the screen.
     const int releaseX = multi.x + multi.width + 5, releaseY = multi.y + 14;
     session->drag(multi.x + 6, multi.y + 12, releaseX, releaseY);
-    ASSERT_TRUE(waitUntil([&] { return session->viewable("SelectionButton"); }, 5000)) << session->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("SelectionButton"); }, 5000))
+        << session->log().toStdString();
     const Geometry button = session->overlay("SelectionButton");
     EXPECT_EQ(button.x, std::min(releaseX + 8, quillara::x11test::kScreenWidth - 4 - button.width));
     EXPECT_EQ(button.y, releaseY + 12);
@@ -373,7 +387,8 @@ TEST_F(X11Desktop, ATypingPauseShowsTheTypingButtonWithTheShortcut1Hint) {
     clickInto("line");
     session->type("hello there");
     ASSERT_TRUE(session->waitLog("typing started", 5000));
-    ASSERT_TRUE(waitUntil([&] { return session->viewable("TypingButton"); }, 5000)) << session->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("TypingButton"); }, 5000))
+        << session->log().toStdString();
     EXPECT_TRUE(session->log().contains("typeButton at "));
     // The one-line field is the first thing in the window: there is no room above it inside the
     // window, so the button sits below the caret, on the window and not over its frame.
@@ -393,7 +408,8 @@ TEST_F(X11Desktop, ATypingPauseShowsTheTypingButtonWithTheShortcut1Hint) {
     activate.start("xdotool", {"windowactivate", QString::number(main)});
     ASSERT_TRUE(activate.waitForFinished(5000));
     EXPECT_TRUE(waitUntil([&] { return session->activeWindowName() == "Quillara"; }, 3000));
-    EXPECT_TRUE(waitUntil([&] { return !session->viewable("TypingButton"); }, 3000)) << session->log().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !session->viewable("TypingButton"); }, 3000))
+        << session->log().toStdString();
     EXPECT_TRUE(session->log().contains("typeButton hidden: foreground changed"));
 }
 
@@ -404,11 +420,14 @@ TEST_F(X11Desktop, AtTheTopOfItsWindowTheTypingButtonGoesBelowTheField) {
     startBoth();
     clickInto("line");
     session->type("hello");
-    ASSERT_TRUE(waitUntil([&] { return session->viewable("TypingButton"); }, 8000)) << session->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("TypingButton"); }, 8000))
+        << session->log().toStdString();
     const Geometry line = session->widget("line");
     const Geometry button = session->overlay("TypingButton");
-    EXPECT_TRUE(session->log().contains(QRegularExpression("typeButton at -?\\d+,-?\\d+ below"))) << session->log().toStdString();
-    EXPECT_GE(button.y, line.y + line.height) << "button at " << button.y << ", field " << line.y << "+" << line.height;
+    EXPECT_TRUE(session->log().contains(QRegularExpression("typeButton at -?\\d+,-?\\d+ below")))
+        << session->log().toStdString();
+    EXPECT_GE(button.y, line.y + line.height)
+        << "button at " << button.y << ", field " << line.y << "+" << line.height;
     EXPECT_LE(button.x + button.width, line.x + line.width) << "at the field's right end";
 }
 
@@ -478,8 +497,8 @@ TEST_F(X11Desktop, Shortcut1InAGtkEntryOfAnotherToolkit) {
     ASSERT_FALSE(expected.isEmpty());
     ASSERT_TRUE(session->startTestApp(kSentence, {}, {}));
     ASSERT_TRUE(session->startQuillara());
-    QProcess* zenity = session->start("zenity", {"--entry", "--title=Other", "--text=Say", "--entry-text=" + kSentence},
-                                      "zenity");
+    QProcess* zenity = session->start(
+        "zenity", {"--entry", "--title=Other", "--text=Say", "--entry-text=" + kSentence}, "zenity");
     ASSERT_TRUE(zenity);
     unsigned long window = 0;
     ASSERT_TRUE(waitUntil(
@@ -507,9 +526,11 @@ TEST_F(X11Desktop, AClipboardOwnerThatNeverAnswersDoesNotStopTheCapture) {
     QElapsedTimer clock;
     clock.start();
     session->chord({"Control_L", "k"});
-    ASSERT_TRUE(waitUntil([&] { return session->viewable("ResultBubble"); }, 5000)) << session->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("ResultBubble"); }, 5000))
+        << session->log().toStdString();
     // For the report: the hung owner's share is one bounded wait (the save), the rest is the copy.
-    std::printf("shortcut 2 to bubble with a hung clipboard owner: %lld ms\n", static_cast<long long>(clock.elapsed()));
+    std::printf("shortcut 2 to bubble with a hung clipboard owner: %lld ms\n",
+                static_cast<long long>(clock.elapsed()));
     EXPECT_TRUE(bubbleShowsFinalText());
 }
 
@@ -520,7 +541,8 @@ TEST_F(X11Desktop, RestingOnAStaticLabelOffersItsTranslationThroughAccessibility
     const Geometry label = session->widget("label");
     session->move(label.x + 40, label.y + label.height / 2);
     session->move(label.x + 41, label.y + label.height / 2);
-    ASSERT_TRUE(waitUntil([&] { return session->viewable("HoverButton"); }, 5000)) << session->log().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return session->viewable("HoverButton"); }, 5000))
+        << session->log().toStdString();
     const Geometry button = session->overlay("HoverButton");
     EXPECT_EQ(button.x, label.x + 41 + 8);
     session->click(button.x + 12, button.y + 14);
@@ -537,7 +559,8 @@ TEST_F(X11Desktop, TheXServerGoingAwayEndsTheProgramWithALogLine) {
     ASSERT_TRUE(program);
     session->killServer();
     ASSERT_TRUE(program->waitForFinished(10000)) << "the program hangs without its X server";
-    EXPECT_TRUE(session->log().contains("x11: connection to the X server lost")) << session->log().toStdString();
+    EXPECT_TRUE(session->log().contains("x11: connection to the X server lost"))
+        << session->log().toStdString();
 }
 
 // A session without X11 (Wayland without XWayland's display): the main window alone, no agent.
@@ -549,7 +572,8 @@ TEST(X11Absent, WithoutADisplayTheProgramRunsWithoutTheAgent) {
     e.insert("QT_QPA_PLATFORM", "offscreen");
     e.insert("XDG_STATE_HOME", dir.filePath("state"));
     e.insert("QUILLARA_CONFIG_DIR", dir.filePath("config"));
-    e.insert("QUILLARA_INSTANCE", "quillara-test-nodisplay-" + QString::number(QCoreApplication::applicationPid()));
+    e.insert("QUILLARA_INSTANCE",
+             "quillara-test-nodisplay-" + QString::number(QCoreApplication::applicationPid()));
     e.insert("QUILLARA_MODEL_FILE", QStringLiteral(QUILLARA_TEST_MODEL));
     e.insert("QUILLARA_DEBUG_SHOT", dir.filePath("shot.png"));  // quits once the window is drawn
     QProcess program;
@@ -596,10 +620,13 @@ TEST_P(X11Screenshots, ButtonsAndBubble) {
     }
     auto shoot = [&](const QString& overlay, const QString& name) {
         const Geometry g = session.overlay(overlay);
-        if (!g.viewable) session.savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, prefix + "failed-" + name + ".png");
+        if (!g.viewable)
+            session.savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true},
+                            prefix + "failed-" + name + ".png");
         ASSERT_TRUE(g.viewable) << overlay.toStdString();
         const int m = 24;
-        EXPECT_TRUE(session.savePng({g.x - m, g.y - m, g.width + 2 * m, g.height + 2 * m, true}, prefix + name + ".png"));
+        EXPECT_TRUE(session.savePng({g.x - m, g.y - m, g.width + 2 * m, g.height + 2 * m, true},
+                                    prefix + name + ".png"));
     };
     // The bubble: shortcut 2 over the selected sentence .
     session.click(multi.x + 200, multi.y + 150);
@@ -612,16 +639,19 @@ TEST_P(X11Screenshots, ButtonsAndBubble) {
         session.chord({"Control_L", "k"});
         waitUntil([&] { return session.viewable("ResultBubble"); }, 2500);
     }
-    ASSERT_TRUE(session.viewable("ResultBubble")) << session.log().toStdString() << "selected: "
-                                                   << session.field("selected").toStdString();
+    ASSERT_TRUE(session.viewable("ResultBubble"))
+        << session.log().toStdString() << "selected: " << session.field("selected").toStdString();
     shoot("ResultBubble", "bubble-first");
-    ASSERT_TRUE(waitUntil([&] { return ink(session.pixels(session.overlay("ResultBubble"))).dark > 20; }, 15000));
+    ASSERT_TRUE(
+        waitUntil([&] { return ink(session.pixels(session.overlay("ResultBubble"))).dark > 20; }, 15000));
     shoot("ResultBubble", "bubble");
-    session.savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true}, prefix + "screen.png");
+    session.savePng({0, 0, quillara::x11test::kScreenWidth, quillara::x11test::kScreenHeight, true},
+                    prefix + "screen.png");
     // The copy control turns into a check mark once clicked; Esc closes the bubble.
     const double scale = dpi / 96.0;
     const Geometry bubble = session.overlay("ResultBubble");
-    const int copyX = bubble.x + bubble.width - static_cast<int>(10 * scale), copyY = bubble.y + static_cast<int>(18 * scale);
+    const int copyX = bubble.x + bubble.width - static_cast<int>(10 * scale),
+              copyY = bubble.y + static_cast<int>(18 * scale);
     for (int attempt = 0; attempt < 3 && !session.log().contains("copy: bubble len="); ++attempt) {
         session.click(copyX, copyY);
         session.waitLog("copy: bubble len=", 2000);
@@ -637,7 +667,8 @@ TEST_P(X11Screenshots, ButtonsAndBubble) {
     ASSERT_TRUE(waitUntil([&] { return session.state()["focus"] == "line"; }, 5000));
     auto tallBubble = [&] {
         const Geometry g = session.overlay("ResultBubble");
-        return g.viewable && g.height > quillara::x11test::kScreenHeight / 2 && ink(session.pixels(g)).dark > 20;
+        return g.viewable && g.height > quillara::x11test::kScreenHeight / 2 &&
+               ink(session.pixels(g)).dark > 20;
     };
     // Again when the first Ctrl+A after the click went nowhere (the capture then found nothing).
     for (int attempt = 0; attempt < 3 && !tallBubble(); ++attempt) {
@@ -679,7 +710,8 @@ TEST_P(X11Screenshots, ButtonsAndBubble) {
 INSTANTIATE_TEST_SUITE_P(LanguagesAndScales, X11Screenshots,
                          ::testing::Combine(::testing::Values("ko", "ja", "en"), ::testing::Values(96, 144)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param)) + "_" + std::to_string(std::get<1>(info.param));
+                             return std::string(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 }  // namespace

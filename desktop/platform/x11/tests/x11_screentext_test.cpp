@@ -14,8 +14,8 @@
 #include <cstdio>
 
 #include "app/historystore.h"
-#include "ocr/tests/textcases.h"
 #include "desktop/platform/x11/tests/x11session.h"
+#include "ocr/tests/textcases.h"
 
 using quillara::x11test::expectedTranslation;
 using quillara::x11test::Geometry;
@@ -141,10 +141,12 @@ TEST_P(X11ScreenText, Shortcut3ReadsEachBlockAndTheBubbleShowsItsTranslation) {
         // It went through the bridge into the history (a text read before keeps its one entry).
         std::vector<quillara::HistoryEntry> rows;
         const auto entry = [&] {
-            return std::find_if(rows.begin(), rows.end(),
-                                [&](const auto& r) { return QString::fromStdU16String(r.sourceText) == recognised; });
+            return std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+                return QString::fromStdU16String(r.sourceText) == recognised;
+            });
         };
-        ASSERT_TRUE(waitUntil([&] { return (rows = store.list(0)), entry() != rows.end(); }, 5000)) << c->name;
+        ASSERT_TRUE(waitUntil([&] { return (rows = store.list(0)), entry() != rows.end(); }, 5000))
+            << c->name;
         EXPECT_EQ(entry()->origin, quillara::HistoryOrigin::shortcut3);
         EXPECT_EQ(QString::fromStdU16String(entry()->translation),
                   expectedTranslation(recognised, group.me, group.partner))

@@ -13,11 +13,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace quillara::x11test {
 
@@ -53,8 +53,8 @@ X11Session::X11Session(int dpi, const QString& myLang, const QString& partnerLan
         const int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-dpi",
-               "96", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               "-dpi", "96", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -73,8 +73,9 @@ X11Session::X11Session(int dpi, const QString& myLang, const QString& partnerLan
     if (!m_display) return;
     if (dpi > 0) {
         const std::string db = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
-        XChangeProperty(m_display, DefaultRootWindow(m_display), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(db.data()), static_cast<int>(db.size()));
+        XChangeProperty(m_display, DefaultRootWindow(m_display), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(db.data()),
+                        static_cast<int>(db.size()));
     }
     int opcode, error, major = XkbMajorVersion, minor = XkbMinorVersion;
     if (XkbQueryExtension(m_display, &opcode, &m_xkbEvent, &error, &major, &minor))
@@ -94,8 +95,8 @@ X11Session::X11Session(int dpi, const QString& myLang, const QString& partnerLan
                 int format;
                 unsigned long items = 0, after;
                 unsigned char* data = nullptr;
-                XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, AnyPropertyType, &type,
-                                   &format, &items, &after, &data);
+                XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False,
+                                   AnyPropertyType, &type, &format, &items, &after, &data);
                 if (data) XFree(data);
                 return items > 0;
             },
@@ -108,8 +109,9 @@ QString X11Session::activeWindowName() const {
     int format;
     unsigned long items = 0, after;
     unsigned char* data = nullptr;
-    XGetWindowProperty(m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), 0,
-                       1, False, XA_WINDOW, &type, &format, &items, &after, &data);
+    XGetWindowProperty(m_display, DefaultRootWindow(m_display),
+                       XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), 0, 1, False, XA_WINDOW, &type,
+                       &format, &items, &after, &data);
     Window w = items && data ? static_cast<Window>(*reinterpret_cast<long*>(data)) : 0;
     if (data) XFree(data);
     return w ? windowName(m_display, w) : QString();
@@ -201,7 +203,9 @@ bool X11Session::waitLog(const QString& line, int timeoutMs) {
     return waitUntil([&] { return log().contains(line); }, timeoutMs);
 }
 
-int X11Session::logCount(const QString& line) const { return static_cast<int>(log().count(line)); }
+int X11Session::logCount(const QString& line) const {
+    return static_cast<int>(log().count(line));
+}
 
 bool X11Session::startTestApp(const QString& label, const QString& line, const QString& multi) {
     if (!start(QStringLiteral(QUILLARA_TESTAPP), {m_stateFile, label, line, multi}, "testapp")) return false;
@@ -245,7 +249,9 @@ bool X11Session::startAccessibilityBus() {
     const pid_t pid = static_cast<pid_t>(out[1].trimmed().toInt());
     // The daemon forked itself away; a stand-in process ends it with the session.
     auto holder = std::make_unique<QProcess>();
-    holder->start("sh", {"-c", QString("trap 'kill %1' TERM; while kill -0 %1 2>/dev/null; do sleep 1; done").arg(pid)});
+    holder->start(
+        "sh",
+        {"-c", QString("trap 'kill %1' TERM; while kill -0 %1 2>/dev/null; do sleep 1; done").arg(pid)});
     holder->waitForStarted(5000);
     m_processes["dbus"] = std::move(holder);
     QProcess launcher;
@@ -298,13 +304,15 @@ void X11Session::closeWindow(unsigned long window) {
 
 void X11Session::chord(const QStringList& keys, int holdMs) {
     std::vector<KeyCode> codes;
-    for (const QString& k : keys) codes.push_back(XKeysymToKeycode(m_display, XStringToKeysym(k.toLatin1().constData())));
+    for (const QString& k : keys)
+        codes.push_back(XKeysymToKeycode(m_display, XStringToKeysym(k.toLatin1().constData())));
     for (KeyCode c : codes) XTestFakeKeyEvent(m_display, c, True, CurrentTime);
     if (holdMs > 0) {
         XSync(m_display, False);
         QThread::msleep(static_cast<unsigned long>(holdMs));
     }
-    for (auto it = codes.rbegin(); it != codes.rend(); ++it) XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
     XSync(m_display, False);
 }
 
@@ -324,7 +332,8 @@ void X11Session::type(const QString& text) {
 bool X11Session::grabKey(const char* keysym, unsigned int modifiers) {
     const KeyCode code = XKeysymToKeycode(m_display, XStringToKeysym(keysym));
     for (unsigned int lock : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
-        XGrabKey(m_display, code, modifiers | lock, DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync);
+        XGrabKey(m_display, code, modifiers | lock, DefaultRootWindow(m_display), False, GrabModeAsync,
+                 GrabModeAsync);
     XSync(m_display, False);
     return true;
 }
@@ -336,9 +345,11 @@ static QString windowName(Display* dpy, Window w) {
         int format;
         unsigned long items = 0, after;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(dpy, w, XInternAtom(dpy, prop, False), 0, 1024, False, AnyPropertyType, &type, &format,
-                               &items, &after, &data) == Success && data && items > 0) {
-            QString name = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(items));
+        if (XGetWindowProperty(dpy, w, XInternAtom(dpy, prop, False), 0, 1024, False, AnyPropertyType, &type,
+                               &format, &items, &after, &data) == Success &&
+            data && items > 0) {
+            QString name =
+                QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(items));
             XFree(data);
             return name;
         }
@@ -400,18 +411,24 @@ Geometry X11Session::geometry(unsigned long window) const {
     return {x, y, a.width, a.height, a.map_state == IsViewable};
 }
 
-bool X11Session::viewable(const QString& overlay) const { return this->overlay(overlay).viewable; }
+bool X11Session::viewable(const QString& overlay) const {
+    return this->overlay(overlay).viewable;
+}
 
-Geometry X11Session::overlay(const QString& name) const { return geometry(findWindow("Quillara " + name)); }
+Geometry X11Session::overlay(const QString& name) const {
+    return geometry(findWindow("Quillara " + name));
+}
 
 std::vector<uint32_t> X11Session::pixels(const Geometry& g) const {
     std::vector<uint32_t> out;
     if (g.width <= 0 || g.height <= 0) return out;
-    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), g.x, g.y, static_cast<unsigned>(g.width),
-                              static_cast<unsigned>(g.height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(m_display, DefaultRootWindow(m_display), g.x, g.y, static_cast<unsigned>(g.width),
+                  static_cast<unsigned>(g.height), AllPlanes, ZPixmap);
     if (!image) return out;
     for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x) out.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+        for (int x = 0; x < g.width; ++x)
+            out.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu);
     XDestroyImage(image);
     return out;
 }

@@ -34,8 +34,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
 class X11Session {
 public:
-    // Starts Xvfb (kScreenWidth x kScreenHeight, 24-bit) with `dpi` in Xft.dpi when not 0; a new settings folder whose
-    // preferences hold `myLang` and `partnerLang`.
+    // Starts Xvfb (kScreenWidth x kScreenHeight, 24-bit) with `dpi` in Xft.dpi when not 0; a new settings
+    // folder whose preferences hold `myLang` and `partnerLang`.
     explicit X11Session(int dpi = 0, const QString& myLang = "ko", const QString& partnerLang = "ja");
     ~X11Session();
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -29,7 +29,7 @@ struct State {
     std::vector<std::string> warmed;    // prompts of lxc_warm
     int threads = 0;                    // last lxc_load / lxc_set_threads count
     int cacheMode = 1;
-    bool hold = false;                  // streaming waits for lxc_cancel after the first character
+    bool hold = false;  // streaming waits for lxc_cancel after the first character
 };
 
 std::atomic<bool> g_cancel{false};
@@ -120,7 +120,8 @@ STANDIN_EXPORT char* lxc_generate_batch(const char* const* prompts, const int* m
 std::vector<std::string> growing(const std::string& text) {
     std::vector<std::string> out;
     for (size_t i = 1; i <= text.size(); ++i) {
-        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) out.push_back(text.substr(0, i));
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            out.push_back(text.substr(0, i));
     }
     return out;
 }
