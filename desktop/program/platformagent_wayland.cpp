@@ -9,13 +9,14 @@
 #include "desktop/core/desktopagent.h"
 #include "desktop/platform/wayland/portalshortcuts.h"
 #include "desktop/platform/wayland/waylandplatform.h"
+#include "desktop/program/desktopagenthost.h"
 #include "desktop/program/prefsservices.h"
 
 namespace quillara {
 
 namespace {
 
-class WaylandAgent : public PlatformAgent {
+class WaylandAgent : public DesktopAgentHost {
 public:
     explicit WaylandAgent(const PlatformAgentContext& context) {
         auto services = prefsServices<desktop::wayland::WaylandServices>(m_prefs, context.log);
@@ -34,14 +35,6 @@ public:
     ~WaylandAgent() override {
         m_agent.reset();
         m_platform.reset();
-    }
-
-    void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
-        m_agent->handleDesktopCall(call, std::move(respond));
-    }
-
-    void runShortcut(int id) override {
-        m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0);
     }
 
     AgentRoute route() const override {
@@ -74,7 +67,6 @@ private:
     Prefs m_prefs;
     desktop::wayland::PortalShortcuts m_portal;
     std::unique_ptr<desktop::wayland::WaylandPlatform> m_platform;
-    std::unique_ptr<desktop::DesktopAgent> m_agent;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "desktop/core/desktopagent.h"
 #include "desktop/platform/win32/win32platform.h"
 #include "desktop/platform/win32/win32program.h"
+#include "desktop/program/desktopagenthost.h"
 #include "desktop/program/log.h"
 #include "desktop/program/programbackend.h"
 
@@ -16,20 +17,17 @@ namespace quillara {
 
 namespace {
 
-class Win32Agent : public PlatformAgent {
+class Win32Agent : public DesktopAgentHost {
 public:
     Win32Agent(std::unique_ptr<desktop::Win32Platform> platform, const PlatformAgentContext& context)
-        : m_platform(std::move(platform)), m_agent(*m_platform, *context.messenger, context.executor) {}
-    void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
-        m_agent.handleDesktopCall(call, std::move(respond));
+        : m_platform(std::move(platform)) {
+        m_agent = std::make_unique<desktop::DesktopAgent>(*m_platform, *context.messenger, context.executor);
     }
-    void runShortcut(int id) override {
-        m_agent.handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0);
-    }
+    // The agent goes first: its tear-down unregisters the keys and destroys the overlays.
+    ~Win32Agent() override { m_agent.reset(); }
 
 private:
     std::unique_ptr<desktop::Win32Platform> m_platform;
-    desktop::DesktopAgent m_agent;
 };
 
 class Win32Backend : public ProgramBackend {

@@ -10,6 +10,7 @@
 #include "desktop/core/desktopagent.h"
 #include "desktop/platform/wayland/desktopside.h"
 #include "desktop/platform/x11/x11platform.h"
+#include "desktop/program/desktopagenthost.h"
 #include "desktop/program/platformagent_wayland.h"
 #include "desktop/program/posixstartup.h"
 #include "desktop/program/prefsservices.h"
@@ -21,7 +22,7 @@ namespace quillara {
 
 namespace {
 
-class X11Agent : public PlatformAgent {
+class X11Agent : public DesktopAgentHost {
 public:
     explicit X11Agent(const PlatformAgentContext& context)
         : m_platform(std::make_unique<desktop::x11::X11Platform>(
@@ -40,14 +41,6 @@ public:
     ~X11Agent() override {
         m_agent.reset();
         m_platform.reset();
-    }
-
-    void handleDesktopCall(const channels::MethodCall& call, channels::Responder respond) override {
-        m_agent->handleDesktopCall(call, std::move(respond));
-    }
-
-    void runShortcut(int id) override {
-        m_agent->handleMessage(desktop::kMsgHotkey, static_cast<uint64_t>(id), 0);
     }
 
 private:
@@ -80,10 +73,9 @@ private:
     }
 
     Prefs m_prefs;
-    // Before the agent: the agent's worker finishes its recognition before this goes.
+    // Goes after the agent (reset first in the destructor), whose worker may still be recognising.
     ocr::ScreenText m_screenText;
     std::unique_ptr<desktop::x11::X11Platform> m_platform;
-    std::unique_ptr<desktop::DesktopAgent> m_agent;
 };
 
 class X11Backend : public ProgramBackend {
